@@ -1,0 +1,2 @@
+// Readable IF-THEN listing of a model's rules.
+#include "utilities.h"

@@ -1,0 +1,2 @@
+// TXT model files: writer and reader.
+#include "utilities.h"

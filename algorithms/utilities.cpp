@@ -1,0 +1,2 @@
+// Subsystem extraction, parameter vectors, evaluation and linearization.
+#include "utilities.h"

@@ -1,0 +1,102 @@
+/* The MEX and mx operations of our substitute host. The system's sources
+   include "mex.h" and compile unchanged against this header or a real host's. */
+#ifndef TSK_HOST_MEX_H
+#define TSK_HOST_MEX_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef size_t mwSize;
+typedef size_t mwIndex;
+
+typedef struct mxArray_tag mxArray;
+
+typedef enum {
+  mxUNKNOWN_CLASS = 0,
+  mxCELL_CLASS,
+  mxSTRUCT_CLASS,
+  mxLOGICAL_CLASS,
+  mxCHAR_CLASS,
+  mxVOID_CLASS,
+  mxDOUBLE_CLASS,
+  mxSINGLE_CLASS,
+  mxINT8_CLASS,
+  mxUINT8_CLASS,
+  mxINT16_CLASS,
+  mxUINT16_CLASS,
+  mxINT32_CLASS,
+  mxUINT32_CLASS,
+  mxINT64_CLASS,
+  mxUINT64_CLASS,
+  mxFUNCTION_CLASS
+} mxClassID;
+
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+typedef bool mxLogical;
+typedef char mxChar;
+
+/* mex: printing, errors, calls into the host. */
+int mexPrintf(const char* format, ...);
+/* Ends the current MEX call; does not return. */
+[[noreturn]] void mexErrMsgTxt(const char* message);
+/* 0 on success; non-zero for an unknown function or a failed call. */
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
+
+/* mx: creation and destruction. */
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+mxArray* mxCreateDoubleScalar(double value);
+mxArray* mxCreateString(const char* text);
+mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int nfields, const char** fieldnames);
+mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char** fieldnames);
+mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
+mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexity complexity);
+mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n);
+mxArray* mxDuplicateArray(const mxArray* array);
+void mxDestroyArray(mxArray* array);
+
+/* mx: structures and cells. */
+int mxGetNumberOfFields(const mxArray* array);
+int mxGetFieldNumber(const mxArray* array, const char* name);
+const char* mxGetFieldNameByNumber(const mxArray* array, int field);
+mxArray* mxGetFieldByNumber(const mxArray* array, mwIndex index, int field);
+void mxSetFieldByNumber(mxArray* array, mwIndex index, int field, mxArray* value);
+mxArray* mxGetField(const mxArray* array, mwIndex index, const char* name);
+void mxSetField(mxArray* array, mwIndex index, const char* name, mxArray* value);
+mxArray* mxGetCell(const mxArray* array, mwIndex index);
+void mxSetCell(mxArray* array, mwIndex index, mxArray* value);
+
+/* mx: sizes, classes and data. */
+mwSize mxGetM(const mxArray* array);
+mwSize mxGetN(const mxArray* array);
+mwSize mxGetNumberOfElements(const mxArray* array);
+mwSize mxGetNumberOfDimensions(const mxArray* array);
+const mwSize* mxGetDimensions(const mxArray* array);
+mxClassID mxGetClassID(const mxArray* array);
+double* mxGetPr(const mxArray* array);
+double* mxGetPi(const mxArray* array);
+void* mxGetData(const mxArray* array);
+double mxGetScalar(const mxArray* array);
+int mxGetString(const mxArray* array, char* buffer, mwSize length);
+bool mxIsChar(const mxArray* array);
+bool mxIsStruct(const mxArray* array);
+bool mxIsCell(const mxArray* array);
+bool mxIsDouble(const mxArray* array);
+bool mxIsNumeric(const mxArray* array);
+bool mxIsLogical(const mxArray* array);
+bool mxIsComplex(const mxArray* array);
+bool mxIsEmpty(const mxArray* array);
+bool mxIsNaN(double value);
+bool mxIsInf(double value);
+
+/* The entry point a MEX file exports. */
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,2 @@
+// mex* operations of the substitute host.
+#include "mex.h"

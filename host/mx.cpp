@@ -1,0 +1,2 @@
+// mx* operations of the substitute host.
+#include "mex.h"

@@ -1,0 +1,164 @@
+// Membership functions: the base class, the thirteen shapes and the factory.
+#ifndef TSK_MODEL_MEMBERSHIP_H
+#define TSK_MODEL_MEMBERSHIP_H
+
+#include <memory>
+
+#include "constants.h"
+
+class Membership {
+ public:
+  Membership();
+  Membership(Membership const& other);
+  Membership& operator=(Membership const& other);
+  virtual ~Membership();
+
+  virtual double eval(double x) const;
+  virtual double evalder(double x) const;
+
+  // Deliberately not virtual: through a Membership pointer or reference this
+  // always accepts. The six shapes that declare their own test hide it.
+  int test() const;
+
+  int n_param() const;
+  TYPE_MF type() const;
+  int edit(int index, double value);
+  double read(int index) const;
+  // Changes the type tag and parameter count (parameters become 0.0); the
+  // object's class, and so its shape, stays as it was.
+  int type(TYPE_MF t);
+
+ protected:
+  Membership(TYPE_MF t, std::initializer_list<double> values);
+
+  std::unique_ptr<double[]> params;
+  int num_params;
+  TYPE_MF mf_type;
+};
+
+// Marks an input the rule does not test. Evaluating it ends the MEX call.
+class Nomf : public Membership {
+ public:
+  Nomf();
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// 1/(|(x-c)/a|^(2b) + 1); params: width a, exponent b, centre c.
+class Bellmf : public Membership {
+ public:
+  Bellmf(double a, double b, double c);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+  int test() const;
+};
+
+// The constant k for every x; params: k.
+class Constmf : public Membership {
+ public:
+  explicit Constmf(double k);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// exp(-((x-c)/s)^2); params: centre c, width s.
+class Gaussmf : public Membership {
+ public:
+  Gaussmf(double c, double s);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+  int test() const;
+};
+
+// Left half-Gaussian below c1, right half-Gaussian above c2, 1 between;
+// params: c1, s1, c2, s2.
+class Gauss2mf : public Membership {
+ public:
+  Gauss2mf(double c1, double s1, double c2, double s2);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+  int test() const;
+};
+
+// Rising S from a to b times falling Z from c to d; params: a, b, c, d.
+class Pimf : public Membership {
+ public:
+  Pimf(double a, double b, double c, double d);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// Product of two sigmoids; params: a1, c1, a2, c2.
+class PSigmf : public Membership {
+ public:
+  PSigmf(double a1, double c1, double a2, double c2);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// Spline rise from foot a to shoulder b; params: a, b.
+class Smf : public Membership {
+ public:
+  Smf(double a, double b);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// 1/(exp((c-x)a) + 1); params: slope a, centre c.
+class Sigmf : public Membership {
+ public:
+  Sigmf(double a, double c);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// Difference of two sigmoids; params: a1, c1, a2, c2.
+class Sig2mf : public Membership {
+ public:
+  Sig2mf(double a1, double c1, double a2, double c2);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// Trapezoid with feet a, d and shoulders b, c; params: a, b, c, d.
+class Trapmf : public Membership {
+ public:
+  Trapmf(double a, double b, double c, double d);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+  int test() const;
+};
+
+// Two trapezoids side by side, 0 between them;
+// params: a1, b1, c1, d1, a2, b2, c2, d2.
+class Trap2mf : public Membership {
+ public:
+  Trap2mf(double a1, double b1, double c1, double d1, double a2, double b2,
+          double c2, double d2);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+  int test() const;
+};
+
+// Triangle with feet a, c and peak b; params: a, b, c.
+class Trimf : public Membership {
+ public:
+  Trimf(double a, double b, double c);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+  int test() const;
+};
+
+// Spline fall from shoulder a to foot b; params: a, b.
+class Zmf : public Membership {
+ public:
+  Zmf(double a, double b);
+  double eval(double x) const override;
+  double evalder(double x) const override;
+};
+
+// A new function of type t with its default parameters, owned by the caller;
+// null for a type outside 0 to 13.
+Membership* createMF(TYPE_MF t);
+
+#endif

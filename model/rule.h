@@ -1,0 +1,42 @@
+// One first-order TSK rule: a membership function per input and a linear consequent.
+#ifndef TSK_MODEL_RULE_H
+#define TSK_MODEL_RULE_H
+
+#include <memory>
+#include <vector>
+
+#include "membership.h"
+
+class Rule {
+ public:
+  Rule();
+  explicit Rule(int n);
+  Rule(Rule const& other);
+  Rule& operator=(Rule const& other);
+  ~Rule();
+
+  // n inputs, n+1 coefficients (all 0.0) and n empty function slots.
+  void initialize(int n);
+
+  int n_inputs() const;
+  int change_function(TYPE_MF t, int i);
+  int write_function(Membership const& mf, int i);
+  int read_function(Membership& mf, int i) const;
+  // The function in slot i itself, still owned by the rule; null for an
+  // empty slot or (with a printed line) an index out of range.
+  Membership* read_function(int i);
+  // tsk[0] is the constant term, tsk[i+1] the coefficient of input i.
+  int write_TSK(double value, int index);
+  double read_TSK(int index) const;
+  // 1 when the rule has at least one input and every slot holds a function.
+  int test() const;
+
+ private:
+  void copy_from(Rule const& other);
+
+  int num_inputs;
+  std::vector<double> tsk;
+  std::vector<std::unique_ptr<Membership>> antecedent;
+};
+
+#endif

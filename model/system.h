@@ -1,0 +1,56 @@
+// A multi-input, multi-output TSK model: ranges and, per output, its rules.
+#ifndef TSK_MODEL_SYSTEM_H
+#define TSK_MODEL_SYSTEM_H
+
+#include <vector>
+
+#include "rule.h"
+
+class System {
+ public:
+  System();
+  // rules holds one rule count per output.
+  System(int inputs, int outputs, int* rules);
+  System(System const& other);
+  System& operator=(System const& other);
+  ~System();
+
+  // Does nothing when inputs or outputs is 0.
+  void initialize(int inputs, int outputs, int* rules);
+
+  int inputs() const;
+  int outputs() const;
+  int rules(int o) const;
+  double in_min(int i) const;
+  double in_max(int i) const;
+  double out_min(int o) const;
+  double out_max(int o) const;
+  // Each copies one value per input (or output) from v.
+  void in_min(double* v);
+  void in_max(double* v);
+  void out_min(double* v);
+  void out_max(double* v);
+
+  // The rule index comes before the output index.
+  int read_Rule(Rule& rule, int r, int o) const;
+  int write_Rule(Rule const& rule, int r, int o);
+  Rule* read_Rule(int r, int o);
+
+  // 1 when the model has inputs and outputs and every rule passes Rule::test.
+  int test() const;
+
+ private:
+  void size(int inputs, int outputs, int const* rules);
+  void copy_from(System const& other);
+
+  int num_inputs;
+  int num_outputs;
+  std::vector<int> num_rules;
+  std::vector<double> in_mins;
+  std::vector<double> out_mins;
+  std::vector<double> in_maxs;
+  std::vector<double> out_maxs;
+  std::vector<std::vector<Rule>> rule_sets;
+};
+
+#endif
