@@ -24,11 +24,10 @@ enum TYPE_MF : int {
 inline constexpr int MF_TYPE_COUNT = 14;
 
 inline constexpr const char* MF_NAMES[MF_TYPE_COUNT] = {
-    "NOMF",  "BELLMF", "CONSTMF", "GAUSSMF", "GAUSS2MF", "PIMF",   "PSIGMF",
-    "SMF",   "SIGMF",  "SIG2MF",  "TRAPMF",  "TRAP2MF",  "TRIMF",  "ZMF"};
+    "NOMF", "BELLMF", "CONSTMF", "GAUSSMF", "GAUSS2MF", "PIMF",  "PSIGMF",
+    "SMF",  "SIGMF",  "SIG2MF",  "TRAPMF",  "TRAP2MF",  "TRIMF", "ZMF"};
 
-inline constexpr int MF_PARAM_NUMBER[MF_TYPE_COUNT] = {0, 3, 1, 2, 4, 4, 4,
-                                                       2, 2, 4, 4, 8, 3, 2};
+inline constexpr int MF_PARAM_NUMBER[MF_TYPE_COUNT] = {0, 3, 1, 2, 4, 4, 4, 2, 2, 4, 4, 8, 3, 2};
 
 // Guard added to denominators (shapes, weighted averages, linearization).
 inline constexpr double EPSILON = 1e-16;

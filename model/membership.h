@@ -2,6 +2,7 @@
 #ifndef TSK_MODEL_MEMBERSHIP_H
 #define TSK_MODEL_MEMBERSHIP_H
 
+#include <initializer_list>
 #include <memory>
 
 #include "constants.h"
@@ -133,8 +134,7 @@ class Trapmf : public Membership {
 // params: a1, b1, c1, d1, a2, b2, c2, d2.
 class Trap2mf : public Membership {
  public:
-  Trap2mf(double a1, double b1, double c1, double d1, double a2, double b2,
-          double c2, double d2);
+  Trap2mf(double a1, double b1, double c1, double d1, double a2, double b2, double c2, double d2);
   double eval(double x) const override;
   double evalder(double x) const override;
   int test() const;

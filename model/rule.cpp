@@ -1,1 +1,93 @@
-// placeholder
+// One TSK rule: an owned membership function per input and its coefficients.
+#include "rule.h"
+
+#include "mex.h"
+
+Rule::Rule() : num_inputs(0) {}
+
+Rule::Rule(int n) : num_inputs(0) { initialize(n); }
+
+Rule::Rule(Rule const& other) : num_inputs(0) { copy_from(other); }
+
+Rule& Rule::operator=(Rule const& other) {
+  if (this != &other) copy_from(other);
+  return *this;
+}
+
+Rule::~Rule() = default;
+
+// An empty slot of other stays empty in the copy.
+void Rule::copy_from(Rule const& other) {
+  initialize(other.n_inputs());
+  for (int i = 0; i < num_inputs; ++i) {
+    Membership const* source = other.antecedent[i].get();
+    if (!source) continue;
+    antecedent[i].reset(createMF(source->type()));
+    if (antecedent[i]) *antecedent[i] = *source;
+  }
+  for (int index = 0; index <= num_inputs && index < static_cast<int>(other.tsk.size()); ++index)
+    tsk[index] = other.read_TSK(index);
+}
+
+// A negative count is taken as 0 inputs.
+void Rule::initialize(int n) {
+  if (n < 0) n = 0;
+  antecedent.clear();
+  num_inputs = n;
+  tsk.assign(static_cast<size_t>(n) + 1, 0.0);
+  antecedent.resize(static_cast<size_t>(n));
+}
+
+int Rule::n_inputs() const { return num_inputs; }
+
+int Rule::change_function(TYPE_MF t, int i) {
+  if (i < 0 || i >= num_inputs) return 0;
+  Membership* mf = createMF(t);
+  if (!mf) return 0;  // an unknown type leaves the slot as it was
+  antecedent[i].reset(mf);
+  return 1;
+}
+
+int Rule::write_function(Membership const& mf, int i) {
+  if (i < 0 || i >= num_inputs || !antecedent[i]) return 0;
+  *antecedent[i] = mf;
+  return 1;
+}
+
+int Rule::read_function(Membership& mf, int i) const {
+  if (i < 0 || i >= num_inputs || !antecedent[i]) return 0;
+  mf = *antecedent[i];
+  return 1;
+}
+
+Membership* Rule::read_function(int i) {
+  if (i < 0 || i >= num_inputs) {
+    mexPrintf("%s\n", E_ArrayExceded);
+    return nullptr;
+  }
+  return antecedent[i].get();
+}
+
+// A rule made by Rule() has no coefficient array yet: every index is out of range.
+int Rule::write_TSK(double value, int index) {
+  if (index < 0 || index >= static_cast<int>(tsk.size())) return 0;
+  tsk[index] = value;
+  return 1;
+}
+
+double Rule::read_TSK(int index) const {
+  if (index < 0 || index >= static_cast<int>(tsk.size())) {
+    mexPrintf("%s\n", E_ArrayExceded);
+    return 0.0;
+  }
+  return tsk[index];
+}
+
+int Rule::test() const {
+  if (antecedent.empty() || num_inputs == 0) return 0;
+  for (int i = 0; i < num_inputs; ++i) {
+    Membership const* mf = antecedent[i].get();
+    if (!mf || !mf->test()) return 0;
+  }
+  return 1;
+}

@@ -1,1 +1,137 @@
-// placeholder
+// A TSK model: counts, ranges and the rules of every output.
+#include "system.h"
+
+#include "mex.h"
+
+namespace {
+constexpr double DEFAULT_MIN = -100.0;
+constexpr double DEFAULT_MAX = 100.0;
+}  // namespace
+
+System::System() : num_inputs(0), num_outputs(0) {}
+
+System::System(int inputs, int outputs, int* rules) : num_inputs(0), num_outputs(0) {
+  size(inputs, outputs, rules);
+}
+
+System::System(System const& other) : num_inputs(0), num_outputs(0) { copy_from(other); }
+
+System& System::operator=(System const& other) {
+  if (this != &other) copy_from(other);
+  return *this;
+}
+
+System::~System() = default;
+
+// Negative counts are taken as 0.
+void System::size(int inputs, int outputs, int const* rules) {
+  num_inputs = inputs < 0 ? 0 : inputs;
+  num_outputs = outputs < 0 ? 0 : outputs;
+  in_mins.assign(num_inputs, DEFAULT_MIN);
+  in_maxs.assign(num_inputs, DEFAULT_MAX);
+  out_mins.assign(num_outputs, DEFAULT_MIN);
+  out_maxs.assign(num_outputs, DEFAULT_MAX);
+  num_rules.assign(num_outputs, 0);
+  rule_sets.clear();
+  rule_sets.resize(num_outputs);
+  for (int o = 0; o < num_outputs; ++o) {
+    num_rules[o] = rules[o] < 0 ? 0 : rules[o];
+    rule_sets[o].assign(num_rules[o], Rule(num_inputs));
+  }
+}
+
+void System::copy_from(System const& other) {
+  num_inputs = other.num_inputs;
+  num_outputs = other.num_outputs;
+  num_rules = other.num_rules;
+  in_mins = other.in_mins;
+  in_maxs = other.in_maxs;
+  out_mins = other.out_mins;
+  out_maxs = other.out_maxs;
+  rule_sets = other.rule_sets;
+}
+
+void System::initialize(int inputs, int outputs, int* rules) {
+  if (inputs <= 0 || outputs <= 0) return;
+  size(inputs, outputs, rules);
+}
+
+int System::inputs() const { return num_inputs; }
+int System::outputs() const { return num_outputs; }
+
+int System::rules(int o) const {
+  if (o < 0 || o >= num_outputs) {
+    mexPrintf("%s\n", E_OutputExceded);
+    return 0;
+  }
+  return num_rules[o];
+}
+
+double System::in_min(int i) const {
+  if (i < 0 || i >= num_inputs) {
+    mexPrintf("%s\n", E_InputExceded);
+    return DEFAULT_MIN;
+  }
+  return in_mins[i];
+}
+
+double System::in_max(int i) const {
+  if (i < 0 || i >= num_inputs) {
+    mexPrintf("%s\n", E_InputExceded);
+    return DEFAULT_MAX;
+  }
+  return in_maxs[i];
+}
+
+double System::out_min(int o) const {
+  if (o < 0 || o >= num_outputs) {
+    mexPrintf("%s\n", E_OutputExceded);
+    return DEFAULT_MIN;
+  }
+  return out_mins[o];
+}
+
+double System::out_max(int o) const {
+  if (o < 0 || o >= num_outputs) {
+    mexPrintf("%s\n", E_OutputExceded);
+    return DEFAULT_MAX;
+  }
+  return out_maxs[o];
+}
+
+void System::in_min(double* v) { in_mins.assign(v, v + num_inputs); }
+void System::in_max(double* v) { in_maxs.assign(v, v + num_inputs); }
+void System::out_min(double* v) { out_mins.assign(v, v + num_outputs); }
+void System::out_max(double* v) { out_maxs.assign(v, v + num_outputs); }
+
+int System::read_Rule(Rule& rule, int r, int o) const {
+  if (o < 0 || o >= num_outputs || r < 0 || r >= num_rules[o]) return 0;
+  rule = rule_sets[o][r];
+  return 1;
+}
+
+int System::write_Rule(Rule const& rule, int r, int o) {
+  if (o < 0 || o >= num_outputs || r < 0 || r >= num_rules[o]) return 0;
+  rule_sets[o][r] = rule;
+  return 1;
+}
+
+Rule* System::read_Rule(int r, int o) {
+  if (o < 0 || o >= num_outputs) {
+    mexPrintf("%s\n", E_OutputExceded);
+    return nullptr;
+  }
+  if (r < 0 || r >= num_rules[o]) {
+    mexPrintf("%s\n", E_RulesExceded);
+    return nullptr;
+  }
+  return &rule_sets[o][r];
+}
+
+int System::test() const {
+  if (num_outputs == 0 || num_inputs == 0) return 0;
+  for (int o = 0; o < num_outputs; ++o)
+    for (Rule const& rule : rule_sets[o])
+      if (!rule.test()) return 0;
+  return 1;
+}
