@@ -24,21 +24,30 @@ int setConsequents(System& model, double const* values);
 int setConsequents(System& model, double const* values, int o, int r);
 
 // Firing degree of rule r of output o at the n input values x (and its
-// gradient, n values). 0 on success, 1 for an invalid index.
+// gradient, n values). 0 on success; 1, with nothing stored, for an invalid
+// index (an invalid o also prints "Output limit exceeded.") or a rule with an
+// empty function slot.
 int activation(System& model, int o, int r, double* x, double* degree);
 int activation(System& model, int o, int r, double* x, double* degree, double* gradient);
 
 // Outputs of the model at its n input values (state inputs first).
-// 1, or -1 when an output is infinite or at least 2^53 in magnitude.
+// 1, or -1 when an output is infinite or at least 2^53 in magnitude (all
+// outputs written either way). 0, with nothing written, when the model cannot
+// be evaluated: fewer inputs than outputs, or an empty function slot.
 int Evaluate(double const* x, double* y, System& model);
-// Outputs of first fed by second at the m state values x; 0 when the models do not fit.
+// Outputs of first fed by second at the m state values x; 0, with nothing
+// written, when the models do not fit or either has an empty function slot.
 int Evaluate(double const* x, double* y, System& first, System& second);
 
 // A (m by m) and B (m by n-m) at state x and external u; y0 may be null.
+// linearization: 1, or 0 when an entry (or y0) is infinite or at least 2^53 in
+// magnitude. linearaprox: forward differences of step h; 1, or 0 when an
+// evaluation fails. Both return 0 without writing anything for a model with
+// fewer inputs than outputs or an empty function slot.
 int linearization(System& model, double const* x, double const* u, double** A, double** B,
                   double* y0);
-int linearaprox(System& model, double const* x, double const* u, double** A, double** B,
-                double h, double* y0);
+int linearaprox(System& model, double const* x, double const* u, double** A, double** B, double h,
+                double* y0);
 
 // TXT model files: 1 when written / read, 0 otherwise.
 int System2TXT(System& model, char const* path);
