@@ -1,0 +1,82 @@
+// Helpers of the substitute host for tests and tools that run MEX functions
+// outside MATLAB. They are not part of the MEX API: code built as a MEX
+// function includes only "mex.h".
+#ifndef TSK_HOST_MEX_HOST_H
+#define TSK_HOST_MEX_HOST_H
+
+#include <memory>
+#include <string>
+
+#include "mex.h"
+
+namespace mexhost {
+
+// The signature of a mexFunction, and of every function mexCallMATLAB can call.
+using MexFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+// --- Capturing what mexPrintf prints ---
+// While a capture is open, mexPrintf appends to it instead of printing to
+// standard output. Captures nest: text goes to the innermost open one only.
+void begin_capture();
+// Closes the innermost capture and returns its text ("" when none is open).
+std::string end_capture();
+
+// A capture open for the lifetime of the object (closed at the latest by the destructor).
+class Capture {
+ public:
+  Capture() { begin_capture(); }
+  ~Capture() {
+    if (open_) end_capture();
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  // Closes the capture and returns what was printed into it.
+  std::string text() {
+    if (!open_) return {};
+    open_ = false;
+    return end_capture();
+  }
+
+ private:
+  bool open_ = true;
+};
+
+// --- The call boundary ---
+// Runs fn the way MATLAB runs a MEX function. plhs must have room for
+// max(nlhs, 1) slots (MATLAB always passes one, for ans); they are set to null
+// before the call. plhs may be null when nlhs is 0: a result is then destroyed.
+// The arguments stay the caller's.
+//
+// Returns 0 when fn returned; results it left in the slots are the caller's
+// (a slot fn did not fill stays null: checking that is the caller's business).
+// Returns 1 when the call was ended: by mexErrMsgTxt, which prints
+// "Error using NAME\nMESSAGE\n" through mexPrintf; by fail(), which prints
+// nothing; or by an exception leaving fn ("Out of memory." for std::bad_alloc,
+// what() for other standard exceptions). The slots are then destroyed and null.
+int call(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+         const char* name = "mexFunction");
+
+// Ends the current call with a failure status and no report of the host's own:
+// for a function that has already printed its report. Outside any call
+// boundary, as for mexErrMsgTxt, the message goes to standard error and the
+// process aborts.
+[[noreturn]] void fail();
+
+// --- Functions mexCallMATLAB finds by name ---
+// readfis and writefis are always there. A function registered under a name
+// is found before a built-in one of that name; a null fn removes the registration.
+// mexCallMATLAB returns non-zero for an unknown name (printing
+// "Undefined function 'NAME'.\n"), for a call that was ended, and for a call
+// that returned without filling every requested result (printing
+// "Error using NAME\nOne or more output arguments not assigned during call to 'NAME'.\n").
+void register_function(const std::string& name, MexFunction fn);
+
+// --- Owning arrays ---
+struct ArrayDeleter {
+  void operator()(mxArray* array) const { mxDestroyArray(array); }
+};
+using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+
+}  // namespace mexhost
+
+#endif

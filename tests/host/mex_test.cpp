@@ -1,0 +1,233 @@
+#include "mex.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mex_host.h"
+
+using mexhost::Array;
+using mexhost::Capture;
+
+namespace {
+
+TEST(MexPrintf, capture_holds_exactly_what_was_printed) {
+  Capture capture;
+  EXPECT_EQ(mexPrintf("%s\n\n", "Error reading model."), 22);
+  mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", "subsystem.cpp", "Error writing FIS.");
+  mexPrintf("%s %d %s 1.\n\n", "The rule's weigh:", 3, "is different of");
+  mexPrintf("%s", "");
+  EXPECT_EQ(capture.text(),
+            "Error reading model.\n\n"
+            "??? Error using ==> subsystem.cpp\b\b\b\nError writing FIS.\n\n"
+            "The rule's weigh: 3 is different of 1.\n\n");
+}
+
+TEST(MexPrintf, long_texts_are_not_cut) {
+  const std::string line(100000, 'x');
+  Capture capture;
+  mexPrintf("<%s|%d>", line.c_str(), 12345);
+  EXPECT_EQ(capture.text(), "<" + line + "|12345>");
+}
+
+TEST(MexPrintf, captures_nest_and_text_goes_to_the_innermost_only) {
+  Capture outer;
+  mexPrintf("a");
+  {
+    Capture inner;
+    mexPrintf("b");
+    EXPECT_EQ(inner.text(), "b");
+  }
+  mexPrintf("c");
+  EXPECT_EQ(outer.text(), "ac");
+  EXPECT_EQ(mexhost::end_capture(), "");  // none open
+}
+
+TEST(MexPrintf, prints_to_standard_output_without_a_capture) {
+  testing::internal::CaptureStdout();
+  mexPrintf("%s=%d\n", "NumInputs", 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "NumInputs=2\n");
+}
+
+// Functions run through the call boundary by the tests below.
+bool frame_object_destroyed = false;
+struct FrameObject {
+  ~FrameObject() { frame_object_destroyed = true; }
+};
+
+void fills_and_returns(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  // MATLAB hands over empty slots; a stale pointer would be a host fault.
+  for (int i = 0; i < (nlhs > 0 ? nlhs : 1); ++i) ASSERT_EQ(plhs[i], nullptr);
+  plhs[0] = mxCreateDoubleScalar(nrhs > 0 ? 2.0 * mxGetScalar(prhs[0]) : 0.0);
+}
+
+void fills_then_ends(int, mxArray* plhs[], int, const mxArray*[]) {
+  FrameObject object;
+  plhs[0] = mxCreateString("half done");
+  mexErrMsgTxt("Invalid model: 100% wrong.");
+}
+
+void fails_quietly(int, mxArray* plhs[], int, const mxArray*[]) {
+  mexPrintf("quiet: my own report\n");
+  plhs[0] = mxCreateDoubleScalar(1.0);
+  mexhost::fail();
+}
+
+void runs_out_of_memory(int, mxArray*[], int, const mxArray*[]) { throw std::bad_alloc(); }
+
+void throws_runtime_error(int, mxArray*[], int, const mxArray*[]) {
+  throw std::runtime_error("bad thing");
+}
+
+void throws_int(int, mxArray*[], int, const mxArray*[]) { throw 7; }
+
+void fills_nothing(int, mxArray*[], int, const mxArray*[]) {}
+
+TEST(CallBoundary, a_returning_call_hands_its_results_to_the_caller) {
+  Array arg(mxCreateDoubleScalar(21.0));
+  const mxArray* prhs[] = {arg.get()};
+  mxArray* plhs[1] = {reinterpret_cast<mxArray*>(&arg)};  // stale value, replaced by null
+  Capture capture;
+  EXPECT_EQ(mexhost::call(fills_and_returns, 1, plhs, 1, prhs), 0);
+  EXPECT_EQ(capture.text(), "");
+  Array result(plhs[0]);
+  EXPECT_EQ(mxGetScalar(result.get()), 42.0);
+  EXPECT_EQ(mxGetScalar(arg.get()), 21.0);
+}
+
+TEST(CallBoundary, no_requested_result_still_gets_a_slot) {
+  mxArray* ans = nullptr;
+  EXPECT_EQ(mexhost::call(fills_and_returns, 0, &ans, 0, nullptr), 0);
+  Array result(ans);
+  EXPECT_NE(result, nullptr);
+  // With no slot array the result is destroyed (LeakSanitizer checks it).
+  EXPECT_EQ(mexhost::call(fills_and_returns, 0, nullptr, 0, nullptr), 0);
+}
+
+TEST(CallBoundary, error_message_ends_the_call_and_is_reported) {
+  frame_object_destroyed = false;
+  mxArray* plhs[1];
+  Capture capture;
+  EXPECT_EQ(mexhost::call(fills_then_ends, 1, plhs, 0, nullptr, "subsystem"), 1);
+  EXPECT_EQ(capture.text(), "Error using subsystem\nInvalid model: 100% wrong.\n");
+  EXPECT_EQ(plhs[0], nullptr);  // the half-made result was destroyed
+  EXPECT_TRUE(frame_object_destroyed);
+}
+
+TEST(CallBoundary, failures_and_their_reports) {
+  struct Case {
+    mexhost::MexFunction fn;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {fails_quietly, "quiet: my own report\n"},
+      {runs_out_of_memory, "Error using f\nOut of memory.\n"},
+      {throws_runtime_error, "Error using f\nbad thing\n"},
+      {throws_int, "Error using f\nUnexpected unknown exception from MEX file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    mxArray* plhs[2];
+    Capture capture;
+    EXPECT_EQ(mexhost::call(c.fn, 2, plhs, 0, nullptr, "f"), 1);
+    EXPECT_EQ(capture.text(), c.printed);
+    EXPECT_EQ(plhs[0], nullptr);
+    EXPECT_EQ(plhs[1], nullptr);
+  }
+}
+
+TEST(CallBoundary, a_result_left_unfilled_is_null_and_no_failure) {
+  mxArray* plhs[1];
+  EXPECT_EQ(mexhost::call(fills_nothing, 1, plhs, 0, nullptr), 0);
+  EXPECT_EQ(plhs[0], nullptr);
+}
+
+TEST(CallBoundary, a_call_after_an_ended_call_starts_afresh) {
+  mxArray* plhs[1];
+  Capture capture;
+  EXPECT_EQ(mexhost::call(fills_then_ends, 1, plhs, 0, nullptr), 1);
+  EXPECT_EQ(mexhost::call(fills_and_returns, 1, plhs, 0, nullptr), 0);
+  mxDestroyArray(plhs[0]);
+}
+
+TEST(CallBoundaryDeathTest, error_message_outside_any_call_aborts) {
+  EXPECT_DEATH(mexErrMsgTxt("no call running"), "Error outside a MEX call: no call running");
+  EXPECT_DEATH(mexhost::fail(), "Error outside a MEX call");
+}
+
+TEST(MexCallMATLAB, unknown_name_fails_with_a_report) {
+  mxArray* plhs[1] = {reinterpret_cast<mxArray*>(&plhs)};
+  Array arg(mxCreateString("model.fis"));
+  mxArray* prhs[] = {arg.get()};
+  Capture capture;
+  EXPECT_NE(mexCallMATLAB(1, plhs, 1, prhs, "readfiz"), 0);
+  EXPECT_EQ(capture.text(), "Undefined function 'readfiz'.\n");
+  EXPECT_EQ(plhs[0], nullptr);
+  EXPECT_NE(mexCallMATLAB(1, plhs, 1, prhs, nullptr), 0);
+}
+
+TEST(MexCallMATLAB, calls_a_registered_function_by_name) {
+  mexhost::register_function("twice", fills_and_returns);
+  Array arg(mxCreateDoubleScalar(1.5));
+  mxArray* prhs[] = {arg.get()};
+  mxArray* plhs[1];
+  EXPECT_EQ(mexCallMATLAB(1, plhs, 1, prhs, "twice"), 0);
+  Array result(plhs[0]);
+  EXPECT_EQ(mxGetScalar(result.get()), 3.0);
+  // Without a requested result the function's ans is destroyed.
+  EXPECT_EQ(mexCallMATLAB(0, nullptr, 1, prhs, "twice"), 0);
+
+  mexhost::register_function("twice", nullptr);
+  Capture capture;
+  EXPECT_NE(mexCallMATLAB(1, plhs, 1, prhs, "twice"), 0);
+  EXPECT_EQ(capture.text(), "Undefined function 'twice'.\n");
+}
+
+TEST(MexCallMATLAB, failed_calls_give_a_status_and_no_results) {
+  mexhost::register_function("ends", fills_then_ends);
+  mexhost::register_function("quiet", fails_quietly);
+  mexhost::register_function("nothing", fills_nothing);
+  struct Case {
+    const char* name;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"ends", "Error using ends\nInvalid model: 100% wrong.\n"},
+      {"quiet", "quiet: my own report\n"},
+      {"nothing",
+       "Error using nothing\nOne or more output arguments not assigned during call to "
+       "'nothing'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mxArray* plhs[1];
+    Capture capture;
+    EXPECT_NE(mexCallMATLAB(1, plhs, 0, nullptr, c.name), 0);
+    EXPECT_EQ(capture.text(), c.printed);
+    EXPECT_EQ(plhs[0], nullptr);
+  }
+  for (const char* name : {"ends", "quiet", "nothing"}) mexhost::register_function(name, nullptr);
+}
+
+// A MEX function that calls another one which fails: only the inner call ends.
+void calls_a_failing_function(int, mxArray* plhs[], int, const mxArray*[]) {
+  mxArray* inner[1];
+  const int status = mexCallMATLAB(1, inner, 0, nullptr, "ends");
+  plhs[0] = mxCreateDoubleScalar(status);
+}
+
+TEST(MexCallMATLAB, a_failing_inner_call_ends_only_itself) {
+  mexhost::register_function("ends", fills_then_ends);
+  mxArray* plhs[1];
+  Capture capture;
+  EXPECT_EQ(mexhost::call(calls_a_failing_function, 1, plhs, 0, nullptr, "outer"), 0);
+  EXPECT_EQ(capture.text(), "Error using ends\nInvalid model: 100% wrong.\n");
+  Array status(plhs[0]);
+  EXPECT_NE(mxGetScalar(status.get()), 0.0);
+  mexhost::register_function("ends", nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "mex.h"
+#include "mex_host.h"
+
+using mexhost::Array;
+
+namespace {
+
+const char* kFields[] = {"name", "range", "mf"};
+
+struct ClassCase {
+  const char* what;
+  std::function<mxArray*()> make;
+  mxClassID id;
+  bool is_char, is_struct, is_cell, is_double, is_numeric, is_logical, is_complex, is_empty;
+  bool has_pr;
+};
+
+TEST(MxArrays, classes_answer_their_predicates) {
+  const ClassCase cases[] = {
+      {"double", [] { return mxCreateDoubleMatrix(2, 3, mxREAL); }, mxDOUBLE_CLASS, false, false,
+       false, true, true, false, false, false, true},
+      {"complex", [] { return mxCreateDoubleMatrix(1, 2, mxCOMPLEX); }, mxDOUBLE_CLASS, false,
+       false, false, true, true, false, true, false, true},
+      {"empty double", [] { return mxCreateDoubleMatrix(0, 0, mxREAL); }, mxDOUBLE_CLASS, false,
+       false, false, true, true, false, false, true, false},
+      {"scalar", [] { return mxCreateDoubleScalar(2.5); }, mxDOUBLE_CLASS, false, false, false,
+       true, true, false, false, false, true},
+      {"string", [] { return mxCreateString("abc"); }, mxCHAR_CLASS, true, false, false, false,
+       false, false, false, false, false},
+      {"struct", [] { return mxCreateStructMatrix(1, 1, 3, kFields); }, mxSTRUCT_CLASS, false, true,
+       false, false, false, false, false, false, false},
+      {"cell", [] { return mxCreateCellMatrix(1, 2); }, mxCELL_CLASS, false, false, true, false,
+       false, false, false, false, false},
+      {"int32", [] { return mxCreateNumericMatrix(1, 1, mxINT32_CLASS, mxREAL); }, mxINT32_CLASS,
+       false, false, false, false, true, false, false, false, false},
+      {"uint8", [] { return mxCreateNumericMatrix(2, 2, mxUINT8_CLASS, mxREAL); }, mxUINT8_CLASS,
+       false, false, false, false, true, false, false, false, false},
+      {"double via numeric", [] { return mxCreateNumericMatrix(1, 3, mxDOUBLE_CLASS, mxREAL); },
+       mxDOUBLE_CLASS, false, false, false, true, true, false, false, false, true},
+      {"logical", [] { return mxCreateLogicalMatrix(2, 2); }, mxLOGICAL_CLASS, false, false, false,
+       false, false, true, false, false, false},
+  };
+  for (const ClassCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array a(c.make());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(mxGetClassID(a.get()), c.id);
+    EXPECT_EQ(mxIsChar(a.get()), c.is_char);
+    EXPECT_EQ(mxIsStruct(a.get()), c.is_struct);
+    EXPECT_EQ(mxIsCell(a.get()), c.is_cell);
+    EXPECT_EQ(mxIsDouble(a.get()), c.is_double);
+    EXPECT_EQ(mxIsNumeric(a.get()), c.is_numeric);
+    EXPECT_EQ(mxIsLogical(a.get()), c.is_logical);
+    EXPECT_EQ(mxIsComplex(a.get()), c.is_complex);
+    EXPECT_EQ(mxIsEmpty(a.get()), c.is_empty);
+    EXPECT_EQ(mxGetPr(a.get()) != nullptr, c.has_pr);
+  }
+}
+
+TEST(MxArrays, double_matrix_starts_at_zero_and_is_stored_in_column_order) {
+  Array a(mxCreateDoubleMatrix(2, 3, mxREAL));
+  EXPECT_EQ(mxGetM(a.get()), 2u);
+  EXPECT_EQ(mxGetN(a.get()), 3u);
+  EXPECT_EQ(mxGetNumberOfElements(a.get()), 6u);
+  EXPECT_EQ(mxGetNumberOfDimensions(a.get()), 2u);
+  double* pr = mxGetPr(a.get());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(pr[i], 0.0);
+  pr[0] = 7.0;  // element (1,1)
+  pr[1] = 8.0;  // element (2,1)
+  EXPECT_EQ(mxGetScalar(a.get()), 7.0);
+  EXPECT_EQ(static_cast<double*>(mxGetData(a.get())), pr);
+  EXPECT_EQ(mxGetPi(a.get()), nullptr);
+}
+
+TEST(MxArrays, complex_matrix_keeps_real_and_imaginary_parts_apart) {
+  Array a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
+  ASSERT_NE(mxGetPi(a.get()), nullptr);
+  mxGetPr(a.get())[1] = 1.0;
+  mxGetPi(a.get())[1] = -1.0;
+  EXPECT_EQ(mxGetPr(a.get())[0], 0.0);
+  EXPECT_EQ(mxGetPi(a.get())[0], 0.0);
+  EXPECT_EQ(mxGetPr(a.get())[1], 1.0);
+  Array copy(mxDuplicateArray(a.get()));
+  EXPECT_EQ(mxGetPi(copy.get())[1], -1.0);
+}
+
+TEST(MxArrays, scalar_reads_the_first_element_of_every_class) {
+  Array i32(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+  static_cast<std::int32_t*>(mxGetData(i32.get()))[0] = -42;
+  EXPECT_EQ(mxGetScalar(i32.get()), -42.0);
+  Array u16(mxCreateNumericMatrix(1, 1, mxUINT16_CLASS, mxREAL));
+  static_cast<std::uint16_t*>(mxGetData(u16.get()))[0] = 65535;
+  EXPECT_EQ(mxGetScalar(u16.get()), 65535.0);
+  Array logical(mxCreateLogicalMatrix(1, 1));
+  static_cast<mxLogical*>(mxGetData(logical.get()))[0] = true;
+  EXPECT_EQ(mxGetScalar(logical.get()), 1.0);
+  Array text(mxCreateString("A"));
+  EXPECT_EQ(mxGetScalar(text.get()), 65.0);
+  Array single(mxCreateNumericMatrix(1, 1, mxSINGLE_CLASS, mxREAL));
+  static_cast<float*>(mxGetData(single.get()))[0] = 0.5f;
+  EXPECT_EQ(mxGetScalar(single.get()), 0.5);
+  EXPECT_EQ(mxGetScalar(Array(mxCreateDoubleScalar(-3.25)).get()), -3.25);
+}
+
+TEST(MxArrays, scalar_is_zero_for_empty_struct_and_cell) {
+  EXPECT_EQ(mxGetScalar(Array(mxCreateDoubleMatrix(0, 3, mxREAL)).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(Array(mxCreateString("")).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(Array(mxCreateStructMatrix(1, 1, 3, kFields)).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(Array(mxCreateCellMatrix(1, 1)).get()), 0.0);
+}
+
+TEST(MxArrays, string_is_a_character_row) {
+  Array s(mxCreateString("sugeno"));
+  EXPECT_EQ(mxGetM(s.get()), 1u);
+  EXPECT_EQ(mxGetN(s.get()), 6u);
+  EXPECT_EQ(std::memcmp(mxGetData(s.get()), "sugeno", 6), 0);
+  Array empty(mxCreateString(""));
+  EXPECT_EQ(mxGetM(empty.get()), 1u);
+  EXPECT_EQ(mxGetN(empty.get()), 0u);
+  EXPECT_TRUE(mxIsEmpty(empty.get()));
+}
+
+TEST(MxGetString, copies_when_the_text_and_its_nul_fit) {
+  struct Case {
+    const char* what;
+    mxArray* array;
+    mwSize length;
+    int status;
+    const char* text;  // buffer contents afterwards; null: untouched
+  };
+  Case cases[] = {
+      {"room to spare", mxCreateString("prod"), 16, 0, "prod"},
+      {"exactly with the nul", mxCreateString("prod"), 5, 0, "prod"},
+      {"one short: cut to fit", mxCreateString("prod"), 4, 1, "pro"},
+      {"empty text", mxCreateString(""), 1, 0, ""},
+      {"no room at all", mxCreateString("prod"), 0, 1, nullptr},
+      {"not text", mxCreateDoubleScalar(1.0), 16, 1, nullptr},
+      {"a struct", mxCreateStructMatrix(1, 1, 3, kFields), 16, 1, nullptr},
+      {"null array", nullptr, 16, 1, nullptr},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array owner(c.array);
+    char buffer[17];
+    std::memset(buffer, '#', sizeof buffer);
+    buffer[16] = '\0';
+    EXPECT_EQ(mxGetString(c.array, buffer, c.length), c.status);
+    EXPECT_STREQ(buffer, c.text ? c.text : "################");
+  }
+  EXPECT_NE(mxGetString(Array(mxCreateString("x")).get(), nullptr, 8), 0);
+}
+
+TEST(MxStructs, fields_are_numbered_in_creation_order_and_start_empty) {
+  const mwSize dims[2] = {1, 3};
+  Array s(mxCreateStructArray(2, dims, 3, kFields));
+  EXPECT_EQ(mxGetM(s.get()), 1u);
+  EXPECT_EQ(mxGetN(s.get()), 3u);
+  EXPECT_EQ(mxGetNumberOfFields(s.get()), 3);
+  for (int f = 0; f < 3; ++f) {
+    EXPECT_STREQ(mxGetFieldNameByNumber(s.get(), f), kFields[f]);
+    EXPECT_EQ(mxGetFieldNumber(s.get(), kFields[f]), f);
+    for (mwIndex i = 0; i < 3; ++i) EXPECT_EQ(mxGetFieldByNumber(s.get(), i, f), nullptr);
+  }
+  EXPECT_EQ(mxGetPr(s.get()), nullptr);
+  EXPECT_EQ(mxGetData(s.get()), nullptr);
+}
+
+TEST(MxStructs, out_of_range_answers) {
+  Array s(mxCreateStructMatrix(1, 2, 3, kFields));
+  mxSetFieldByNumber(s.get(), 1, 2, mxCreateDoubleScalar(5.0));
+  EXPECT_EQ(mxGetFieldNumber(s.get(), "params"), -1);
+  EXPECT_EQ(mxGetFieldNumber(s.get(), "Name"), -1);  // names are case-sensitive
+  EXPECT_EQ(mxGetFieldNumber(s.get(), nullptr), -1);
+  EXPECT_EQ(mxGetFieldByNumber(s.get(), 2, 0), nullptr);   // element past the end
+  EXPECT_EQ(mxGetFieldByNumber(s.get(), 1, 3), nullptr);   // field past the end
+  EXPECT_EQ(mxGetFieldByNumber(s.get(), 1, -1), nullptr);  // absent field
+  EXPECT_EQ(mxGetFieldNameByNumber(s.get(), 3), nullptr);
+  EXPECT_EQ(mxGetFieldNameByNumber(s.get(), -1), nullptr);
+  EXPECT_EQ(mxGetField(s.get(), 1, "nope"), nullptr);
+  EXPECT_EQ(mxGetScalar(mxGetFieldByNumber(s.get(), 1, 2)), 5.0);
+  EXPECT_EQ(mxGetScalar(mxGetField(s.get(), 1, "mf")), 5.0);
+
+  // Out of range nothing is stored and the value stays the caller's.
+  Array kept(mxCreateDoubleScalar(1.0));
+  mxSetFieldByNumber(s.get(), 2, 0, kept.get());
+  mxSetFieldByNumber(s.get(), 0, 3, kept.get());
+  mxSetField(s.get(), 0, "nope", kept.get());
+  mxSetFieldByNumber(s.get(), 0, -1, kept.get());
+  for (int f = 0; f < 3; ++f) EXPECT_EQ(mxGetFieldByNumber(s.get(), 0, f), nullptr);
+
+  Array number(mxCreateDoubleScalar(1.0));
+  EXPECT_EQ(mxGetNumberOfFields(number.get()), 0);
+  EXPECT_EQ(mxGetFieldNumber(number.get(), "name"), -1);
+  EXPECT_EQ(mxGetFieldByNumber(number.get(), 0, 0), nullptr);
+  mxSetFieldByNumber(number.get(), 0, 0, kept.get());
+}
+
+TEST(MxStructs, destroying_a_struct_frees_every_value_stored_in_it) {
+  // LeakSanitizer checks that nothing below outlives the outer structure.
+  Array fis(mxCreateStructMatrix(1, 1, 3, kFields));
+  mxSetField(fis.get(), 0, "name", mxCreateString("Input1"));
+  mxArray* mf = mxCreateStructMatrix(1, 2, 3, kFields);
+  mxSetField(mf, 1, "range", mxCreateDoubleMatrix(1, 2, mxREAL));
+  mxArray* cell = mxCreateCellMatrix(1, 2);
+  mxSetCell(cell, 0, mxCreateString("x"));
+  mxSetField(mf, 0, "mf", cell);
+  mxSetField(fis.get(), 0, "mf", mf);
+  EXPECT_EQ(mxGetField(fis.get(), 0, "mf"), mf);
+}
+
+TEST(MxStructs, creation_refuses_bad_field_names) {
+  const char* twice[] = {"a", "b", "a"};
+  const char* empty[] = {"a", ""};
+  const char* missing[] = {"a", nullptr};
+  EXPECT_EQ(mxCreateStructMatrix(1, 1, 3, twice), nullptr);
+  EXPECT_EQ(mxCreateStructMatrix(1, 1, 2, empty), nullptr);
+  EXPECT_EQ(mxCreateStructMatrix(1, 1, 2, missing), nullptr);
+  EXPECT_EQ(mxCreateStructMatrix(1, 1, 1, nullptr), nullptr);
+  EXPECT_EQ(mxCreateStructMatrix(1, 1, -1, kFields), nullptr);
+  Array none(mxCreateStructMatrix(1, 1, 0, nullptr));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(mxGetNumberOfFields(none.get()), 0);
+}
+
+TEST(MxArrays, columns_count_every_dimension_after_the_first) {
+  const mwSize three[3] = {2, 3, 4};
+  Array a(mxCreateStructArray(3, three, 1, kFields));
+  EXPECT_EQ(mxGetNumberOfDimensions(a.get()), 3u);
+  EXPECT_EQ(mxGetM(a.get()), 2u);
+  EXPECT_EQ(mxGetN(a.get()), 12u);
+  EXPECT_EQ(mxGetNumberOfElements(a.get()), 24u);
+  EXPECT_EQ(mxGetDimensions(a.get())[2], 4u);
+
+  const mwSize trailing[4] = {2, 3, 1, 1};
+  Array b(mxCreateStructArray(4, trailing, 1, kFields));
+  EXPECT_EQ(mxGetNumberOfDimensions(b.get()), 2u);
+
+  const mwSize one[1] = {5};
+  Array c(mxCreateStructArray(1, one, 1, kFields));
+  EXPECT_EQ(mxGetM(c.get()), 5u);
+  EXPECT_EQ(mxGetN(c.get()), 1u);
+}
+
+TEST(MxArrays, sizes_too_large_to_store_give_no_array) {
+  const mwSize huge = std::numeric_limits<mwSize>::max() / 2;
+  const mwSize dims[2] = {huge, 3};
+  EXPECT_EQ(mxCreateDoubleMatrix(huge, 3, mxREAL), nullptr);
+  EXPECT_EQ(mxCreateNumericMatrix(huge, huge, mxINT8_CLASS, mxREAL), nullptr);
+  EXPECT_EQ(mxCreateStructArray(2, dims, 3, kFields), nullptr);
+  EXPECT_EQ(mxCreateCellMatrix(huge, huge), nullptr);
+  EXPECT_EQ(mxCreateNumericMatrix(1, 1, mxSTRUCT_CLASS, mxREAL), nullptr);
+  EXPECT_EQ(mxCreateNumericMatrix(1, 1, mxCHAR_CLASS, mxREAL), nullptr);
+}
+
+TEST(MxCells, out_of_range_answers_and_ownership) {
+  Array cell(mxCreateCellMatrix(2, 1));
+  EXPECT_EQ(mxGetCell(cell.get(), 0), nullptr);
+  mxArray* x = mxCreateString("x");
+  mxSetCell(cell.get(), 1, x);
+  EXPECT_EQ(mxGetCell(cell.get(), 1), x);
+  EXPECT_EQ(mxGetCell(cell.get(), 2), nullptr);
+  Array kept(mxCreateString("y"));
+  mxSetCell(cell.get(), 2, kept.get());
+  Array number(mxCreateDoubleScalar(1.0));
+  EXPECT_EQ(mxGetCell(number.get(), 0), nullptr);
+  mxSetCell(number.get(), 0, kept.get());
+}
+
+TEST(MxArrays, duplicate_is_deep) {
+  Array fis(mxCreateStructMatrix(1, 1, 3, kFields));
+  mxSetField(fis.get(), 0, "range", mxCreateDoubleMatrix(1, 2, mxREAL));
+  mxArray* cell = mxCreateCellMatrix(1, 1);
+  mxSetCell(cell, 0, mxCreateString("abc"));
+  mxSetField(fis.get(), 0, "mf", cell);
+
+  Array copy(mxDuplicateArray(fis.get()));
+  mxArray* range = mxGetField(copy.get(), 0, "range");
+  ASSERT_NE(range, mxGetField(fis.get(), 0, "range"));
+  mxGetPr(range)[1] = 9.0;
+  EXPECT_EQ(mxGetPr(mxGetField(fis.get(), 0, "range"))[1], 0.0);
+  EXPECT_EQ(mxGetField(copy.get(), 0, "name"), nullptr);
+  char text[4];
+  EXPECT_EQ(mxGetString(mxGetCell(mxGetField(copy.get(), 0, "mf"), 0), text, 4), 0);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_NE(mxGetCell(mxGetField(copy.get(), 0, "mf"), 0), mxGetCell(cell, 0));
+}
+
+TEST(MxArrays, null_arrays_get_neutral_answers) {
+  EXPECT_EQ(mxGetM(nullptr), 0u);
+  EXPECT_EQ(mxGetN(nullptr), 0u);
+  EXPECT_EQ(mxGetNumberOfElements(nullptr), 0u);
+  EXPECT_EQ(mxGetNumberOfDimensions(nullptr), 0u);
+  EXPECT_EQ(mxGetDimensions(nullptr), nullptr);
+  EXPECT_EQ(mxGetClassID(nullptr), mxUNKNOWN_CLASS);
+  EXPECT_EQ(mxGetPr(nullptr), nullptr);
+  EXPECT_EQ(mxGetPi(nullptr), nullptr);
+  EXPECT_EQ(mxGetData(nullptr), nullptr);
+  EXPECT_EQ(mxGetScalar(nullptr), 0.0);
+  EXPECT_EQ(mxGetNumberOfFields(nullptr), 0);
+  EXPECT_EQ(mxGetFieldNumber(nullptr, "name"), -1);
+  EXPECT_EQ(mxGetFieldNameByNumber(nullptr, 0), nullptr);
+  EXPECT_EQ(mxGetFieldByNumber(nullptr, 0, 0), nullptr);
+  EXPECT_EQ(mxGetField(nullptr, 0, "name"), nullptr);
+  EXPECT_EQ(mxGetCell(nullptr, 0), nullptr);
+  EXPECT_EQ(mxDuplicateArray(nullptr), nullptr);
+  EXPECT_FALSE(mxIsChar(nullptr));
+  EXPECT_FALSE(mxIsStruct(nullptr));
+  EXPECT_FALSE(mxIsCell(nullptr));
+  EXPECT_FALSE(mxIsDouble(nullptr));
+  EXPECT_FALSE(mxIsNumeric(nullptr));
+  EXPECT_FALSE(mxIsLogical(nullptr));
+  EXPECT_FALSE(mxIsComplex(nullptr));
+  EXPECT_TRUE(mxIsEmpty(nullptr));
+  Array value(mxCreateDoubleScalar(1.0));
+  mxSetFieldByNumber(nullptr, 0, 0, value.get());
+  mxSetField(nullptr, 0, "name", value.get());
+  mxSetCell(nullptr, 0, value.get());
+  mxDestroyArray(nullptr);
+  Array text(mxCreateString(nullptr));
+  EXPECT_EQ(mxGetN(text.get()), 0u);
+}
+
+TEST(MxArrays, nan_and_inf_tests) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(mxIsNaN(nan));
+  EXPECT_TRUE(mxIsNaN(-nan));
+  EXPECT_FALSE(mxIsNaN(inf));
+  EXPECT_FALSE(mxIsNaN(0.0));
+  EXPECT_TRUE(mxIsInf(inf));
+  EXPECT_TRUE(mxIsInf(-inf));
+  EXPECT_FALSE(mxIsInf(nan));
+  EXPECT_FALSE(mxIsInf(std::numeric_limits<double>::max()));
+}
+
+}  // namespace
