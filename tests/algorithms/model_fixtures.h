@@ -1,0 +1,154 @@
+// Models built in code for the algorithm tests, and comparisons between them.
+#ifndef TSK_TESTS_ALGORITHMS_MODEL_FIXTURES_H
+#define TSK_TESTS_ALGORITHMS_MODEL_FIXTURES_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/system.h"
+
+// Puts a function of type t with the given parameters into slot i.
+inline void setFunction(Rule& rule, int i, TYPE_MF t, std::vector<double> const& params) {
+  ASSERT_EQ(rule.change_function(t, i), 1);
+  Membership* mf = rule.read_function(i);
+  ASSERT_NE(mf, nullptr);
+  ASSERT_EQ(mf->n_param(), static_cast<int>(params.size()));
+  for (int p = 0; p < mf->n_param(); ++p) mf->edit(p, params[p]);
+}
+
+// tsk[0], tsk[1], ... of the rule.
+inline void setConsequent(Rule& rule, std::vector<double> const& coefficients) {
+  for (int p = 0; p < static_cast<int>(coefficients.size()); ++p)
+    ASSERT_EQ(rule.write_TSK(coefficients[p], p), 1);
+}
+
+inline System sizedModel(int inputs, std::vector<int> rules) {
+  return System(inputs, static_cast<int>(rules.size()), rules.data());
+}
+
+inline void expectSameRule(Rule& a, Rule& b) {
+  ASSERT_EQ(a.n_inputs(), b.n_inputs());
+  for (int i = 0; i < a.n_inputs(); ++i) {
+    Membership* fa = a.read_function(i);
+    Membership* fb = b.read_function(i);
+    ASSERT_EQ(fa == nullptr, fb == nullptr) << "input " << i;
+    if (fa == nullptr) continue;
+    EXPECT_EQ(fa->type(), fb->type()) << "input " << i;
+    ASSERT_EQ(fa->n_param(), fb->n_param()) << "input " << i;
+    for (int p = 0; p < fa->n_param(); ++p) EXPECT_EQ(fa->read(p), fb->read(p));
+  }
+  for (int p = 0; p <= a.n_inputs(); ++p) EXPECT_EQ(a.read_TSK(p), b.read_TSK(p)) << "tsk " << p;
+}
+
+// Counts, ranges and every rule equal.
+inline void expectSameModel(System& a, System& b) {
+  ASSERT_EQ(a.inputs(), b.inputs());
+  ASSERT_EQ(a.outputs(), b.outputs());
+  for (int i = 0; i < a.inputs(); ++i) {
+    EXPECT_EQ(a.in_min(i), b.in_min(i));
+    EXPECT_EQ(a.in_max(i), b.in_max(i));
+  }
+  for (int o = 0; o < a.outputs(); ++o) {
+    EXPECT_EQ(a.out_min(o), b.out_min(o));
+    EXPECT_EQ(a.out_max(o), b.out_max(o));
+    ASSERT_EQ(a.rules(o), b.rules(o));
+    for (int r = 0; r < a.rules(o); ++r) expectSameRule(*a.read_Rule(r, o), *b.read_Rule(r, o));
+  }
+}
+
+// What the call prints through mexPrintf.
+inline std::string printed(std::function<void()> const& call) {
+  testing::internal::CaptureStdout();
+  call();
+  return testing::internal::GetCapturedStdout();
+}
+
+// The shapes whose degree is differentiable away from a few corner points.
+inline std::vector<TYPE_MF> const& smoothTypes() {
+  static std::vector<TYPE_MF> const types = {BELLMF, CONSTMF, GAUSSMF, GAUSS2MF, PIMF,  PSIGMF, SMF,
+                                             SIGMF,  SIG2MF,  TRAPMF,  TRAP2MF,  TRIMF, ZMF};
+  return types;
+}
+
+// A function of type t spread over [-1, 1] with random parameters that keep
+// its shape well formed (ordered corners, non-zero widths).
+inline void randomFunction(std::mt19937& rng, Rule& rule, int i, TYPE_MF t) {
+  std::uniform_real_distribution<double> centre(-0.8, 0.8), width(0.3, 1.0), slope(2.0, 6.0);
+  auto sorted = [&rng](int count) {
+    std::uniform_real_distribution<double> spot(-1.5, 1.5);
+    std::vector<double> v(count);
+    for (double& x : v) x = spot(rng);
+    std::sort(v.begin(), v.end());
+    for (int k = 1; k < count; ++k)
+      if (v[k] < v[k - 1] + 0.1) v[k] = v[k - 1] + 0.1;
+    return v;
+  };
+  switch (t) {
+    case NOMF:
+      setFunction(rule, i, t, {});
+      break;
+    case BELLMF:
+      setFunction(rule, i, t, {width(rng), 1.0 + width(rng), centre(rng)});
+      break;
+    case CONSTMF:
+      setFunction(rule, i, t, {0.2 + 0.5 * width(rng)});
+      break;
+    case GAUSSMF:
+      setFunction(rule, i, t, {centre(rng), width(rng)});
+      break;
+    case GAUSS2MF: {
+      std::vector<double> c = sorted(2);
+      setFunction(rule, i, t, {c[0], width(rng), c[1], width(rng)});
+      break;
+    }
+    case PSIGMF: {
+      std::vector<double> c = sorted(2);
+      setFunction(rule, i, t, {slope(rng), c[0], -slope(rng), c[1]});
+      break;
+    }
+    case SIGMF:
+      setFunction(rule, i, t, {rng() % 2 ? slope(rng) : -slope(rng), centre(rng)});
+      break;
+    case SIG2MF: {
+      std::vector<double> c = sorted(2);
+      setFunction(rule, i, t, {slope(rng), c[0], slope(rng), c[1]});
+      break;
+    }
+    case SMF:
+    case ZMF:
+      setFunction(rule, i, t, sorted(2));
+      break;
+    case TRIMF:
+      setFunction(rule, i, t, sorted(3));
+      break;
+    case PIMF:
+    case TRAPMF:
+      setFunction(rule, i, t, sorted(4));
+      break;
+    case TRAP2MF:
+      setFunction(rule, i, t, sorted(8));
+      break;
+  }
+}
+
+// A complete model: inputs inputs, rules[o] rules on output o, functions
+// drawn from types, coefficients in [-1, 1].
+inline System randomModel(std::mt19937& rng, int inputs, std::vector<int> rules,
+                          std::vector<TYPE_MF> const& types) {
+  System model = sizedModel(inputs, rules);
+  std::uniform_real_distribution<double> coefficient(-1.0, 1.0);
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rules(o); ++r) {
+      Rule& rule = *model.read_Rule(r, o);
+      for (int i = 0; i < inputs; ++i) randomFunction(rng, rule, i, types[rng() % types.size()]);
+      for (int p = 0; p <= inputs; ++p) rule.write_TSK(coefficient(rng), p);
+    }
+  return model;
+}
+
+#endif
