@@ -151,4 +151,18 @@ inline System randomModel(std::mt19937& rng, int inputs, std::vector<int> rules,
   return model;
 }
 
+// Leaves slot i of rule r of output o empty, the rest of the rule as it was.
+inline void emptySlot(System& model, int o, int r, int i) {
+  Rule& rule = *model.read_Rule(r, o);
+  Rule fresh(rule.n_inputs());
+  for (int k = 0; k < rule.n_inputs(); ++k) {
+    if (k == i) continue;
+    fresh.change_function(rule.read_function(k)->type(), k);
+    fresh.write_function(*rule.read_function(k), k);
+  }
+  for (int p = 0; p <= rule.n_inputs(); ++p) fresh.write_TSK(rule.read_TSK(p), p);
+  rule = fresh;
+  ASSERT_EQ(rule.read_function(i), nullptr);
+}
+
 #endif

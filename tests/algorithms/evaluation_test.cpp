@@ -1,0 +1,326 @@
+// Rule activation and model evaluation, alone and with a feeding model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "algorithms/utilities.h"
+#include "model_fixtures.h"
+
+namespace {
+
+double const inf = std::numeric_limits<double>::infinity();
+double const nan_value = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<TYPE_MF> withNomf() {
+  std::vector<TYPE_MF> types = smoothTypes();
+  types.push_back(NOMF);
+  return types;
+}
+
+std::vector<double> randomPoint(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> spot(-1.0, 1.0);
+  std::vector<double> x(n);
+  for (double& v : x) v = spot(rng);
+  return x;
+}
+
+// Output o as the weighted average of the rule consequents, written from
+// the definition. bound receives the sum of |w*y| / (S + 1e-16), the scale of
+// the rounding error of any order of the sums.
+double referenceOutput(System& model, int o, std::vector<double> const& x, double& bound) {
+  double num = 0.0, den = 0.0, mag = 0.0;
+  for (int r = 0; r < model.rules(o); ++r) {
+    Rule& rule = *model.read_Rule(r, o);
+    double w = 1.0, y = rule.read_TSK(0);
+    for (int k = 0; k < model.inputs(); ++k) {
+      Membership* mf = rule.read_function(k);
+      if (mf->type() != NOMF) w *= mf->eval(x[k]);
+      y += rule.read_TSK(k + 1) * x[k];
+    }
+    num += w * y;
+    den += w;
+    mag += std::fabs(w * y);
+  }
+  bound = mag / (den + 1e-16);
+  return num / (den + 1e-16);
+}
+
+TEST(Evaluate, WeightedAverageOfTheTwoConstantRules) {
+  System model = sizedModel(1, {2});
+  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {0.25});
+  setConsequent(*model.read_Rule(0, 0), {1, 2});
+  setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {0.75});
+  setConsequent(*model.read_Rule(1, 0), {3, 0});
+  double const x = 2.0;
+  double y = 0.0;
+  EXPECT_EQ(Evaluate(&x, &y, model), 1);
+  EXPECT_EQ(y, 3.5);
+}
+
+TEST(Evaluate, MatchesTheDefinitionOnRandomModels) {
+  struct Size {
+    int inputs;
+    std::vector<int> rules;
+  };
+  // One output has no rule: its value is 0.
+  std::vector<Size> const sizes = {{1, {1}}, {3, {5}}, {4, {7, 3}}, {5, {4, 0, 6}}, {6, {40}}};
+  std::mt19937 rng(3);
+  for (Size const& size : sizes) {
+    System model = randomModel(rng, size.inputs, size.rules, withNomf());
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<double> x = randomPoint(rng, size.inputs);
+      std::vector<double> y(size.rules.size());
+      ASSERT_EQ(Evaluate(x.data(), y.data(), model), 1);
+      for (int o = 0; o < model.outputs(); ++o) {
+        double bound;
+        double const expected = referenceOutput(model, o, x, bound);
+        EXPECT_NEAR(y[o], expected, 1e-14 * (1.0 + bound))
+            << "inputs " << size.inputs << " output " << o;
+      }
+    }
+  }
+}
+
+TEST(Evaluate, OutputIsZeroWhenNoRuleFires) {
+  // Output 1 has no rule; no rule of output 0 fires at the point.
+  System two = sizedModel(2, {2, 0});
+  for (int r = 0; r < 2; ++r) {
+    setFunction(*two.read_Rule(r, 0), 0, TRIMF, {0, 0.5, 1});
+    setFunction(*two.read_Rule(r, 0), 1, NOMF, {});
+    setConsequent(*two.read_Rule(r, 0), {5, 5, 5});
+  }
+  double const x[] = {3.0, 1.0};
+  double y[] = {-7.0, -7.0};
+  EXPECT_EQ(Evaluate(x, y, two), 1);
+  EXPECT_EQ(y[0], 0.0);
+  EXPECT_EQ(y[1], 0.0);
+}
+
+TEST(Evaluate, RuleWithoutFunctionsFiresWithWeightOne) {
+  System model = sizedModel(2, {2});
+  setFunction(*model.read_Rule(0, 0), 0, NOMF, {});
+  setFunction(*model.read_Rule(0, 0), 1, NOMF, {});
+  setConsequent(*model.read_Rule(0, 0), {4, 0, 0});
+  setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {0.5});
+  setFunction(*model.read_Rule(1, 0), 1, CONSTMF, {0.5});
+  setConsequent(*model.read_Rule(1, 0), {0, 0, 0});
+  double const x[] = {0.3, -0.2};
+  double y = 0.0;
+  EXPECT_EQ(Evaluate(x, &y, model), 1);
+  EXPECT_DOUBLE_EQ(y, 4.0 / 1.25);
+
+  double degree = -7.0, gradient[] = {-7.0, -7.0};
+  EXPECT_EQ(activation(model, 0, 0, const_cast<double*>(x), &degree, gradient), 0);
+  EXPECT_EQ(degree, 1.0);
+  EXPECT_EQ(gradient[0], 0.0);
+  EXPECT_EQ(gradient[1], 0.0);
+}
+
+TEST(Evaluate, FlagTurnsToMinusOneOnHugeOutputs) {
+  struct Case {
+    double c0, c1;  // constant consequents of outputs 0 and 1
+    int flag;
+  };
+  double const big = 9007199254740992.0;  // 2^53
+  std::vector<Case> const cases = {
+      {1.0, 2.0, 1},       {inf, 2.0, -1},       {2.0, -inf, -1},
+      {big, 2.0, -1},      {big - 1, 2.0, 1},    {-big, 2.0, -1},
+      {nan_value, 2.0, 1}, {nan_value, inf, -1}, {inf, nan_value, -1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.c0 << ", " << c.c1);
+    System model = sizedModel(2, {1, 1});
+    for (int o = 0; o < 2; ++o) {
+      setFunction(*model.read_Rule(0, o), 0, CONSTMF, {1.0});
+      setFunction(*model.read_Rule(0, o), 1, CONSTMF, {1.0});
+      setConsequent(*model.read_Rule(0, o), {o == 0 ? c.c0 : c.c1, 0, 0});
+    }
+    double const x[] = {0.5, 0.5};
+    double y[] = {-7.0, -7.0};
+    EXPECT_EQ(Evaluate(x, y, model), c.flag);
+    // Every output is written whatever the flag says.
+    EXPECT_TRUE(y[0] == c.c0 || (std::isnan(c.c0) && std::isnan(y[0])));
+    EXPECT_TRUE(y[1] == c.c1 || (std::isnan(c.c1) && std::isnan(y[1])));
+  }
+}
+
+// A complete two-input, two-output model, or the same with input 1 of the
+// last rule of output 1 left empty.
+System smallModel(bool empty_slot) {
+  std::mt19937 rng(5);
+  System model = randomModel(rng, 2, {2, 3}, smoothTypes());
+  if (empty_slot) emptySlot(model, 1, 2, 1);
+  return model;
+}
+
+TEST(Evaluate, RefusesModelsWithoutALayoutOrWithAnEmptySlot) {
+  System fewer_inputs = sizedModel(1, {1, 1});
+  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
+  System empty_slot = smallModel(true);
+
+  for (System* model : {&fewer_inputs, &empty_slot}) {
+    double const x[] = {0.1, 0.2};
+    double y[] = {-7.0, -7.0};
+    std::string text = printed([&] { EXPECT_EQ(Evaluate(x, y, *model), 0); });
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(y[0], -7.0);
+    EXPECT_EQ(y[1], -7.0);
+  }
+}
+
+TEST(Evaluate, ModelWithoutOutputsWritesNothing) {
+  System model(2, 0, nullptr);
+  double const x[] = {0.1, 0.2};
+  double y = -7.0;
+  EXPECT_EQ(Evaluate(x, &y, model), 1);
+  EXPECT_EQ(y, -7.0);
+}
+
+TEST(EvaluateFedModel, EqualsTheSingleModelAtTheChainedInputs) {
+  struct Size {
+    int m, q;
+    int first_rules, second_rules;
+  };
+  std::vector<Size> const sizes = {{1, 1, 3, 2}, {2, 1, 5, 4}, {2, 3, 6, 3}, {3, 2, 8, 5}};
+  std::mt19937 rng(9);
+  for (Size const& s : sizes) {
+    System first = randomModel(rng, s.m + s.q, std::vector<int>(s.m, s.first_rules), withNomf());
+    System second = randomModel(rng, s.m, std::vector<int>(s.q, s.second_rules), withNomf());
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<double> x = randomPoint(rng, s.m);
+      std::vector<double> chained = x, g(s.q), expected(s.m), y(s.m);
+      // The feeding model may have more outputs than inputs, which the
+      // single-model evaluation refuses: take g from the definition.
+      double bound;
+      for (int k = 0; k < s.q; ++k) g[k] = referenceOutput(second, k, x, bound);
+      chained.insert(chained.end(), g.begin(), g.end());
+      ASSERT_EQ(Evaluate(chained.data(), expected.data(), first), 1);
+      ASSERT_EQ(Evaluate(x.data(), y.data(), first, second), 1);
+      // The chained value g carries its own rounding into the first model,
+      // whose slopes here stay well below 1e3.
+      for (int i = 0; i < s.m; ++i) EXPECT_NEAR(y[i], expected[i], 1e-11) << "m " << s.m;
+    }
+  }
+}
+
+TEST(EvaluateFedModel, ConstantFeedingModelActsAsFixedExternalInputs) {
+  std::mt19937 rng(13);
+  System first = randomModel(rng, 3, {4, 2}, smoothTypes());
+  System second = sizedModel(2, {1});
+  setFunction(*second.read_Rule(0, 0), 0, NOMF, {});
+  setFunction(*second.read_Rule(0, 0), 1, NOMF, {});
+  setConsequent(*second.read_Rule(0, 0), {0.375, 0, 0});
+  double const x[] = {0.2, -0.4};
+  double const chained[] = {0.2, -0.4, 0.375};
+  double y[2], expected[2];
+  ASSERT_EQ(Evaluate(x, y, first, second), 1);
+  ASSERT_EQ(Evaluate(chained, expected, first), 1);
+  EXPECT_NEAR(y[0], expected[0], 1e-14);
+  EXPECT_NEAR(y[1], expected[1], 1e-14);
+}
+
+TEST(EvaluateFedModel, RefusesModelsThatDoNotFit) {
+  std::mt19937 rng(17);
+  System first = randomModel(rng, 3, {2, 2}, smoothTypes());          // m = 2, needs q = 1
+  System second = randomModel(rng, 2, {2}, smoothTypes());            // fits
+  System wrong_inputs = randomModel(rng, 3, {2}, smoothTypes());      // 3 inputs, not m
+  System wrong_outputs = randomModel(rng, 2, {2, 2}, smoothTypes());  // q = 2: first needs 4
+  System second_empty = second;
+  emptySlot(second_empty, 0, 1, 1);
+  System first_empty = first;
+  emptySlot(first_empty, 1, 1, 2);
+
+  struct Case {
+    char const* what;
+    System* first;
+    System* second;
+  };
+  std::vector<Case> const cases = {{"second has 3 inputs", &first, &wrong_inputs},
+                                   {"first lacks an external input", &first, &wrong_outputs},
+                                   {"empty slot in second", &first, &second_empty},
+                                   {"empty slot in first", &first_empty, &second}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    double const x[] = {0.1, 0.2};
+    double y[] = {-7.0, -7.0};
+    EXPECT_EQ(Evaluate(x, y, *c.first, *c.second), 0);
+    EXPECT_EQ(y[0], -7.0);
+    EXPECT_EQ(y[1], -7.0);
+  }
+  double const x[] = {0.1, 0.2};
+  double y[2];
+  EXPECT_EQ(Evaluate(x, y, first, second), 1);
+}
+
+TEST(EvaluateFedModel, FlagTurnsToMinusOneOnAnInfiniteOutput) {
+  System first = sizedModel(2, {1});
+  setFunction(*first.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  setFunction(*first.read_Rule(0, 0), 1, CONSTMF, {1.0});
+  setConsequent(*first.read_Rule(0, 0), {inf, 0, 0});
+  System second = sizedModel(1, {1});
+  setFunction(*second.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  setConsequent(*second.read_Rule(0, 0), {1, 0});
+  double const x = 0.5;
+  double y = 0.0;
+  EXPECT_EQ(Evaluate(&x, &y, first, second), -1);
+  EXPECT_EQ(y, inf);
+}
+
+TEST(Activation, GradientMatchesCentralDifferencesOfTheDegree) {
+  // Shapes smooth everywhere, so no point falls on a corner.
+  std::vector<TYPE_MF> const smooth = {BELLMF, CONSTMF, GAUSSMF, PSIGMF, SIGMF, SIG2MF, NOMF};
+  std::mt19937 rng(21);
+  System model = randomModel(rng, 4, {6}, smooth);
+  double const h = 1e-6;
+  for (int r = 0; r < model.rules(0); ++r)
+    for (int trial = 0; trial < 10; ++trial) {
+      std::vector<double> x = randomPoint(rng, 4), gradient(4);
+      double degree;
+      ASSERT_EQ(activation(model, 0, r, x.data(), &degree, gradient.data()), 0);
+      double plain;
+      ASSERT_EQ(activation(model, 0, r, x.data(), &plain), 0);
+      EXPECT_EQ(plain, degree);
+      for (int j = 0; j < 4; ++j) {
+        std::vector<double> up = x, down = x;
+        up[j] += h;
+        down[j] -= h;
+        double d_up, d_down;
+        activation(model, 0, r, up.data(), &d_up);
+        activation(model, 0, r, down.data(), &d_down);
+        // Truncation h^2/6 |w'''| (w''' below 1e3 for these shapes) plus
+        // rounding eps/h: both below 1e-8.
+        EXPECT_NEAR(gradient[j], (d_up - d_down) / (2 * h), 1e-8) << "rule " << r << " input " << j;
+      }
+    }
+}
+
+TEST(Activation, RefusesInvalidIndicesAndEmptySlots) {
+  System model = smallModel(true);
+  struct Case {
+    int o, r;
+    char const* text;
+  };
+  std::vector<Case> const cases = {{2, 0, "Output limit exceeded.\n"},
+                                   {-1, 0, "Output limit exceeded.\n"},
+                                   {0, 2, ""},
+                                   {1, -1, ""},
+                                   {1, 2, ""}};  // the rule with the empty slot
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "o " << c.o << " r " << c.r);
+    double x[] = {0.1, 0.2};
+    double degree = -7.0, gradient[] = {-7.0, -7.0};
+    std::string text = printed([&] {
+      EXPECT_EQ(activation(model, c.o, c.r, x, &degree), 1);
+      EXPECT_EQ(activation(model, c.o, c.r, x, &degree, gradient), 1);
+    });
+    EXPECT_EQ(text, std::string(c.text) + c.text);
+    EXPECT_EQ(degree, -7.0);
+    EXPECT_EQ(gradient[0], -7.0);
+    EXPECT_EQ(gradient[1], -7.0);
+  }
+}
+
+}  // namespace
