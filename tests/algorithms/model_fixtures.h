@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mex_host.h"
 #include "model/system.h"
 
 // Puts a function of type t with the given parameters into slot i.
@@ -63,9 +64,9 @@ inline void expectSameModel(System& a, System& b) {
 
 // What the call prints through mexPrintf.
 inline std::string printed(std::function<void()> const& call) {
-  testing::internal::CaptureStdout();
+  mexhost::Capture capture;
   call();
-  return testing::internal::GetCapturedStdout();
+  return capture.text();
 }
 
 // The shapes whose degree is differentiable away from a few corner points.
