@@ -1,0 +1,136 @@
+#include "model/rule.h"
+
+#include <gtest/gtest.h>
+
+#include "mex_host.h"
+
+namespace {
+
+Rule complete_rule(int n, TYPE_MF type) {
+  Rule rule(n);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(rule.change_function(type, i), 1);
+  for (int j = 0; j <= n; ++j) rule.write_TSK(0.5 + j, j);
+  return rule;
+}
+
+TEST(Rule, starts_with_empty_slots_and_zero_coefficients) {
+  Rule rule(3);
+  EXPECT_EQ(rule.n_inputs(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rule.read_function(i), nullptr);
+  for (int j = 0; j <= 3; ++j) EXPECT_EQ(rule.read_TSK(j), 0.0);
+  EXPECT_EQ(rule.test(), 0);
+}
+
+TEST(Rule, is_complete_once_every_slot_holds_a_function) {
+  Rule rule(3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rule.change_function(GAUSSMF, i), 1);
+  EXPECT_EQ(rule.test(), 1);
+  EXPECT_EQ(rule.read_function(0)->read(0), 0.5);
+  EXPECT_EQ(rule.change_function(NOMF, 1), 1);
+  EXPECT_EQ(rule.test(), 1);
+  EXPECT_EQ(rule.read_function(1)->type(), NOMF);
+}
+
+TEST(Rule, change_function_refuses_bad_indices_and_unknown_types) {
+  Rule rule = complete_rule(3, TRIMF);
+  Membership* before = rule.read_function(0);
+  mexhost::begin_capture();
+  EXPECT_EQ(rule.change_function(GAUSSMF, 3), 0);
+  EXPECT_EQ(rule.change_function(GAUSSMF, -1), 0);
+  EXPECT_EQ(rule.change_function(static_cast<TYPE_MF>(14), 0), 0);
+  EXPECT_EQ(rule.change_function(static_cast<TYPE_MF>(-1), 0), 0);
+  EXPECT_EQ(mexhost::end_capture(), "");
+  EXPECT_EQ(rule.read_function(0), before);
+  EXPECT_EQ(rule.read_function(0)->type(), TRIMF);
+  EXPECT_EQ(rule.test(), 1);
+}
+
+TEST(Rule, coefficient_bounds_include_the_last_input) {
+  Rule rule(3);
+  EXPECT_EQ(rule.write_TSK(2.5, 3), 1);
+  EXPECT_EQ(rule.read_TSK(3), 2.5);
+  mexhost::begin_capture();
+  EXPECT_EQ(rule.write_TSK(1.0, 4), 0);
+  EXPECT_EQ(rule.write_TSK(1.0, -1), 0);
+  EXPECT_EQ(mexhost::end_capture(), "");
+  mexhost::begin_capture();
+  EXPECT_EQ(rule.read_TSK(4), 0.0);
+  EXPECT_EQ(rule.read_function(3), nullptr);
+  EXPECT_EQ(mexhost::end_capture(), "Array limit exceded.\nArray limit exceded.\n");
+}
+
+TEST(Rule, without_inputs_keeps_a_constant_term) {
+  Rule rule(0);
+  EXPECT_EQ(rule.test(), 0);
+  EXPECT_EQ(rule.write_TSK(4.0, 0), 1);
+  EXPECT_EQ(rule.read_TSK(0), 4.0);
+}
+
+TEST(Rule, default_constructed_has_no_coefficient_to_touch) {
+  Rule rule;
+  EXPECT_EQ(rule.n_inputs(), 0);
+  EXPECT_EQ(rule.test(), 0);
+  EXPECT_EQ(rule.write_TSK(1.0, 0), 0);
+  mexhost::begin_capture();
+  EXPECT_EQ(rule.read_TSK(0), 0.0);
+  EXPECT_EQ(mexhost::end_capture(), "Array limit exceded.\n");
+}
+
+TEST(Rule, write_and_read_function_copy_parameters_into_the_slot_object) {
+  Rule rule(2);
+  Trimf source(1, 2, 3);
+  EXPECT_EQ(rule.write_function(source, 0), 0);  // empty slot
+  rule.change_function(TRIMF, 0);
+  EXPECT_EQ(rule.write_function(source, 0), 1);
+  EXPECT_EQ(rule.write_function(source, 2), 0);
+  Membership* slot = rule.read_function(0);
+  EXPECT_EQ(slot->read(2), 3.0);
+  source.edit(2, 9);
+  EXPECT_EQ(slot->read(2), 3.0);
+
+  Trimf out(0, 0, 0);
+  EXPECT_EQ(rule.read_function(out, 0), 1);
+  EXPECT_EQ(out.read(1), 2.0);
+  EXPECT_EQ(rule.read_function(out, 1), 0);  // empty slot
+  EXPECT_EQ(rule.read_function(out, 5), 0);
+}
+
+TEST(Rule, copies_are_deep_and_take_the_source_shape) {
+  Rule source = complete_rule(2, TRIMF);
+  source.read_function(1)->edit(0, -1.0);
+  Rule target = complete_rule(4, GAUSSMF);
+  target = source;
+  EXPECT_EQ(target.n_inputs(), 2);
+  EXPECT_EQ(target.test(), 1);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(target.read_function(i)->type(), TRIMF);
+  EXPECT_EQ(target.read_function(1)->read(0), -1.0);
+  for (int j = 0; j <= 2; ++j) EXPECT_EQ(target.read_TSK(j), 0.5 + j);
+  EXPECT_EQ(target.read_function(1)->eval(0.5), source.read_function(1)->eval(0.5));
+
+  target.read_function(0)->edit(1, 0.75);
+  target.write_TSK(-7, 0);
+  EXPECT_EQ(source.read_function(0)->read(1), 0.5);
+  EXPECT_EQ(source.read_TSK(0), 0.5);
+
+  Rule copy(source);
+  copy.read_function(0)->edit(0, 0.1);
+  EXPECT_EQ(source.read_function(0)->read(0), 0.0);
+
+  Rule& self = source;
+  source = self;
+  EXPECT_EQ(source.test(), 1);
+  EXPECT_EQ(source.read_function(1)->read(0), -1.0);
+}
+
+TEST(Rule, copying_keeps_an_empty_slot_empty) {
+  Rule source(3);
+  source.change_function(GAUSSMF, 0);
+  source.change_function(TRIMF, 2);
+  Rule copy(source);
+  EXPECT_EQ(copy.read_function(0)->type(), GAUSSMF);
+  EXPECT_EQ(copy.read_function(1), nullptr);
+  EXPECT_EQ(copy.read_function(2)->type(), TRIMF);
+  EXPECT_EQ(copy.test(), 0);
+}
+
+}  // namespace

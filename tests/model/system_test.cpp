@@ -1,0 +1,163 @@
+#include "model/system.h"
+
+#include <gtest/gtest.h>
+
+#include "mex_host.h"
+
+namespace {
+
+void fill(System& model, TYPE_MF type) {
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rules(o); ++r)
+      for (int i = 0; i < model.inputs(); ++i) model.read_Rule(r, o)->change_function(type, i);
+}
+
+TEST(System, default_is_empty_and_incomplete) {
+  System model;
+  EXPECT_EQ(model.inputs(), 0);
+  EXPECT_EQ(model.outputs(), 0);
+  EXPECT_EQ(model.test(), 0);
+}
+
+TEST(System, sized_model_has_default_ranges_and_empty_rules) {
+  int rules[] = {3};
+  System model(2, 1, rules);
+  EXPECT_EQ(model.rules(0), 3);
+  EXPECT_EQ(model.in_min(1), -100.0);
+  EXPECT_EQ(model.in_max(1), 100.0);
+  EXPECT_EQ(model.out_min(0), -100.0);
+  EXPECT_EQ(model.out_max(0), 100.0);
+  EXPECT_EQ(model.read_Rule(2, 0)->n_inputs(), 2);
+  EXPECT_EQ(model.test(), 0);
+
+  fill(model, TRIMF);
+  EXPECT_EQ(model.test(), 1);
+  model.read_Rule(2, 0)->change_function(static_cast<TYPE_MF>(99), 1);
+  EXPECT_EQ(model.test(), 1);
+
+  System partial(2, 1, rules);
+  fill(partial, TRIMF);
+  partial.read_Rule(2, 0)->initialize(2);
+  EXPECT_EQ(partial.test(), 0);
+}
+
+TEST(System, out_of_range_readers_print_and_fall_back) {
+  int rules[] = {3};
+  System model(2, 1, rules);
+  mexhost::begin_capture();
+  double in_min = model.in_min(2);
+  std::string printed = mexhost::end_capture();
+  EXPECT_EQ(in_min, -100.0);
+  EXPECT_EQ(printed, "Input limit exceeded.\n");
+
+  mexhost::begin_capture();
+  EXPECT_EQ(model.in_max(-1), 100.0);
+  EXPECT_EQ(model.out_min(1), -100.0);
+  EXPECT_EQ(model.out_max(1), 100.0);
+  EXPECT_EQ(model.rules(1), 0);
+  EXPECT_EQ(model.read_Rule(3, 0), nullptr);
+  EXPECT_EQ(model.read_Rule(-1, 0), nullptr);
+  EXPECT_EQ(model.read_Rule(0, 1), nullptr);
+  EXPECT_EQ(mexhost::end_capture(),
+            "Input limit exceeded.\n"
+            "Output limit exceeded.\n"
+            "Output limit exceeded.\n"
+            "Output limit exceeded.\n"
+            "Rule limit exceeded.\n"
+            "Rule limit exceeded.\n"
+            "Output limit exceeded.\n");
+}
+
+TEST(System, copying_rule_forms_refuse_bad_indices_silently) {
+  int rules[] = {3};
+  System model(2, 1, rules);
+  fill(model, GAUSSMF);
+  Rule rule(2);
+  rule.change_function(TRIMF, 0);
+  mexhost::begin_capture();
+  EXPECT_EQ(model.read_Rule(rule, 3, 0), 0);
+  EXPECT_EQ(model.write_Rule(rule, 3, 0), 0);
+  EXPECT_EQ(model.read_Rule(rule, 0, 1), 0);
+  EXPECT_EQ(model.write_Rule(rule, 0, -1), 0);
+  EXPECT_EQ(mexhost::end_capture(), "");
+  EXPECT_EQ(rule.read_function(0)->type(), TRIMF);
+
+  EXPECT_EQ(model.write_Rule(rule, 1, 0), 1);
+  EXPECT_EQ(model.read_Rule(1, 0)->read_function(0)->type(), TRIMF);
+  Rule out;
+  EXPECT_EQ(model.read_Rule(out, 1, 0), 1);
+  EXPECT_EQ(out.read_function(0)->type(), TRIMF);
+  EXPECT_EQ(out.read_function(1), nullptr);
+}
+
+TEST(System, initialize_with_a_zero_count_changes_nothing) {
+  int rules[] = {2, 1};
+  System model(3, 2, rules);
+  fill(model, SIGMF);
+  double lows[] = {0, 1, 2};
+  model.in_min(lows);
+  int other[] = {5, 5};
+  model.initialize(0, 2, other);
+  model.initialize(2, 0, other);
+  EXPECT_EQ(model.inputs(), 3);
+  EXPECT_EQ(model.outputs(), 2);
+  EXPECT_EQ(model.rules(0), 2);
+  EXPECT_EQ(model.in_min(2), 2.0);
+  EXPECT_EQ(model.test(), 1);
+
+  model.initialize(1, 2, other);
+  EXPECT_EQ(model.inputs(), 1);
+  EXPECT_EQ(model.rules(1), 5);
+  EXPECT_EQ(model.in_min(0), -100.0);
+  EXPECT_EQ(model.test(), 0);
+}
+
+TEST(System, assignment_is_deep_and_carries_ranges) {
+  int source_rules[] = {1, 2, 3};
+  System source(2, 3, source_rules);
+  fill(source, GAUSSMF);
+  double lo[] = {-1, -2}, hi[] = {1, 2}, olo[] = {0, 10, 20}, ohi[] = {5, 15, 25};
+  source.in_min(lo);
+  source.in_max(hi);
+  source.out_min(olo);
+  source.out_max(ohi);
+
+  int target_rules[] = {4};
+  System target(5, 1, target_rules);
+  target = source;
+  EXPECT_EQ(target.inputs(), 2);
+  EXPECT_EQ(target.outputs(), 3);
+  for (int o = 0; o < 3; ++o) {
+    EXPECT_EQ(target.rules(o), o + 1);
+    EXPECT_EQ(target.out_min(o), olo[o]);
+    EXPECT_EQ(target.out_max(o), ohi[o]);
+  }
+  EXPECT_EQ(target.in_min(1), -2.0);
+  EXPECT_EQ(target.in_max(1), 2.0);
+  EXPECT_EQ(target.test(), 1);
+
+  target.read_Rule(2, 2)->read_function(1)->edit(0, 42.0);
+  EXPECT_EQ(source.read_Rule(2, 2)->read_function(1)->read(0), 0.5);
+
+  System copy(source);
+  EXPECT_EQ(copy.out_max(2), 25.0);
+  copy.read_Rule(0, 0)->write_TSK(9.0, 0);
+  EXPECT_EQ(source.read_Rule(0, 0)->read_TSK(0), 0.0);
+
+  System& self = source;
+  source = self;
+  EXPECT_EQ(source.rules(2), 3);
+  EXPECT_EQ(source.in_min(0), -1.0);
+}
+
+TEST(System, output_without_rules_is_allowed) {
+  int rules[] = {0};
+  System model(2, 1, rules);
+  EXPECT_EQ(model.rules(0), 0);
+  EXPECT_EQ(model.test(), 1);
+  mexhost::begin_capture();
+  EXPECT_EQ(model.read_Rule(0, 0), nullptr);
+  EXPECT_EQ(mexhost::end_capture(), "Rule limit exceeded.\n");
+}
+
+}  // namespace
