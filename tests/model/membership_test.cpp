@@ -101,7 +101,7 @@ TEST(Membership, assignment_copies_independently_and_ignores_self) {
   EXPECT_EQ(source.read(0), 1);
 
   Membership& self = target;
-  target = self;
+  self = target;
   EXPECT_EQ(params_of(target), (std::vector<double>{9, 2, 3}));
 
   Trimf copy(source);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "mex_host.h"
 
 namespace {
@@ -23,10 +25,11 @@ TEST(System, sized_model_has_default_ranges_and_empty_rules) {
   int rules[] = {3};
   System model(2, 1, rules);
   EXPECT_EQ(model.rules(0), 3);
-  EXPECT_EQ(model.in_min(1), -100.0);
-  EXPECT_EQ(model.in_max(1), 100.0);
-  EXPECT_EQ(model.out_min(0), -100.0);
-  EXPECT_EQ(model.out_max(0), 100.0);
+  System const& view = model;  // a literal 0 would also match the range setters
+  EXPECT_EQ(view.in_min(1), -100.0);
+  EXPECT_EQ(view.in_max(1), 100.0);
+  EXPECT_EQ(view.out_min(0), -100.0);
+  EXPECT_EQ(view.out_max(0), 100.0);
   EXPECT_EQ(model.read_Rule(2, 0)->n_inputs(), 2);
   EXPECT_EQ(model.test(), 0);
 
@@ -108,7 +111,7 @@ TEST(System, initialize_with_a_zero_count_changes_nothing) {
   model.initialize(1, 2, other);
   EXPECT_EQ(model.inputs(), 1);
   EXPECT_EQ(model.rules(1), 5);
-  EXPECT_EQ(model.in_min(0), -100.0);
+  EXPECT_EQ(std::as_const(model).in_min(0), -100.0);
   EXPECT_EQ(model.test(), 0);
 }
 
@@ -147,7 +150,7 @@ TEST(System, assignment_is_deep_and_carries_ranges) {
   System& self = source;
   source = self;
   EXPECT_EQ(source.rules(2), 3);
-  EXPECT_EQ(source.in_min(0), -1.0);
+  EXPECT_EQ(std::as_const(source).in_min(0), -1.0);
 }
 
 TEST(System, output_without_rules_is_allowed) {
