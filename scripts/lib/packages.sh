@@ -16,3 +16,18 @@ ensure_packages() {
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
+
+# ensure_architecture ARCH: lets dpkg install packages of ARCH (e.g. i386 for
+# wine32); does nothing when ARCH is already enabled.
+ensure_architecture() {
+  local arch=$1
+  [ "$(dpkg --print-architecture)" = "$arch" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+  echo "Enabling package architecture $arch"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "error: need root (or sudo) to add architecture $arch" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" dpkg --add-architecture "$arch"
+}
