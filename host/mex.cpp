@@ -5,11 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "builtins.h"
 #include "mex_host.h"
 
 namespace {
@@ -29,9 +31,20 @@ std::map<std::string, mexhost::MexFunction>& registered() {
   return functions;
 }
 
+struct Builtin {
+  const char* name;
+  mexhost::MexFunction fn;
+};
+const Builtin builtins[] = {
+    {"readfis", mexhost::readfis},
+    {"writefis", mexhost::writefis},
+};
+
 mexhost::MexFunction find_function(const char* name) {
   const auto found = registered().find(name);
   if (found != registered().end()) return found->second;
+  for (const Builtin& b : builtins)
+    if (std::strcmp(b.name, name) == 0) return b.fn;
   return nullptr;
 }
 

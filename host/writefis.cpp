@@ -1,0 +1,200 @@
+// writefis: writes a FIS structure as a FIS file in the text format the
+// fuzzy toolboxes read.
+//
+// The whole structure is checked and the text made before the file is
+// touched; a structure that lacks what the file needs is refused with one
+// line, "writefis: WHAT", and the call fails. The text goes to a temporary
+// file beside the target, which then replaces the target, so a failed write
+// never leaves a damaged file behind. Bytes are written as they are (LF line
+// ends on every system). Every real is written in the shortest form that
+// reads back to the same double; whole numbers (counts, rule indices) as
+// integers.
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builtins.h"
+#include "mex.h"
+#include "mex_host.h"
+
+namespace mexhost {
+namespace {
+
+struct Refused {
+  std::string what;
+};
+
+[[noreturn]] void refuse(std::string what) { throw Refused{std::move(what)}; }
+
+std::string real(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+  char buffer[32];
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+bool whole(double value) {
+  return std::trunc(value) == value && value >= INT_MIN && value <= INT_MAX;
+}
+
+// One structure element and the path that names it in reports.
+struct Element {
+  const mxArray* array;
+  mwIndex index;
+  std::string path;  // "input(2).", or "" for the top level
+
+  const mxArray* field(const char* name) const {
+    if (mxGetFieldNumber(array, name) < 0) refuse(path + name + " is missing");
+    return mxGetField(array, index, name);  // null: an empty field
+  }
+
+  std::string text(const char* name) const {
+    const mxArray* a = field(name);
+    if (a && !mxIsChar(a)) refuse(path + name + " must be text");
+    std::string buffer(mxGetNumberOfElements(a) + 1, '\0');
+    if (a) mxGetString(a, &buffer[0], buffer.size());
+    buffer.pop_back();
+    for (char c : buffer)
+      if (c == '\'' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        refuse(path + name + " holds a quote or a control character, which a FIS file cannot hold");
+    return buffer;
+  }
+
+  std::vector<double> reals(const char* name) const {
+    const mxArray* a = field(name);
+    if (a && (!mxIsDouble(a) || mxIsComplex(a))) refuse(path + name + " must be real doubles");
+    const double* pr = mxGetPr(a);
+    return std::vector<double>(pr, pr + mxGetNumberOfElements(a));
+  }
+
+  double scalar(const char* name) const {
+    const std::vector<double> values = reals(name);
+    if (values.size() != 1) refuse(path + name + " must be one real double");
+    return values[0];
+  }
+
+  // Rule indices: one whole number in int range per variable.
+  std::string indices(const char* name, size_t n, const char* per, const char* count) const {
+    const std::vector<double> values = reals(name);
+    bool fits = values.size() == n;
+    for (double v : values) fits = fits && whole(v);
+    if (!fits)
+      refuse(path + name + " must hold one whole number per " + per + " (" + count + "=" +
+             std::to_string(n) + ")");
+    std::string out;
+    for (double v : values) out += (out.empty() ? "" : " ") + std::to_string(static_cast<int>(v));
+    return out;
+  }
+
+  // A structure array (or an empty value): its elements.
+  std::vector<Element> elements(const char* name) const {
+    const mxArray* a = field(name);
+    if (a && !mxIsStruct(a) && !mxIsEmpty(a)) refuse(path + name + " must be a structure array");
+    std::vector<Element> out;
+    if (!mxIsStruct(a)) return out;
+    for (mwIndex i = 0; i < mxGetNumberOfElements(a); ++i)
+      out.push_back({a, i, path + name + "(" + std::to_string(i + 1) + ")."});
+    return out;
+  }
+};
+
+void variable(std::string& out, const Element& v, const std::string& section) {
+  const std::vector<double> range = v.reals("range");
+  if (range.size() != 2) refuse(v.path + "range must be two real doubles");
+  const std::vector<Element> mfs = v.elements("mf");
+  out += "\n[" + section + "]\n";
+  out += "Name='" + v.text("name") + "'\n";
+  out += "Range=[" + real(range[0]) + " " + real(range[1]) + "]\n";
+  out += "NumMFs=" + std::to_string(mfs.size()) + "\n";
+  for (size_t k = 0; k < mfs.size(); ++k) {
+    std::string params;
+    for (double p : mfs[k].reals("params")) params += (params.empty() ? "" : " ") + real(p);
+    out += "MF" + std::to_string(k + 1) + "='" + mfs[k].text("name") + "':'" + mfs[k].text("type") +
+           "',[" + params + "]\n";
+  }
+}
+
+std::string fis_text(const mxArray* fis) {
+  if (!mxIsStruct(fis) || mxGetNumberOfElements(fis) != 1)
+    refuse("the first argument must be a 1-by-1 FIS structure");
+  const Element top{fis, 0, ""};
+  const std::vector<Element> inputs = top.elements("input");
+  const std::vector<Element> outputs = top.elements("output");
+  const std::vector<Element> rules = top.elements("rule");
+
+  std::string out = "[System]\n";
+  out += "Name='" + top.text("name") + "'\n";
+  out += "Type='" + top.text("type") + "'\n";
+  out += "Version=2.0\n";
+  out += "NumInputs=" + std::to_string(inputs.size()) + "\n";
+  out += "NumOutputs=" + std::to_string(outputs.size()) + "\n";
+  out += "NumRules=" + std::to_string(rules.size()) + "\n";
+  out += "AndMethod='" + top.text("andMethod") + "'\n";
+  out += "OrMethod='" + top.text("orMethod") + "'\n";
+  out += "ImpMethod='" + top.text("impMethod") + "'\n";
+  out += "AggMethod='" + top.text("aggMethod") + "'\n";
+  out += "DefuzzMethod='" + top.text("defuzzMethod") + "'\n";
+  for (size_t i = 0; i < inputs.size(); ++i)
+    variable(out, inputs[i], "Input" + std::to_string(i + 1));
+  for (size_t o = 0; o < outputs.size(); ++o)
+    variable(out, outputs[o], "Output" + std::to_string(o + 1));
+  out += "\n[Rules]\n";
+  for (const Element& r : rules) {
+    out += r.indices("antecedent", inputs.size(), "input", "NumInputs") + ", " +
+           r.indices("consequent", outputs.size(), "output", "NumOutputs") + " (" +
+           real(r.scalar("weight")) + ") : " + real(r.scalar("connection")) + "\n";
+  }
+  return out;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+void write_file(const std::string& name, const std::string& bytes) {
+  const std::string temporary = name + ".writefis~";
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
+  if (!file) refuse(name + ": cannot write the file");
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  written = std::fclose(file.release()) == 0 && written;
+  if (written && std::rename(temporary.c_str(), name.c_str()) != 0) {
+    // The Windows C library does not rename over an existing file.
+    written = (errno == EEXIST || errno == EACCES) && std::remove(name.c_str()) == 0 &&
+              std::rename(temporary.c_str(), name.c_str()) == 0;
+  }
+  if (!written) {
+    std::remove(temporary.c_str());
+    refuse(name + ": cannot write the file");
+  }
+}
+
+}  // namespace
+
+void writefis(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
+  try {
+    if (nrhs != 2) refuse("expected two arguments, the FIS structure and the file name");
+    if (nlhs > 0) refuse("gives no result");
+    std::string name;
+    if (!mxIsChar(prhs[1])) refuse("the file name must be text");
+    name.resize(mxGetNumberOfElements(prhs[1]) + 1);
+    mxGetString(prhs[1], &name[0], name.size());
+    name.pop_back();
+    if (name.find('\0') != std::string::npos) refuse("the file name must be text");
+    write_file(name, fis_text(prhs[0]));
+  } catch (const Refused& r) {
+    mexPrintf("writefis: %s\n", r.what.c_str());
+    fail();
+  }
+}
+
+}  // namespace mexhost

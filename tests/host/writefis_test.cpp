@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fis_files.h"
+#include "mex.h"
+#include "mex_host.h"
+
+using mexhost::Array;
+
+namespace {
+
+// Replaces field name of element i of s with value (null: an empty field).
+void replace(mxArray* s, const char* name, mxArray* value, mwIndex i = 0) {
+  mxDestroyArray(mxGetField(s, i, name));
+  mxSetField(s, i, name, value);
+}
+
+// A copy of the 1-by-n structure s without field name.
+mxArray* without(const mxArray* s, const char* name) {
+  std::vector<const char*> names;
+  for (int f = 0; f < mxGetNumberOfFields(s); ++f)
+    if (std::strcmp(mxGetFieldNameByNumber(s, f), name) != 0)
+      names.push_back(mxGetFieldNameByNumber(s, f));
+  mxArray* out = mxCreateStructMatrix(1, mxGetNumberOfElements(s), static_cast<int>(names.size()),
+                                      names.data());
+  for (mwIndex i = 0; i < mxGetNumberOfElements(s); ++i)
+    for (const char* f : names) mxSetField(out, i, f, mxDuplicateArray(mxGetField(s, i, f)));
+  return out;
+}
+
+mxArray* row(const std::vector<double>& values) {
+  mxArray* a = mxCreateDoubleMatrix(1, values.size(), mxREAL);
+  for (size_t i = 0; i < values.size(); ++i) mxGetPr(a)[i] = values[i];
+  return a;
+}
+
+Array read_fixture(const char* name) {
+  Called r = read_fis(data_file(name));
+  EXPECT_EQ(r.status, 0) << r.printed;
+  return std::move(r.result);
+}
+
+TEST(WriteFis, writes_a_model_as_the_toolboxes_lay_it_out) {
+  // The fixture is laid out as the toolboxes write, so writing what was read
+  // gives the same bytes.
+  const Array fis = read_fixture("two_output_sugeno.fis");
+  const std::string path = temp_path("out.fis");
+  const Called w = write_fis(fis.get(), path);
+  EXPECT_EQ(w.status, 0) << w.printed;
+  EXPECT_EQ(w.printed, "");
+  EXPECT_EQ(read_bytes(path), read_bytes(data_file("two_output_sugeno.fis")));
+  EXPECT_FALSE(file_exists(path + ".writefis~"));
+  std::remove(path.c_str());
+}
+
+TEST(WriteFis, what_it_writes_reads_back_to_the_same_structure) {
+  for (const char* fixture :
+       {"two_output_sugeno.fis", "unused_input.fis", "mamdani.fis", "min_and.fis"}) {
+    SCOPED_TRACE(fixture);
+    const Array fis = read_fixture(fixture);
+    const std::string path = temp_path("round.fis");
+    ASSERT_EQ(write_fis(fis.get(), path).status, 0);
+    const Called back = read_fis(path);
+    ASSERT_EQ(back.status, 0) << back.printed;
+    EXPECT_TRUE(SameArray(fis.get(), back.result.get()));
+    std::remove(path.c_str());
+  }
+}
+
+TEST(WriteFis, every_real_reads_back_exactly) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> reals = {0.1,
+                                     1.0 / 3.0,
+                                     -2.0 / 3.0,
+                                     -0.0,
+                                     1e-300,
+                                     std::numeric_limits<double>::denorm_min(),
+                                     std::numeric_limits<double>::max(),
+                                     -std::numeric_limits<double>::min(),
+                                     3.141592653589793,
+                                     1.4142135623730951 * 2.5,
+                                     123456789012345680.0,
+                                     0.30000000000000004,
+                                     inf,
+                                     -inf};
+  Array fis = read_fixture("min_and.fis");
+  mxArray* mf = mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf");
+  replace(mf, "params", row(reals));
+  replace(mxGetField(fis.get(), 0, "input"), "range", row({1e-5, 2.5e10}));
+  replace(mxGetField(fis.get(), 0, "rule"), "weight", mxCreateDoubleScalar(0.7));
+  const std::string path = temp_path("reals.fis");
+  ASSERT_EQ(write_fis(fis.get(), path).status, 0);
+  const Called back = read_fis(path);
+  ASSERT_EQ(back.status, 0) << back.printed;
+  EXPECT_TRUE(SameArray(fis.get(), back.result.get()));
+  const std::vector<double> read = values_of(
+      mxGetField(mxGetField(mxGetField(back.result.get(), 0, "input"), 0, "mf"), 0, "params"));
+  ASSERT_EQ(read.size(), reals.size());
+  EXPECT_TRUE(std::signbit(read[3]));  // -0 stays negative
+
+  // NaN reads back as NaN (its bits are not promised).
+  replace(mf, "params", row({std::nan(""), 1.0}));
+  ASSERT_EQ(write_fis(fis.get(), path).status, 0);
+  const Called nan = read_fis(path);
+  ASSERT_EQ(nan.status, 0) << nan.printed;
+  const double* params = mxGetPr(
+      mxGetField(mxGetField(mxGetField(nan.result.get(), 0, "input"), 0, "mf"), 0, "params"));
+  EXPECT_TRUE(std::isnan(params[0]));
+  EXPECT_EQ(params[1], 1.0);
+  std::remove(path.c_str());
+}
+
+TEST(WriteFis, writes_the_shortest_text_and_version_2) {
+  Array fis = read_fixture("min_and.fis");
+  replace(mxGetField(fis.get(), 0, "input"), "range", row({0.1, 1.0 / 3.0}));
+  replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "params", row({}));
+  const std::string path = temp_path("short.fis");
+  ASSERT_EQ(write_fis(fis.get(), path).status, 0);
+  const std::string text = read_bytes(path);
+  EXPECT_NE(text.find("\nVersion=2.0\n"), std::string::npos);
+  EXPECT_NE(text.find("\nRange=[0.1 0.3333333333333333]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nMF1='lo':'trimf',[]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n[Rules]\n1, 1 (1) : 1\n2, 2 (1) : 1\n"), std::string::npos) << text;
+  std::remove(path.c_str());
+}
+
+TEST(WriteFis, empty_params_and_empty_fields_are_written_empty) {
+  // A structure written by the model's own writer gives an unused input an MF
+  // with no parameters; a field left empty reads as [] or ''.
+  Array fis = read_fixture("min_and.fis");
+  replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "params",
+          mxCreateDoubleMatrix(0, 0, mxREAL));
+  replace(fis.get(), "name", nullptr);
+  const std::string path = temp_path("empty.fis");
+  ASSERT_EQ(write_fis(fis.get(), path).status, 0);
+  const Called back = read_fis(path);
+  ASSERT_EQ(back.status, 0) << back.printed;
+  EXPECT_EQ(text_of(mxGetField(back.result.get(), 0, "name")), "");
+  const mxArray* params =
+      mxGetField(mxGetField(mxGetField(back.result.get(), 0, "input"), 0, "mf"), 0, "params");
+  EXPECT_EQ(mxGetM(params), 1u);
+  EXPECT_EQ(mxGetN(params), 0u);
+  std::remove(path.c_str());
+}
+
+TEST(WriteFis, replaces_an_existing_file) {
+  const std::string path = temp_path("existing.fis");
+  std::ofstream(path) << "old contents that are longer than nothing";
+  const Array fis = read_fixture("min_and.fis");
+  ASSERT_EQ(write_fis(fis.get(), path).status, 0);
+  EXPECT_EQ(read_bytes(path), read_bytes(data_file("min_and.fis")));
+  std::remove(path.c_str());
+}
+
+TEST(WriteFis, refuses_structures_that_lack_what_the_file_needs) {
+  using Change = void (*)(mxArray * fis);
+  struct Case {
+    Change change;
+    const char* report;
+  };
+  static const Case cases[] = {
+      {[](mxArray* fis) {
+         mxArray* input = mxGetField(fis, 0, "input");
+         mxSetField(fis, 0, "input", without(input, "range"));
+         mxDestroyArray(input);
+       },
+       "writefis: input(1).range is missing\n"},
+      {[](mxArray* fis) { replace(fis, "type", mxCreateDoubleScalar(1.0)); },
+       "writefis: type must be text\n"},
+      {[](mxArray* fis) { replace(fis, "andMethod", mxCreateString("it's")); },
+       "writefis: andMethod holds a quote or a control character, which a FIS file cannot hold\n"},
+      {[](mxArray* fis) { replace(fis, "name", mxCreateString("two\nlines")); },
+       "writefis: name holds a quote or a control character, which a FIS file cannot hold\n"},
+      {[](mxArray* fis) { replace(fis, "output", mxCreateString("y")); },
+       "writefis: output must be a structure array\n"},
+      {[](mxArray* fis) {
+         replace(mxGetField(fis, 0, "input"), "range", row({0, 1, 2}));
+       },
+       "writefis: input(1).range must be two real doubles\n"},
+      {[](mxArray* fis) { replace(mxGetField(fis, 0, "output"), "range", mxCreateString("ab")); },
+       "writefis: output(1).range must be real doubles\n"},
+      {[](mxArray* fis) {
+         replace(mxGetField(mxGetField(fis, 0, "input"), 0, "mf"), "params",
+                 mxCreateDoubleMatrix(1, 2, mxCOMPLEX), 1);
+       },
+       "writefis: input(1).mf(2).params must be real doubles\n"},
+      {[](mxArray* fis) {
+         replace(mxGetField(fis, 0, "rule"), "antecedent", row({1, 1}), 1);
+       },
+       "writefis: rule(2).antecedent must hold one whole number per input (NumInputs=1)\n"},
+      {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "consequent", row({1.5})); },
+       "writefis: rule(1).consequent must hold one whole number per output (NumOutputs=1)\n"},
+      {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "antecedent", row({std::nan("")})); },
+       "writefis: rule(1).antecedent must hold one whole number per input (NumInputs=1)\n"},
+      {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "consequent", row({3e9})); },
+       "writefis: rule(1).consequent must hold one whole number per output (NumOutputs=1)\n"},
+      {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "weight", row({})); },
+       "writefis: rule(1).weight must be one real double\n"},
+      {[](mxArray* fis) {
+         mxArray* rule = mxGetField(fis, 0, "rule");
+         mxSetField(fis, 0, "rule", without(rule, "connection"));
+         mxDestroyArray(rule);
+       },
+       "writefis: rule(1).connection is missing\n"},
+  };
+  const std::string path = temp_path("refused.fis");
+  std::ofstream(path) << "kept";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    Array fis = read_fixture("min_and.fis");
+    c.change(fis.get());
+    const Called w = write_fis(fis.get(), path);
+    EXPECT_NE(w.status, 0);
+    EXPECT_EQ(w.printed, c.report);
+    EXPECT_EQ(read_bytes(path), "kept");  // the file is not touched
+  }
+  std::remove(path.c_str());
+}
+
+TEST(WriteFis, refuses_a_missing_top_level_field) {
+  const Array fis = read_fixture("min_and.fis");
+  const Array lacking(without(fis.get(), "defuzzMethod"));
+  const Called w = write_fis(lacking.get(), temp_path("never.fis"));
+  EXPECT_NE(w.status, 0);
+  EXPECT_EQ(w.printed, "writefis: defuzzMethod is missing\n");
+  EXPECT_FALSE(file_exists(temp_path("never.fis")));
+}
+
+TEST(WriteFis, refuses_bad_arguments) {
+  const Array fis = read_fixture("min_and.fis");
+  const Array name(mxCreateString(temp_path("never.fis").c_str()));
+  const Array number(mxCreateDoubleScalar(2.0));
+  const mwSize dims[2] = {1, 2};
+  const char* fields[] = {"name"};
+  const Array two(mxCreateStructArray(2, dims, 1, fields));
+  struct Case {
+    int nlhs, nrhs;
+    mxArray *first, *second;
+    const char* report;
+  };
+  const Case cases[] = {
+      {0, 1, fis.get(), nullptr,
+       "writefis: expected two arguments, the FIS structure and the file name\n"},
+      {0, 2, fis.get(), number.get(), "writefis: the file name must be text\n"},
+      {0, 2, number.get(), name.get(),
+       "writefis: the first argument must be a 1-by-1 FIS structure\n"},
+      {0, 2, two.get(), name.get(),
+       "writefis: the first argument must be a 1-by-1 FIS structure\n"},
+      {1, 2, fis.get(), name.get(), "writefis: gives no result\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    mxArray* prhs[] = {c.first, c.second};
+    mxArray* plhs[1];
+    mexhost::Capture capture;
+    EXPECT_NE(mexCallMATLAB(c.nlhs, plhs, c.nrhs, prhs, "writefis"), 0);
+    EXPECT_EQ(capture.text(), c.report);
+  }
+  EXPECT_FALSE(file_exists(temp_path("never.fis")));
+}
+
+TEST(WriteFis, reports_a_file_it_cannot_write) {
+  const Array fis = read_fixture("min_and.fis");
+  const std::string path = temp_path("no/such/folder/out.fis");
+  const Called w = write_fis(fis.get(), path);
+  EXPECT_NE(w.status, 0);
+  EXPECT_EQ(w.printed, "writefis: " + path + ": cannot write the file\n");
+}
+
+}  // namespace
