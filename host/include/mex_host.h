@@ -1,6 +1,7 @@
 // Helpers of the substitute host for tests and tools that run MEX functions
 // outside MATLAB. They are not part of the MEX API: code built as a MEX
-// function includes only "mex.h".
+// function includes only "mex.h". Like MATLAB, the host runs MEX functions on
+// one thread: none of this is meant to be called from several threads at once.
 #ifndef TSK_HOST_MEX_HOST_H
 #define TSK_HOST_MEX_HOST_H
 
