@@ -18,11 +18,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # such as three exponent digits, never leak into printed numbers).
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -D__USE_MINGW_ANSI_STDIO=1")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -D__USE_MINGW_ANSI_STDIO=1")
-# GCC's runtimes (libgcc, libstdc++, winpthread) are linked in, so programs and
-# DLLs import only Windows' own DLLs and each other.
-foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-static")
-endforeach()
+# Programs and MEX files have GCC's runtimes (libgcc, libstdc++, winpthread)
+# linked in, so they import only Windows' own DLLs and the host libraries.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# The host libraries (libmex, libmx) share libgcc's DLL, which is copied beside
+# them with the winpthread DLL it needs: an error raised in libmex then unwinds through the frames of a
+# statically linked MEX file (whose start-up code registers its unwind tables
+# with that DLL once it is loaded). libstdc++ and winpthread stay linked in
+# (-Bstatic for the libraries g++ adds) and are not exported.
+set(CMAKE_SHARED_LINKER_FLAGS_INIT
+    "-shared-libgcc -Wl,--exclude-libs=libstdc++.a:libpthread.a")
+set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,-Bstatic" CACHE STRING "Libraries linked into every C++ target")
+set(TSK_HOST_RUNTIME_DLLS libgcc_s_dw2-1.dll libwinpthread-1.dll)
 
 # CTest and GoogleTest's test discovery run the programs through wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
