@@ -14,6 +14,15 @@ else()
   set(TSK_MEX_EXTENSION mexa64)
 endif()
 set(TSK_MEX_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+# What a MEX file may need: the host libraries and the system's C and C++ runtimes.
+if(WIN32)
+  set(TSK_MEX_IMPORTS_ALLOWED "^(libmex|libmx|KERNEL32|msvcrt)\\.dll$")
+  set(TSK_MEX_IMPORTS libmex.dll,libmx.dll)
+else()
+  set(TSK_MEX_IMPORTS_ALLOWED
+      "^(libmex\\.so|libmx\\.so|lib(stdc\\+\\+|m|gcc_s|c|asan|ubsan)\\.so\\.[0-9]+)$")
+  set(TSK_MEX_IMPORTS libmex.so,libmx.so)
+endif()
 # Runtime DLLs the host libraries need (see the toolchain file), copied beside them.
 foreach(dll ${TSK_HOST_RUNTIME_DLLS})
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
@@ -54,4 +63,22 @@ function(tsk_add_mexload_test name mex nlhs status expected)
             -P ${TSK_MEX_SUPPORT_DIR}/mexload_compare.cmake
             $<TARGET_FILE:mexload> -n ${nlhs} $<TARGET_FILE:${mex}> ${ARGN})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/data)
+endfunction()
+
+# tsk_add_exports_test(name target arg...): a test that checks the exports and
+# imports of the shared library TARGET; the arguments are check_exports.cmake's
+# definitions (EXPORTS=a,b ONLY=ON NOT_EXPORTED=REGEX IMPORTS=a,b IMPORTS_ALLOWED=REGEX).
+function(tsk_add_exports_test name target)
+  set(definitions)
+  foreach(arg ${ARGN})
+    list(APPEND definitions "-D${arg}")
+  endforeach()
+  if(WIN32)
+    set(nm)
+  else()
+    set(nm ${CMAKE_NM})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DOBJDUMP=${CMAKE_OBJDUMP}
+            -DNM=${nm} ${definitions} -P ${TSK_MEX_SUPPORT_DIR}/check_exports.cmake)
 endfunction()

@@ -2,6 +2,8 @@
 # Runs MEXLOAD with the arguments (through EMULATOR when given) and compares
 # its standard output with FILE byte for byte and its exit status with N.
 # With TSK_UPDATE_EXPECTED set in the environment, writes the output to FILE instead.
+cmake_minimum_required(VERSION 3.16)
+
 set(command ${EMULATOR})
 math(EXPR last "${CMAKE_ARGC} - 1")
 set(first 0)
