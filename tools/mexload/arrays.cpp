@@ -114,35 +114,58 @@ std::string size_text(const mxArray* array) {
 
 const char* class_name(mxClassID id) {
   switch (id) {
-    case mxLOGICAL_CLASS: return "logical";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    default: return nullptr;
+    case mxLOGICAL_CLASS:
+      return "logical";
+    case mxSINGLE_CLASS:
+      return "single";
+    case mxINT8_CLASS:
+      return "int8";
+    case mxUINT8_CLASS:
+      return "uint8";
+    case mxINT16_CLASS:
+      return "int16";
+    case mxUINT16_CLASS:
+      return "uint16";
+    case mxINT32_CLASS:
+      return "int32";
+    case mxUINT32_CLASS:
+      return "uint32";
+    case mxINT64_CLASS:
+      return "int64";
+    case mxUINT64_CLASS:
+      return "uint64";
+    default:
+      return nullptr;
   }
 }
 
 // Element i of a numeric or logical array's data.
 std::string element(const void* data, mxClassID id, size_t i) {
   switch (id) {
-    case mxDOUBLE_CLASS: return number(static_cast<const double*>(data)[i]);
-    case mxSINGLE_CLASS: return number(static_cast<const float*>(data)[i]);
-    case mxLOGICAL_CLASS: return static_cast<const mxLogical*>(data)[i] ? "1" : "0";
-    case mxINT8_CLASS: return std::to_string(static_cast<const int8_t*>(data)[i]);
-    case mxUINT8_CLASS: return std::to_string(static_cast<const uint8_t*>(data)[i]);
-    case mxINT16_CLASS: return std::to_string(static_cast<const int16_t*>(data)[i]);
-    case mxUINT16_CLASS: return std::to_string(static_cast<const uint16_t*>(data)[i]);
-    case mxINT32_CLASS: return std::to_string(static_cast<const int32_t*>(data)[i]);
-    case mxUINT32_CLASS: return std::to_string(static_cast<const uint32_t*>(data)[i]);
-    case mxINT64_CLASS: return std::to_string(static_cast<const int64_t*>(data)[i]);
-    case mxUINT64_CLASS: return std::to_string(static_cast<const uint64_t*>(data)[i]);
-    default: return "?";
+    case mxDOUBLE_CLASS:
+      return number(static_cast<const double*>(data)[i]);
+    case mxSINGLE_CLASS:
+      return number(static_cast<const float*>(data)[i]);
+    case mxLOGICAL_CLASS:
+      return static_cast<const mxLogical*>(data)[i] ? "1" : "0";
+    case mxINT8_CLASS:
+      return std::to_string(static_cast<const int8_t*>(data)[i]);
+    case mxUINT8_CLASS:
+      return std::to_string(static_cast<const uint8_t*>(data)[i]);
+    case mxINT16_CLASS:
+      return std::to_string(static_cast<const int16_t*>(data)[i]);
+    case mxUINT16_CLASS:
+      return std::to_string(static_cast<const uint16_t*>(data)[i]);
+    case mxINT32_CLASS:
+      return std::to_string(static_cast<const int32_t*>(data)[i]);
+    case mxUINT32_CLASS:
+      return std::to_string(static_cast<const uint32_t*>(data)[i]);
+    case mxINT64_CLASS:
+      return std::to_string(static_cast<const int64_t*>(data)[i]);
+    case mxUINT64_CLASS:
+      return std::to_string(static_cast<const uint64_t*>(data)[i]);
+    default:
+      return "?";
   }
 }
 
@@ -184,8 +207,7 @@ std::string quoted(const std::string& text) {
 std::string characters(const mxArray* array) {
   const size_t m = mxGetM(array), n = mxGetN(array);
   if (m == 0 && n == 0) return "''";
-  if (m == 0 || n == 0)
-    return "char(zeros(" + std::to_string(m) + "," + std::to_string(n) + "))";
+  if (m == 0 || n == 0) return "char(zeros(" + std::to_string(m) + "," + std::to_string(n) + "))";
   const mxChar* data = static_cast<const mxChar*>(mxGetData(array));
   std::string text = m > 1 ? "[" : "";
   for (size_t i = 0; i < m; ++i) {

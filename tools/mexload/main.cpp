@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
   }
 
   std::vector<mxArray*> plhs(nlhs > 0 ? nlhs : 1, nullptr);
-  const int status = mexhost::call(module.function(), nlhs, plhs.data(), static_cast<int>(prhs.size()),
-                                   prhs.data(), function_name(path).c_str());
+  const int status =
+      mexhost::call(module.function(), nlhs, plhs.data(), static_cast<int>(prhs.size()),
+                    prhs.data(), function_name(path).c_str());
   for (size_t i = 0; i < plhs.size(); ++i) {
     const std::string text = mexload::describe(plhs[i], "plhs[" + std::to_string(i) + "]");
     std::fwrite(text.data(), 1, text.size(), stdout);
