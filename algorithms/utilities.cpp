@@ -372,8 +372,10 @@ int linearization(System& model, double const* x, double const* u, double** A, d
   std::vector<Factor> factors(n > 0 ? n : 0);
   for (int i = 0; i < m; ++i) {
     int const count = model.rules(i);
-    // Per rule j: degree w[j], coefficients a[j*(n+1)+c], degree slopes
-    // d[j*n+k] with respect to input k (state inputs, then external).
+    // Per rule j: degree w[j]; coefficient c at a[c * count + j]; slope of
+    // the degree with respect to input k (state, then external) at
+    // d[k * count + j]. Stored by position so the cross sums run over
+    // contiguous values.
     std::vector<double> w(count), a(count * (n + 1)), d(count * n);
     double S = 0.0;
     for (int j = 0; j < count; ++j) {
@@ -381,20 +383,21 @@ int linearization(System& model, double const* x, double const* u, double** A, d
       ruleFactors(*rule, n, point.data(), true, factors.data());
       w[j] = degreeOf(factors.data(), n);
       S += w[j];
-      for (int k = 0; k < n; ++k) d[j * n + k] = slopeOf(factors.data(), n, k);
-      for (int c = 0; c <= n; ++c) a[j * (n + 1) + c] = rule->read_TSK(c);
+      for (int k = 0; k < n; ++k) d[k * count + j] = slopeOf(factors.data(), n, k);
+      for (int c = 0; c <= n; ++c) a[c * count + j] = rule->read_TSK(c);
     }
 
     // Derivative of output i with respect to input v (consequent position v+1).
     auto derivative = [&](int v) {
+      double const* dv = &d[v * count];
       double N = 0.0;
-      for (int j = 0; j < count; ++j) N += a[j * (n + 1) + v + 1] * w[j];
+      for (int j = 0; j < count; ++j) N += a[(v + 1) * count + j] * w[j];
       double T = 0.0;
       for (int c = 0; c <= n; ++c) {
+        double const* ac = &a[c * count];
         double C = 0.0;
         for (int j = 0; j < count; ++j)
-          for (int k = 0; k < count; ++k)
-            C += (d[j * n + v] * w[k]) * (a[j * (n + 1) + c] - a[k * (n + 1) + c]);
+          for (int k = 0; k < count; ++k) C += (dv[j] * w[k]) * (ac[j] - ac[k]);
         // Positions 0..m pair with the regressor (1, x), the rest with u.
         double const factor = c == 0 ? 1.0 : point[c - 1];
         T = C * factor / (S * S + EPSILON) + T;
