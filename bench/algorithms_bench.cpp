@@ -226,7 +226,7 @@ int const registered = [] {
     benchmark::RegisterBenchmark(("Activation/" + name).c_str(), activationBench, name);
   for (std::string name : {"M1", "M2", "M3"}) {
     benchmark::RegisterBenchmark(("Linearization/" + name).c_str(), linearBench, name, true)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Linearaprox/" + name).c_str(), linearBench, name, false)
         ->Unit(benchmark::kMicrosecond);
   }
