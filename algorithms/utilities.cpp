@@ -225,7 +225,8 @@ bool firing(Rule& rule, int n, double const* x, double& w) {
   return true;
 }
 
-// True for an infinite value or one of magnitude 2^53 or more; NaN is not.
+// True when adding 1 leaves |v| unchanged: v infinite, or from 2^53 up so
+// large that the 1 is lost to rounding. Never for NaN.
 bool tooLarge(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
 
 bool allSlotsSet(System& model) {
