@@ -52,16 +52,16 @@ function(tsk_add_mex name)
   endif()
 endfunction()
 
-# tsk_add_mexload_test(name mex nlhs status expected arg...): a test that runs
-# mexload -n NLHS on the MEX target with the arguments, from tests/data, and
-# compares its output with the file EXPECTED (relative to tests/data) and its
-# exit status with STATUS.
-function(tsk_add_mexload_test name mex nlhs status expected)
+# tsk_add_mexload_test(name mex status expected word...): a test that runs
+# mexload on the MEX target with the words (calls and their arguments), from
+# tests/data, and compares its output with the file EXPECTED (relative to
+# tests/data) and its exit status with STATUS.
+function(tsk_add_mexload_test name mex status expected)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/data/${expected}
             -DSTATUS=${status} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
             -P ${TSK_MEX_SUPPORT_DIR}/mexload_compare.cmake
-            $<TARGET_FILE:mexload> -n ${nlhs} $<TARGET_FILE:${mex}> ${ARGN})
+            $<TARGET_FILE:mexload> $<TARGET_FILE:${mex}> ${ARGN})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/data)
 endfunction()
 

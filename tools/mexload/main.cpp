@@ -2,14 +2,17 @@
 // time whose mexFunction is found by name, calls it with arguments built from
 // the command line, and prints what it returned.
 //
-//   mexload [-n NLHS] MEXFILE [ARG...]
+//   mexload MEXFILE [-n NLHS] [ARG...] [--- [-n NLHS] [ARG...]]...
 //
-// NLHS is the number of results asked for (default 1). Each ARG is built as
-// make_argument describes: [1 2; 3 4] a double matrix, @FILE the structure
-// readfis makes of FILE, 'TEXT' or any other text a string. What the MEX function
-// prints comes first, then every result slot (plhs[0], ...) as describe shows
-// it. Exit status: 0 when the call returned, 1 when it was ended by an error,
-// 2 when the MEX file or an argument could not be had.
+// Each group of words separated by --- is one call, made in turn on the same
+// loaded file. NLHS is the number of results asked for (default 1). Each ARG
+// is built as make_argument describes: [1 2; 3 4] a double matrix, @FILE the
+// structure readfis makes of FILE, 'TEXT' or any other text a string. For
+// each call mexload prints a line ">> NAME(ARG, ...), nlhs N", then what the
+// MEX function prints, then every result slot (plhs[0], ...) as describe
+// shows it. Exit status: 0 when every call returned, 1 when a call was ended
+// by an error, 2 when the MEX file or an argument could not be had (no later
+// call is made).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -89,8 +92,52 @@ std::string function_name(const std::string& path) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: mexload [-n NLHS] MEXFILE [ARG...]\n");
+  std::fprintf(stderr, "usage: mexload MEXFILE [-n NLHS] [ARG...] [--- [-n NLHS] [ARG...]]...\n");
   return 2;
+}
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// One call: its words are [-n NLHS] ARG... Returns 0 when the function
+// returned, 1 when the call was ended, 2 for a malformed call.
+int run_call(mexhost::MexFunction function, const std::string& name,
+             const std::vector<std::string>& words) {
+  size_t first = 0;
+  int nlhs = 1;
+  if (words.size() >= 2 && words[0] == "-n") {
+    char* end = nullptr;
+    const long n = std::strtol(words[1].c_str(), &end, 10);
+    if (words[1].empty() || *end != '\0' || n < 0 || n > 64) return usage();
+    nlhs = static_cast<int>(n);
+    first = 2;
+  }
+  std::string shown = ">> " + name + "(";
+  for (size_t i = first; i < words.size(); ++i) shown += (i > first ? ", " : "") + words[i];
+  print(shown + "), nlhs " + std::to_string(nlhs) + "\n");
+
+  std::vector<mexhost::Array> owned;
+  std::vector<const mxArray*> prhs;
+  for (size_t i = first; i < words.size(); ++i) {
+    std::string error;
+    owned.emplace_back(mexload::make_argument(words[i], &error));
+    if (!owned.back()) {
+      std::fprintf(stderr, "mexload: argument %zu: %s\n", i - first + 1, error.c_str());
+      return 2;
+    }
+    prhs.push_back(owned.back().get());
+  }
+
+  std::vector<mxArray*> plhs(nlhs > 0 ? nlhs : 1, nullptr);
+  const int status = mexhost::call(function, nlhs, plhs.data(), static_cast<int>(prhs.size()),
+                                   prhs.data(), name.c_str());
+  for (size_t i = 0; i < plhs.size(); ++i) {
+    print(mexload::describe(plhs[i], "plhs[" + std::to_string(i) + "]"));
+    mxDestroyArray(plhs[i]);
+  }
+  return status == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -100,44 +147,25 @@ int main(int argc, char** argv) {
   // Print line ends as the MEX function wrote them, as on every other platform.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  int first = 1, nlhs = 1;
-  if (argc > 2 && std::string(argv[1]) == "-n") {
-    char* end = nullptr;
-    const long n = std::strtol(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0' || n < 0 || n > 64) return usage();
-    nlhs = static_cast<int>(n);
-    first = 3;
-  }
-  if (first >= argc) return usage();
-  const std::string path = argv[first];
-
+  if (argc < 2) return usage();
+  const std::string path = argv[1];
   Module module(path);
   if (!module.function()) {
     std::fprintf(stderr, "mexload: %s\n", module.error().c_str());
     return 2;
   }
 
-  std::vector<mexhost::Array> owned;
-  std::vector<const mxArray*> prhs;
-  for (int i = first + 1; i < argc; ++i) {
-    std::string error;
-    owned.emplace_back(mexload::make_argument(argv[i], &error));
-    if (!owned.back()) {
-      std::fprintf(stderr, "mexload: argument %d: %s\n", i - first, error.c_str());
-      return 2;
+  int result = 0;
+  std::vector<std::string> words;
+  for (int i = 2; i <= argc; ++i) {
+    if (i < argc && std::string(argv[i]) != "---") {
+      words.push_back(argv[i]);
+      continue;
     }
-    prhs.push_back(owned.back().get());
+    const int status = run_call(module.function(), function_name(path), words);
+    if (status == 2) return 2;
+    if (status != 0) result = 1;
+    words.clear();
   }
-
-  std::vector<mxArray*> plhs(nlhs > 0 ? nlhs : 1, nullptr);
-  const int status =
-      mexhost::call(module.function(), nlhs, plhs.data(), static_cast<int>(prhs.size()),
-                    prhs.data(), function_name(path).c_str());
-  for (size_t i = 0; i < plhs.size(); ++i) {
-    const std::string text = mexload::describe(plhs[i], "plhs[" + std::to_string(i) + "]");
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    mxDestroyArray(plhs[i]);
-  }
-  std::fflush(stdout);
-  return status == 0 ? 0 : 1;
+  return result;
 }
