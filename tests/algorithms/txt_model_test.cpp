@@ -1,0 +1,305 @@
+// TXT model files: System2TXT and TXT2System.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "txt_test_support.h"
+
+namespace {
+
+using namespace txt_test;
+namespace fs = std::filesystem;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double cutTo10Digits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return std::strtod(text, nullptr);
+}
+
+// Two outputs (three rules and two), three inputs, every type of function,
+// values that need cutting, bounds in the wrong order, parameters unsorted.
+System everyTypeModel(double (*real)(double)) {
+  int counts[] = {3, 2};
+  System model(3, 2, counts);
+  auto p = [&](std::vector<double> v) {
+    for (double& x : v) x = real(x);
+    return v;
+  };
+  setRule(model, 0, 0, {{NOMF, {}}, {BELLMF, p({0.25, 2.5, 0.5})}, {CONSTMF, p({1.0 / 3})}},
+          p({0.1234567890123, -2, 1e-5, 0}));
+  setRule(model, 1, 0,
+          {{GAUSSMF, p({-0.0, 1e300})},
+           {GAUSS2MF, p({0.45, 0.25, 0.55, 0.25})},
+           {PIMF, p({0.05, 0.45, 0.55, 0.95})}},
+          p({kInf, -kInf, 123456789012.0, -4.9e-324}));
+  setRule(model, 2, 0, {{PSIGMF, p({11, 0.25, -11, 0.75})}, {SMF, p({0.45, 0.05})}, {SIGMF, p({14, 0.25})}},
+          p({1, 2, 3, 4}));
+  setRule(model, 0, 1,
+          {{SIG2MF, p({11, 0.25, 11, 0.75})},
+           {TRAP2MF, p({0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1})},
+           {TRIMF, p({1, 0.5, 0})}},
+          p({-1.0 / 7, 0, 0, 2.0 / 3}));
+  setRule(model, 1, 1, {{ZMF, p({0.95, 0.55})}, {NOMF, {}}, {TRAPMF, p({4, 3, 2, 1})}},
+          p({0, 0, 0, 0}));
+  double in_lower[] = {real(1), real(-1e-7), 0}, in_upper[] = {real(-1), real(1e7), 0};
+  double out_lower[] = {-100, real(2.0 / 3)}, out_upper[] = {100, real(1.0 / 3)};
+  model.in_min(in_lower);
+  model.in_max(in_upper);
+  model.out_min(out_lower);
+  model.out_max(out_upper);
+  return model;
+}
+
+double unchanged(double value) { return value; }
+
+TEST(TxtModel, round_trip_gives_the_model_back_with_reals_cut_to_10_digits) {
+  System model = everyTypeModel(unchanged);
+  System expected = everyTypeModel(cutTo10Digits);
+  std::string path = testing::TempDir() + "round_trip.txt";
+  ASSERT_EQ(System2TXT(model, path.c_str()), 1);
+  System read;
+  ASSERT_EQ(TXT2System(path.c_str(), read), 1);
+  EXPECT_EQ(describe(read), describe(expected));
+  std::remove(path.c_str());
+}
+
+TEST(TxtModel, nan_written_and_read_back_is_nan) {
+  System model = twoRuleModel(kNaN);
+  std::string path = testing::TempDir() + "nan.txt";
+  ASSERT_EQ(System2TXT(model, path.c_str()), 1);
+  System read;
+  ASSERT_EQ(TXT2System(path.c_str(), read), 1);
+  EXPECT_TRUE(std::isnan(read.read_Rule(1, 0)->read_TSK(1)));
+  std::remove(path.c_str());
+}
+
+// ---- writer ----
+
+using TxtWriter = TempFolder;
+
+TEST_F(TxtWriter, writes_the_two_rule_model_byte_for_byte) {
+  System model = twoRuleModel();
+  ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
+  EXPECT_EQ(readFile(path("model.txt")), readFile(dataFile("two_inputs_trimf_nomf.txt")));
+  EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+}
+
+TEST_F(TxtWriter, refuses_an_incomplete_model_and_leaves_the_existing_file) {
+  int counts[] = {1};
+  System no_functions(2, 1, counts);
+  System empty;
+  writeFile(path("model.txt"), "previous content");
+  EXPECT_EQ(System2TXT(no_functions, path("model.txt").c_str()), 0);
+  EXPECT_EQ(System2TXT(empty, path("model.txt").c_str()), 0);
+  EXPECT_EQ(readFile(path("model.txt")), "previous content");
+  EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+}
+
+TEST_F(TxtWriter, reports_a_write_that_fails) {
+  System model = twoRuleModel();
+  fs::create_directory(path("folder"));
+  EXPECT_EQ(System2TXT(model, path("missing/model.txt").c_str()), 0) << "folder does not exist";
+  EXPECT_EQ(System2TXT(model, path("folder").c_str()), 0) << "path is a folder";
+  EXPECT_EQ(System2TXT(model, nullptr), 0) << "no path";
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(System2TXT(model, "/dev/full"), 0) << "device that is always full";
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+}
+
+TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
+  System model = twoRuleModel();
+  writeFile(path("model.txt"), "previous content");
+  // A file size limit below the model's size makes the write fail (EFBIG), as a full disk would.
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int result = System2TXT(model, path("model.txt").c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous_handler);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readFile(path("model.txt")), "previous content");
+  EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+}
+
+TEST_F(TxtWriter, replaces_the_target_of_a_symbolic_link_and_keeps_the_link) {
+  System model = twoRuleModel();
+  writeFile(path("real.txt"), "previous content");
+  fs::create_symlink("real.txt", path("link.txt"));
+  ASSERT_EQ(System2TXT(model, path("link.txt").c_str()), 1);
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+  EXPECT_EQ(readFile(path("real.txt")), readFile(dataFile("two_inputs_trimf_nomf.txt")));
+  EXPECT_EQ(folderContents(), (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+TEST_F(TxtWriter, replaced_file_keeps_its_permissions_and_a_new_one_gets_the_usual) {
+  System model = twoRuleModel();
+  writeFile(path("old.txt"), "previous content");
+  fs::permissions(path("old.txt"), fs::perms(0640));
+  ASSERT_EQ(System2TXT(model, path("old.txt").c_str()), 1);
+  EXPECT_EQ(fs::status(path("old.txt")).permissions(), fs::perms(0640));
+
+  mode_t saved = umask(022);
+  int result = System2TXT(model, path("new.txt").c_str());
+  umask(saved);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(fs::status(path("new.txt")).permissions(), fs::perms(0644));
+}
+
+TEST_F(TxtWriter, does_not_replace_a_file_it_may_not_write) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  System model = twoRuleModel();
+  writeFile(path("model.txt"), "previous content");
+  fs::permissions(path("model.txt"), fs::perms(0444));
+  EXPECT_EQ(System2TXT(model, path("model.txt").c_str()), 0);
+  EXPECT_EQ(readFile(path("model.txt")), "previous content");
+}
+
+// ---- reader ----
+
+using TxtReader = TempFolder;
+
+std::string twoRuleFile() { return readFile(dataFile("two_inputs_trimf_nomf.txt")); }
+
+std::string replaceAll(std::string text, std::string const& from, std::string const& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(TxtReader, reads_the_two_rule_file) {
+  System read;
+  ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), read), 1);
+  System expected = twoRuleModel(0.123456789);
+  EXPECT_EQ(describe(read), describe(expected));
+}
+
+TEST_F(TxtReader, reads_other_layouts_of_the_same_items_alike) {
+  std::string file = twoRuleFile();
+  std::string one_line = replaceAll(replaceAll(file, "\n", "\t"), "\t", " ");
+  struct Case {
+    std::string content, why;
+  } cases[] = {
+      {one_line, "all items on one line"},
+      {replaceAll(file, "\t", " "), "blanks instead of TABs"},
+      {replaceAll(file, "\n", "\r\n"), "CR LF line ends"},
+      {replaceAll(replaceAll(file, "\t", " \v\f "), "\n", "\n\n\n"), "other whitespace"},
+      {file + "TRIMF 1 2 3 and any other text", "text after the last range"},
+      {file.substr(0, file.size() - 2), "no newline after the last item"},
+      {replaceAll(replaceAll(file, "TRIMF", "trimf"), "TRAPMF", "TraPmf"), "names in any case"},
+      {replaceAll(replaceAll(file, "NOMF\t\n", "NoMf\n"), "1\tTRIMF", "1TRIMF"),
+       "a name right after a number, as %lf and %s read it"},
+      {replaceAll(file, "2\t1\n2\t\n", "+2\t01\n+0002\t\n"), "integers with sign and zeros"},
+      {replaceAll(file, "0.25\t0.5\t0.75", "0x1p-2\t5e-1\t.75"), "hex float and exponent"},
+  };
+  System expected;
+  ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), expected), 1);
+  for (Case const& c : cases) {
+    writeFile(path("model.txt"), c.content);
+    System read;
+    EXPECT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << c.why;
+    EXPECT_EQ(describe(read), describe(expected)) << c.why;
+  }
+}
+
+// One input, one output, one rule; the output's upper bound comes last.
+std::string smallFile(std::string const& last = "100") {
+  return "1\t1\n1\t\n\nCONSTMF\t1\t\n0\t1\t\n\n0\t1\n\n-100\t" + last + "\n\n";
+}
+
+TEST_F(TxtReader, reads_reals_as_strtod_does) {
+  struct Case {
+    char const* text;
+    double value;
+  } cases[] = {
+      {"inf", kInf},         {"-Infinity", -kInf}, {"1e999", kInf},      {"0x1.8p1", 3},
+      {"1E+2", 100},         {"+.5", 0.5},         {"5.", 5},            {"4.9e-324", 4.9e-324},
+      {"100abc", 100},       {"1e+", 1},           {"-0", -0.0},         {"0.1234567890123", 0.1234567890123},
+  };
+  for (Case const& c : cases) {
+    writeFile(path("model.txt"), smallFile(c.text));
+    System read;
+    ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << c.text;
+    EXPECT_EQ(read.out_max(0), c.value) << c.text;
+    EXPECT_EQ(std::signbit(read.out_max(0)), std::signbit(c.value)) << c.text;
+  }
+  for (char const* nan : {"nan", "NAN(123abc_)", "-nan"}) {
+    writeFile(path("model.txt"), smallFile(nan));
+    System read;
+    ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << nan;
+    EXPECT_TRUE(std::isnan(read.out_max(0))) << nan;
+  }
+}
+
+TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
+  std::string small = smallFile();
+  std::string cut = small.substr(0, small.find("\n0\t1\n\n-100") + 1);
+  struct Case {
+    std::string content, why;
+  } cases[] = {
+      {"", "empty file"},
+      {"2", "header without the number of outputs"},
+      {"0\t1\n1\t\n", "no inputs"},
+      {"1\t0\n", "no outputs"},
+      {"-1\t1\n1\t\n", "negative number of inputs"},
+      {"2.0\t1\n", "number of inputs written as a real"},
+      {"2147483648\t1\n", "number of inputs beyond int"},
+      {"1\t1\n0\t\n", "rule count 0"},
+      {"1\t1\n-3\t\n", "negative rule count"},
+      {replaceAll(small, "1\t1\n1\t\n", "1\t1\n1.5\t\n"), "rule count written as 1.5"},
+      {"1\t1\n99999999999999999999\t\n", "rule count beyond int"},
+      {"1\t1\n+\t\n", "sign without digits"},
+      {replaceAll(small, "CONSTMF", "FOO"), "unknown type name"},
+      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFX"), "unknown name of 15 characters"},
+      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFXX"), "name of 16 characters"},
+      {replaceAll(small, "CONSTMF", "CONSTMF" + std::string(5000, 'X')), "name of 5007 characters"},
+      {replaceAll(small, "CONSTMF", std::string("CONSTMF\0", 8)), "name with a NUL byte"},
+      {replaceAll(small, "CONSTMF\t1", "CONSTMF\tx"), "letters where a parameter is due"},
+      {replaceAll(small, "0\t1\t\n", "0\t.\t\n"), "a lone point where a coefficient is due"},
+      {cut, "ends after the last consequent"},
+      {small.substr(0, small.rfind("100")), "ends before the last upper bound"},
+      {smallFile("-"), "last upper bound is a sign alone"},
+      {smallFile("infin"), "last upper bound is a cut infinity"},
+      {"1\t1\n2000000000\t\n\nCONSTMF\t1\t\n0\t1\t\n\n", "rule count far beyond the file"},
+      {"2000000000\t1\n1\t\n\nCONSTMF\t1\t\n", "number of inputs far beyond the file"},
+      {"1\t2000000000\n1\t1\t1\t\n", "number of outputs far beyond the file"},
+      {"2147483647\t2147483647\n", "largest counts"},
+  };
+  System before = twoRuleModel();
+  for (Case const& c : cases) {
+    writeFile(path("model.txt"), c.content);
+    System target = twoRuleModel();
+    EXPECT_EQ(TXT2System(path("model.txt").c_str(), target), 0) << c.why;
+    EXPECT_EQ(describe(target), describe(before)) << c.why;
+  }
+}
+
+TEST_F(TxtReader, refuses_a_missing_file_a_folder_and_no_path) {
+  System target = twoRuleModel();
+  std::string before = describe(target);
+  EXPECT_EQ(TXT2System(path("missing.txt").c_str(), target), 0);
+  EXPECT_EQ(TXT2System(folder_.string().c_str(), target), 0);
+  EXPECT_EQ(TXT2System(nullptr, target), 0);
+  EXPECT_EQ(describe(target), before);
+}
+
+TEST_F(TxtReader, replaces_what_the_target_held) {
+  System target = everyTypeModel(unchanged);
+  ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), target), 1);
+  System expected = twoRuleModel(0.123456789);
+  EXPECT_EQ(describe(target), describe(expected));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Helpers shared by the tests of the TXT model files and the rule listing.
+#ifndef TSK_TESTS_ALGORITHMS_TXT_TEST_SUPPORT_H
+#define TSK_TESTS_ALGORITHMS_TXT_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "algorithms/utilities.h"
+
+namespace txt_test {
+
+struct Antecedent {
+  TYPE_MF type;
+  std::vector<double> params;
+};
+
+// Sets every function and coefficient of rule r of output o.
+inline void setRule(System& model, int r, int o, std::vector<Antecedent> const& antecedents,
+                    std::vector<double> const& tsk) {
+  Rule* rule = model.read_Rule(r, o);
+  ASSERT_NE(rule, nullptr);
+  for (int i = 0; i < static_cast<int>(antecedents.size()); ++i) {
+    ASSERT_EQ(rule->change_function(antecedents[i].type, i), 1);
+    for (int k = 0; k < static_cast<int>(antecedents[i].params.size()); ++k)
+      ASSERT_EQ(rule->read_function(i)->edit(k, antecedents[i].params[k]), 1);
+  }
+  for (int j = 0; j < static_cast<int>(tsk.size()); ++j) ASSERT_EQ(rule->write_TSK(tsk[j], j), 1);
+}
+
+// Two inputs, one output of two rules: TRIMF and NOMF, then TRAPMF and TRIMF.
+inline System twoRuleModel(double coefficient = 0.1234567890123) {
+  int counts[] = {2};
+  System model(2, 1, counts);
+  setRule(model, 0, 0, {{TRIMF, {0, 0.25, 0.5}}, {NOMF, {}}}, {1.5, 2, -0.5});
+  setRule(model, 1, 0, {{TRAPMF, {0.25, 0.5, 0.75, 1}}, {TRIMF, {-1, 0, 1}}},
+          {0, coefficient, 3});
+  double lower[] = {0, -1}, upper[] = {1, 1};
+  model.in_min(lower);
+  model.in_max(upper);
+  return model;
+}
+
+// Every count, range, type, parameter and coefficient, at full precision, so
+// that two models compare equal exactly when their descriptions do.
+inline std::string describe(System& model) {
+  std::ostringstream out;
+  out.precision(17);
+  out << model.inputs() << " inputs, " << model.outputs() << " outputs\n";
+  for (int i = 0; i < model.inputs(); ++i)
+    out << "input " << i << ": " << model.in_min(i) << ' ' << model.in_max(i) << '\n';
+  for (int o = 0; o < model.outputs(); ++o) {
+    out << "output " << o << ": " << model.out_min(o) << ' ' << model.out_max(o) << ", "
+        << model.rules(o) << " rules\n";
+    for (int r = 0; r < model.rules(o); ++r) {
+      Rule* rule = model.read_Rule(r, o);
+      out << " rule " << r << ':';
+      for (int i = 0; i < rule->n_inputs(); ++i) {
+        Membership* mf = rule->read_function(i);
+        if (!mf) {
+          out << " (empty)";
+          continue;
+        }
+        out << ' ' << MF_NAMES[mf->type()] << '(';
+        for (int k = 0; k < mf->n_param(); ++k) out << (k ? "," : "") << mf->read(k);
+        out << ')';
+      }
+      out << " =>";
+      for (int j = 0; j <= rule->n_inputs(); ++j) out << ' ' << rule->read_TSK(j);
+      out << '\n';
+    }
+  }
+  return out.str();
+}
+
+inline std::string readFile(std::filesystem::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void writeFile(std::filesystem::path const& path, std::string const& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string dataFile(char const* name) { return std::string(TSK_TEST_DATA "/") + name; }
+
+// A fresh, empty folder for each test, removed afterwards.
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tsk_txt_test_" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::string path(char const* name) const { return (folder_ / name).string(); }
+  std::vector<std::string> folderContents() const {
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(folder_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace txt_test
+
+#endif
