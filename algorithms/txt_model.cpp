@@ -27,9 +27,7 @@ bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(int c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int toLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 bool isNanChar(int c) { return isDigit(c) || (toLower(c) >= 'a' && toLower(c) <= 'z') || c == '_'; }
 
@@ -70,14 +68,14 @@ class Scanner {
     return true;
   }
 
-  // A token of 16 characters or more is refused; name gets at most 15 and a NUL.
-  bool readName(char (&name)[16]) {
+  // A token of 16 characters or more is refused; name gets at most 15.
+  bool readName(char (&name)[15], std::size_t& length) {
     skipSpace();
     std::size_t k = 0;
-    while (k < sizeof name && at(k) != EOF && !isSpace(at(k))) ++k;
-    if (k == 0 || k == sizeof name) return false;
+    while (k <= sizeof name && at(k) != EOF && !isSpace(at(k))) ++k;
+    if (k == 0 || k > sizeof name) return false;
     std::memcpy(name, &buffer_[pos_], k);
-    name[k] = '\0';
+    length = k;
     pos_ += k;
     return true;
   }
@@ -152,13 +150,14 @@ class Scanner {
   std::string text_;
 };
 
-// The type whose name equals name, ignoring ASCII letter case; -1 for none.
-int typeOf(char const* name) {
+// The type whose name equals the token of length characters, ignoring ASCII
+// letter case; -1 for none.
+int typeOf(char const* token, std::size_t length) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t) {
-    char const* a = name;
-    char const* b = MF_NAMES[t];
-    while (*a && toLower(*a) == toLower(*b)) ++a, ++b;
-    if (!*a && !*b) return t;
+    char const* name = MF_NAMES[t];
+    std::size_t k = 0;
+    while (k < length && name[k] && toLower(token[k]) == toLower(name[k])) ++k;
+    if (k == length && !name[k]) return t;
   }
   return -1;
 }
@@ -170,8 +169,8 @@ struct TxtContent {
   int n_in = 0;
   int n_out = 0;
   std::vector<int> rule_counts;
-  std::vector<int> types;          // one per rule and input
-  std::vector<double> parameters;  // MF_PARAM_NUMBER of each type
+  std::vector<int> types;           // one per rule and input
+  std::vector<double> parameters;   // MF_PARAM_NUMBER of each type
   std::vector<double> consequents;  // n_in+1 per rule
   std::vector<double> in_lower, in_upper, out_lower, out_upper;
 };
@@ -187,9 +186,10 @@ bool readContent(Scanner& in, TxtContent& c) {
   for (int o = 0; o < c.n_out; ++o) {
     for (int r = 0; r < c.rule_counts[o]; ++r) {
       for (int i = 0; i < c.n_in; ++i) {
-        char name[16];
-        if (!in.readName(name)) return false;
-        int type = typeOf(name);
+        char name[15];
+        std::size_t length;
+        if (!in.readName(name, length)) return false;
+        int type = typeOf(name, length);
         if (type < 0) return false;
         c.types.push_back(type);
         for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k) {
@@ -269,7 +269,8 @@ int System2TXT(System& model, char const* path) {
         for (int k = 0; k < mf->n_param(); ++k) append(text, "%.10g\t", mf->read(k));
       }
       text += '\n';
-      for (long long j = 0; j <= n_in; ++j) append(text, "%.10g\t", rule->read_TSK(static_cast<int>(j)));
+      for (long long j = 0; j <= n_in; ++j)
+        append(text, "%.10g\t", rule->read_TSK(static_cast<int>(j)));
       text += "\n\n";
     }
   }

@@ -20,18 +20,16 @@ TEST_F(RuleListing, lists_the_two_rule_model_byte_for_byte) {
 }
 
 // The consequent line of a one-rule model of two inputs with the coefficients given.
-std::string thenLine(std::vector<double> const& tsk) {
+std::string thenLine(std::string const& path, std::vector<double> const& tsk) {
   int counts[] = {1};
   System model(2, 1, counts);
   setRule(model, 0, 0, {{CONSTMF, {1}}, {NOMF, {}}}, tsk);
-  std::string path = testing::TempDir() + "then_line.txt";
   if (printSystem(path.c_str(), model, nullptr, nullptr, 4) != 1) return "(failed)";
   std::string listing = readFile(path);
-  std::remove(path.c_str());
   return listing.substr(listing.find('\n') + 1);
 }
 
-TEST(RuleListingConsequent, leaves_out_only_terms_equal_to_zero) {
+TEST_F(RuleListing, leaves_out_only_consequent_terms_equal_to_zero) {
   double const nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     std::vector<double> tsk;
@@ -45,7 +43,7 @@ TEST(RuleListingConsequent, leaves_out_only_terms_equal_to_zero) {
       {{0, nan, 0}, "   THEN Output1 = +nan*Input1\n"},
       {{1e-20, 12345678, 0}, "   THEN Output1 = 1e-20+1.235e+07*Input1\n"},
   };
-  for (Case const& c : cases) EXPECT_EQ(thenLine(c.tsk), c.line);
+  for (Case const& c : cases) EXPECT_EQ(thenLine(path("rules.txt"), c.tsk), c.line);
 }
 
 TEST_F(RuleListing, uses_given_labels_of_any_length) {
@@ -55,10 +53,16 @@ TEST_F(RuleListing, uses_given_labels_of_any_length) {
   char const* outputs[] = {"force"};
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, inputs, outputs, 4), 1);
   EXPECT_EQ(readFile(path("rules.txt")),
-            "IF " + long_name + " is TRIMF(0;0.25;0.5) and speed is NOMF()\n"
-            "   THEN force = 1.5+2*" + long_name + "-0.5*speed\n"
-            "IF " + long_name + " is TRAPMF(0.25;0.5;0.75;1) and speed is TRIMF(-1;0;1)\n"
-            "   THEN force = +0.1235*" + long_name + "+3*speed\n");
+            "IF " + long_name +
+                " is TRIMF(0;0.25;0.5) and speed is NOMF()\n"
+                "   THEN force = 1.5+2*" +
+                long_name +
+                "-0.5*speed\n"
+                "IF " +
+                long_name +
+                " is TRAPMF(0.25;0.5;0.75;1) and speed is TRIMF(-1;0;1)\n"
+                "   THEN force = +0.1235*" +
+                long_name + "+3*speed\n");
 }
 
 TEST_F(RuleListing, lists_outputs_in_turn_and_one_input_without_and) {
@@ -99,7 +103,7 @@ TEST_F(RuleListing, takes_a_missing_name_as_the_default_label) {
             "IF Input1 is TRIMF(0;0.25;0.5) and speed is NOMF()\n   TH");
 }
 
-TEST(RuleListingPrecision, gives_the_significant_digits_of_every_number) {
+TEST_F(RuleListing, precision_gives_the_significant_digits_of_every_number) {
   struct Case {
     int precision;
     char const* listing;
@@ -108,32 +112,34 @@ TEST(RuleListingPrecision, gives_the_significant_digits_of_every_number) {
       {0, "IF Input1 is CONSTMF(0.1)\n   THEN Output1 = 0.1+0.1*Input1\n"},
       {-1, "IF Input1 is CONSTMF(0.123457)\n   THEN Output1 = 0.123457+0.123457*Input1\n"},
       {20,
-       "IF Input1 is CONSTMF(0.12345678901229999594)\n"
-       "   THEN Output1 = 0.12345678901229999594+0.12345678901229999594*Input1\n"},
+       "IF Input1 is CONSTMF(0.12345678901230000557)\n"
+       "   THEN Output1 = 0.12345678901230000557+0.12345678901230000557*Input1\n"},
   };
   int counts[] = {1};
   System model(1, 1, counts);
   setRule(model, 0, 0, {{CONSTMF, {0.1234567890123}}}, {0.1234567890123, 0.1234567890123});
-  std::string path = testing::TempDir() + "precision.txt";
+  std::string file = path("rules.txt");
   for (Case const& c : cases) {
-    ASSERT_EQ(printSystem(path.c_str(), model, nullptr, nullptr, c.precision), 1) << c.precision;
-    EXPECT_EQ(readFile(path), c.listing) << c.precision;
+    ASSERT_EQ(printSystem(file.c_str(), model, nullptr, nullptr, c.precision), 1) << c.precision;
+    EXPECT_EQ(readFile(file), c.listing) << c.precision;
   }
   // Past the digits a double has, more precision changes nothing.
-  ASSERT_EQ(printSystem(path.c_str(), model, nullptr, nullptr, 1000), 1);
-  std::string at_1000 = readFile(path);
-  ASSERT_EQ(printSystem(path.c_str(), model, nullptr, nullptr, INT_MAX), 1);
-  EXPECT_EQ(readFile(path), at_1000);
-  EXPECT_NE(at_1000.find("0.1234567890122999959"), std::string::npos);
-  std::remove(path.c_str());
+  ASSERT_EQ(printSystem(file.c_str(), model, nullptr, nullptr, 1000), 1);
+  std::string at_1000 = readFile(file);
+  ASSERT_EQ(printSystem(file.c_str(), model, nullptr, nullptr, INT_MAX), 1);
+  EXPECT_EQ(readFile(file), at_1000);
+  std::string exact = "0.123456789012300005570210714722634293138980865478515625";
+  EXPECT_EQ(at_1000, "IF Input1 is CONSTMF(" + exact + ")\n   THEN Output1 = " + exact + "+" +
+                         exact + "*Input1\n");
 }
 
 TEST_F(RuleListing, reports_a_write_that_fails) {
   System model = twoRuleModel();
   EXPECT_EQ(printSystem(path("missing/rules.txt").c_str(), model, nullptr, nullptr, 4), 0);
   EXPECT_EQ(printSystem(nullptr, model, nullptr, nullptr, 4), 0);
-  if (std::filesystem::exists("/dev/full"))
+  if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(printSystem("/dev/full", model, nullptr, nullptr, 4), 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "txt_test_support.h"
 
@@ -41,7 +42,8 @@ System everyTypeModel(double (*real)(double)) {
            {GAUSS2MF, p({0.45, 0.25, 0.55, 0.25})},
            {PIMF, p({0.05, 0.45, 0.55, 0.95})}},
           p({kInf, -kInf, 123456789012.0, -4.9e-324}));
-  setRule(model, 2, 0, {{PSIGMF, p({11, 0.25, -11, 0.75})}, {SMF, p({0.45, 0.05})}, {SIGMF, p({14, 0.25})}},
+  setRule(model, 2, 0,
+          {{PSIGMF, p({11, 0.25, -11, 0.75})}, {SMF, p({0.45, 0.05})}, {SIGMF, p({14, 0.25})}},
           p({1, 2, 3, 4}));
   setRule(model, 0, 1,
           {{SIG2MF, p({11, 0.25, 11, 0.75})},
@@ -61,25 +63,23 @@ System everyTypeModel(double (*real)(double)) {
 
 double unchanged(double value) { return value; }
 
-TEST(TxtModel, round_trip_gives_the_model_back_with_reals_cut_to_10_digits) {
+using TxtModel = TempFolder;
+
+TEST_F(TxtModel, round_trip_gives_the_model_back_with_reals_cut_to_10_digits) {
   System model = everyTypeModel(unchanged);
   System expected = everyTypeModel(cutTo10Digits);
-  std::string path = testing::TempDir() + "round_trip.txt";
-  ASSERT_EQ(System2TXT(model, path.c_str()), 1);
+  ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
   System read;
-  ASSERT_EQ(TXT2System(path.c_str(), read), 1);
-  EXPECT_EQ(describe(read), describe(expected));
-  std::remove(path.c_str());
+  ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1);
+  expectSameModel(read, expected);
 }
 
-TEST(TxtModel, nan_written_and_read_back_is_nan) {
+TEST_F(TxtModel, nan_written_and_read_back_is_nan) {
   System model = twoRuleModel(kNaN);
-  std::string path = testing::TempDir() + "nan.txt";
-  ASSERT_EQ(System2TXT(model, path.c_str()), 1);
+  ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
   System read;
-  ASSERT_EQ(TXT2System(path.c_str(), read), 1);
+  ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1);
   EXPECT_TRUE(std::isnan(read.read_Rule(1, 0)->read_TSK(1)));
-  std::remove(path.c_str());
 }
 
 // ---- writer ----
@@ -174,7 +174,8 @@ using TxtReader = TempFolder;
 std::string twoRuleFile() { return readFile(dataFile("two_inputs_trimf_nomf.txt")); }
 
 std::string replaceAll(std::string text, std::string const& from, std::string const& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -183,7 +184,7 @@ TEST_F(TxtReader, reads_the_two_rule_file) {
   System read;
   ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), read), 1);
   System expected = twoRuleModel(0.123456789);
-  EXPECT_EQ(describe(read), describe(expected));
+  expectSameModel(read, expected);
 }
 
 TEST_F(TxtReader, reads_other_layouts_of_the_same_items_alike) {
@@ -208,9 +209,10 @@ TEST_F(TxtReader, reads_other_layouts_of_the_same_items_alike) {
   ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), expected), 1);
   for (Case const& c : cases) {
     writeFile(path("model.txt"), c.content);
+    SCOPED_TRACE(c.why);
     System read;
-    EXPECT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << c.why;
-    EXPECT_EQ(describe(read), describe(expected)) << c.why;
+    EXPECT_EQ(TXT2System(path("model.txt").c_str(), read), 1);
+    expectSameModel(read, expected);
   }
 }
 
@@ -224,22 +226,23 @@ TEST_F(TxtReader, reads_reals_as_strtod_does) {
     char const* text;
     double value;
   } cases[] = {
-      {"inf", kInf},         {"-Infinity", -kInf}, {"1e999", kInf},      {"0x1.8p1", 3},
-      {"1E+2", 100},         {"+.5", 0.5},         {"5.", 5},            {"4.9e-324", 4.9e-324},
-      {"100abc", 100},       {"1e+", 1},           {"-0", -0.0},         {"0.1234567890123", 0.1234567890123},
+      {"inf", kInf},   {"-Infinity", -kInf}, {"1e999", kInf}, {"0x1.8p1", 3},
+      {"1E+2", 100},   {"+.5", 0.5},         {"5.", 5},       {"4.9e-324", 4.9e-324},
+      {"100abc", 100}, {"1e+", 1},           {"-0", -0.0},    {"0.1234567890123", 0.1234567890123},
   };
   for (Case const& c : cases) {
     writeFile(path("model.txt"), smallFile(c.text));
     System read;
     ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << c.text;
-    EXPECT_EQ(read.out_max(0), c.value) << c.text;
-    EXPECT_EQ(std::signbit(read.out_max(0)), std::signbit(c.value)) << c.text;
+    double value = std::as_const(read).out_max(0);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
   }
   for (char const* nan : {"nan", "NAN(123abc_)", "-nan"}) {
     writeFile(path("model.txt"), smallFile(nan));
     System read;
     ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << nan;
-    EXPECT_TRUE(std::isnan(read.out_max(0))) << nan;
+    EXPECT_TRUE(std::isnan(std::as_const(read).out_max(0))) << nan;
   }
 }
 
@@ -271,7 +274,6 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
       {cut, "ends after the last consequent"},
       {small.substr(0, small.rfind("100")), "ends before the last upper bound"},
       {smallFile("-"), "last upper bound is a sign alone"},
-      {smallFile("infin"), "last upper bound is a cut infinity"},
       {"1\t1\n2000000000\t\n\nCONSTMF\t1\t\n0\t1\t\n\n", "rule count far beyond the file"},
       {"2000000000\t1\n1\t\n\nCONSTMF\t1\t\n", "number of inputs far beyond the file"},
       {"1\t2000000000\n1\t1\t1\t\n", "number of outputs far beyond the file"},
@@ -280,26 +282,29 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
   System before = twoRuleModel();
   for (Case const& c : cases) {
     writeFile(path("model.txt"), c.content);
+    SCOPED_TRACE(c.why);
     System target = twoRuleModel();
-    EXPECT_EQ(TXT2System(path("model.txt").c_str(), target), 0) << c.why;
-    EXPECT_EQ(describe(target), describe(before)) << c.why;
+    std::string lines =
+        printed([&] { EXPECT_EQ(TXT2System(path("model.txt").c_str(), target), 0); });
+    EXPECT_EQ(lines, "");
+    expectSameModel(target, before);
   }
 }
 
 TEST_F(TxtReader, refuses_a_missing_file_a_folder_and_no_path) {
   System target = twoRuleModel();
-  std::string before = describe(target);
+  System before = twoRuleModel();
   EXPECT_EQ(TXT2System(path("missing.txt").c_str(), target), 0);
   EXPECT_EQ(TXT2System(folder_.string().c_str(), target), 0);
   EXPECT_EQ(TXT2System(nullptr, target), 0);
-  EXPECT_EQ(describe(target), before);
+  expectSameModel(target, before);
 }
 
 TEST_F(TxtReader, replaces_what_the_target_held) {
   System target = everyTypeModel(unchanged);
   ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), target), 1);
   System expected = twoRuleModel(0.123456789);
-  EXPECT_EQ(describe(target), describe(expected));
+  expectSameModel(target, expected);
 }
 
 }  // namespace

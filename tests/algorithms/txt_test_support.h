@@ -11,10 +11,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "algorithms/utilities.h"
+#include "model_fixtures.h"
 
 namespace txt_test {
 
@@ -28,12 +30,9 @@ inline void setRule(System& model, int r, int o, std::vector<Antecedent> const& 
                     std::vector<double> const& tsk) {
   Rule* rule = model.read_Rule(r, o);
   ASSERT_NE(rule, nullptr);
-  for (int i = 0; i < static_cast<int>(antecedents.size()); ++i) {
-    ASSERT_EQ(rule->change_function(antecedents[i].type, i), 1);
-    for (int k = 0; k < static_cast<int>(antecedents[i].params.size()); ++k)
-      ASSERT_EQ(rule->read_function(i)->edit(k, antecedents[i].params[k]), 1);
-  }
-  for (int j = 0; j < static_cast<int>(tsk.size()); ++j) ASSERT_EQ(rule->write_TSK(tsk[j], j), 1);
+  for (int i = 0; i < static_cast<int>(antecedents.size()); ++i)
+    setFunction(*rule, i, antecedents[i].type, antecedents[i].params);
+  setConsequent(*rule, tsk);
 }
 
 // Two inputs, one output of two rules: TRIMF and NOMF, then TRAPMF and TRIMF.
@@ -41,44 +40,11 @@ inline System twoRuleModel(double coefficient = 0.1234567890123) {
   int counts[] = {2};
   System model(2, 1, counts);
   setRule(model, 0, 0, {{TRIMF, {0, 0.25, 0.5}}, {NOMF, {}}}, {1.5, 2, -0.5});
-  setRule(model, 1, 0, {{TRAPMF, {0.25, 0.5, 0.75, 1}}, {TRIMF, {-1, 0, 1}}},
-          {0, coefficient, 3});
+  setRule(model, 1, 0, {{TRAPMF, {0.25, 0.5, 0.75, 1}}, {TRIMF, {-1, 0, 1}}}, {0, coefficient, 3});
   double lower[] = {0, -1}, upper[] = {1, 1};
   model.in_min(lower);
   model.in_max(upper);
   return model;
-}
-
-// Every count, range, type, parameter and coefficient, at full precision, so
-// that two models compare equal exactly when their descriptions do.
-inline std::string describe(System& model) {
-  std::ostringstream out;
-  out.precision(17);
-  out << model.inputs() << " inputs, " << model.outputs() << " outputs\n";
-  for (int i = 0; i < model.inputs(); ++i)
-    out << "input " << i << ": " << model.in_min(i) << ' ' << model.in_max(i) << '\n';
-  for (int o = 0; o < model.outputs(); ++o) {
-    out << "output " << o << ": " << model.out_min(o) << ' ' << model.out_max(o) << ", "
-        << model.rules(o) << " rules\n";
-    for (int r = 0; r < model.rules(o); ++r) {
-      Rule* rule = model.read_Rule(r, o);
-      out << " rule " << r << ':';
-      for (int i = 0; i < rule->n_inputs(); ++i) {
-        Membership* mf = rule->read_function(i);
-        if (!mf) {
-          out << " (empty)";
-          continue;
-        }
-        out << ' ' << MF_NAMES[mf->type()] << '(';
-        for (int k = 0; k < mf->n_param(); ++k) out << (k ? "," : "") << mf->read(k);
-        out << ')';
-      }
-      out << " =>";
-      for (int j = 0; j <= rule->n_inputs(); ++j) out << ' ' << rule->read_TSK(j);
-      out << '\n';
-    }
-  }
-  return out.str();
 }
 
 inline std::string readFile(std::filesystem::path const& path) {
