@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <utility>
 
 #include "txt_test_support.h"
@@ -288,6 +289,42 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
         printed([&] { EXPECT_EQ(TXT2System(path("model.txt").c_str(), target), 0); });
     EXPECT_EQ(lines, "");
     expectSameModel(target, before);
+  }
+}
+
+TEST_F(TxtReader, survives_random_damage_to_a_file) {
+  // Bytes changed, dropped or repeated anywhere: each read either succeeds or
+  // leaves the target as it was (the sanitizer build checks every access).
+  std::string file = twoRuleFile();
+  char const alphabet[] = "0123456789.+-eEinfaxp( )\t\n\r\0TRIMFNOMF";
+  std::mt19937 rng(2024);
+  System before = twoRuleModel();
+  for (int round = 0; round < 2000; ++round) {
+    std::string damaged = file;
+    for (int edits = 1 + rng() % 4; edits > 0; --edits) {
+      std::size_t at = rng() % damaged.size();
+      switch (rng() % 4) {
+        case 0:
+          damaged[at] = alphabet[rng() % (sizeof alphabet - 1)];
+          break;
+        case 1:
+          damaged.erase(at, 1 + rng() % 8);
+          break;
+        case 2:
+          damaged.insert(at, damaged.substr(at, 1 + rng() % 40));
+          break;
+        case 3:
+          damaged.resize(at + 1);
+          break;
+      }
+      if (damaged.empty()) damaged = "2";
+    }
+    writeFile(path("model.txt"), damaged);
+    System target = twoRuleModel();
+    if (TXT2System(path("model.txt").c_str(), target) == 0) {
+      SCOPED_TRACE(damaged);
+      expectSameModel(target, before);
+    }
   }
 }
 
