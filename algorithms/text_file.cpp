@@ -1,9 +1,11 @@
 // Writing a whole text file through a temporary file and a rename.
 #include "text_file.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -27,15 +29,18 @@ int writeInPlace(fs::path const& path, std::string const& text) {
   return file && writeAndClose(file, text) ? 1 : 0;
 }
 
-// Creates a new file beside target; null when the folder does not allow it.
+// Creates a new file beside target, under a name nobody uses; null when the
+// folder does not allow it.
 std::FILE* createTemporary(fs::path const& target, fs::path& temporary) {
-  for (int k = 0; k < 100; ++k) {
+  // A clock reading in the name keeps two writers of one target apart.
+  auto stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (unsigned k = 0; k < 100; ++k) {
     temporary = target;
-    temporary += ".tmp" + std::to_string(k);
-    // "x": never reuse an existing file, which could belong to someone else.
-    if (std::FILE* file = std::fopen(temporary.string().c_str(), "wtx")) return file;
+    temporary += ".tmp" + std::to_string((stamp + k) % 1000000);
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(temporary, ec))) return nullptr;
+    if (fs::exists(fs::symlink_status(temporary, ec))) continue;
+    return std::fopen(temporary.string().c_str(), "wt");
   }
   return nullptr;
 }

@@ -137,9 +137,11 @@ TEST_F(RuleListing, reports_a_write_that_fails) {
   System model = twoRuleModel();
   EXPECT_EQ(printSystem(path("missing/rules.txt").c_str(), model, nullptr, nullptr, 4), 0);
   EXPECT_EQ(printSystem(nullptr, model, nullptr, nullptr, 4), 0);
+#ifndef _WIN32
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(printSystem("/dev/full", model, nullptr, nullptr, 4), 0);
   }
+#endif
 }
 
 }  // namespace

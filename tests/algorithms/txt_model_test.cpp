@@ -1,8 +1,10 @@
 // TXT model files: System2TXT and TXT2System.
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -111,13 +113,18 @@ TEST_F(TxtWriter, reports_a_write_that_fails) {
   EXPECT_EQ(System2TXT(model, path("missing/model.txt").c_str()), 0) << "folder does not exist";
   EXPECT_EQ(System2TXT(model, path("folder").c_str()), 0) << "path is a folder";
   EXPECT_EQ(System2TXT(model, nullptr), 0) << "no path";
+#ifndef _WIN32
   if (fs::exists("/dev/full")) {
     EXPECT_EQ(System2TXT(model, "/dev/full"), 0) << "device that is always full";
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
+#endif
 }
 
 TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX file size limit";
+#else
   System model = twoRuleModel();
   writeFile(path("model.txt"), "previous content");
   // A file size limit below the model's size makes the write fail (EFBIG), as a full disk would.
@@ -133,12 +140,15 @@ TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readFile(path("model.txt")), "previous content");
   EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+#endif
 }
 
 TEST_F(TxtWriter, replaces_the_target_of_a_symbolic_link_and_keeps_the_link) {
   System model = twoRuleModel();
   writeFile(path("real.txt"), "previous content");
-  fs::create_symlink("real.txt", path("link.txt"));
+  std::error_code ec;
+  fs::create_symlink("real.txt", path("link.txt"), ec);
+  if (ec) GTEST_SKIP() << "cannot make a symbolic link here: " << ec.message();
   ASSERT_EQ(System2TXT(model, path("link.txt").c_str()), 1);
   EXPECT_TRUE(fs::is_symlink(path("link.txt")));
   EXPECT_EQ(readFile(path("real.txt")), readFile(dataFile("two_inputs_trimf_nomf.txt")));
@@ -146,6 +156,9 @@ TEST_F(TxtWriter, replaces_the_target_of_a_symbolic_link_and_keeps_the_link) {
 }
 
 TEST_F(TxtWriter, replaced_file_keeps_its_permissions_and_a_new_one_gets_the_usual) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX permission bits";
+#else
   System model = twoRuleModel();
   writeFile(path("old.txt"), "previous content");
   fs::permissions(path("old.txt"), fs::perms(0640));
@@ -157,10 +170,15 @@ TEST_F(TxtWriter, replaced_file_keeps_its_permissions_and_a_new_one_gets_the_usu
   umask(saved);
   ASSERT_EQ(result, 1);
   EXPECT_EQ(fs::status(path("new.txt")).permissions(), fs::perms(0644));
+#endif
 }
 
 TEST_F(TxtWriter, does_not_replace_a_file_it_may_not_write) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine may run as root, who may write any file";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+#endif
   System model = twoRuleModel();
   writeFile(path("model.txt"), "previous content");
   fs::permissions(path("model.txt"), fs::perms(0444));

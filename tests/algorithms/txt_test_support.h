@@ -47,13 +47,15 @@ inline System twoRuleModel(double coefficient = 0.1234567890123) {
   return model;
 }
 
+// Read in text mode, as the files are written: on Windows CR LF comes back as LF.
 inline std::string readFile(std::filesystem::path const& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
 }
 
+// Written byte for byte, so that a test can give a file CR LF line ends or NUL bytes.
 inline void writeFile(std::filesystem::path const& path, std::string const& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
