@@ -1,5 +1,6 @@
 // TXT model files: writer and reader.
 #include <climits>
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,8 @@ bool isNanChar(int c) { return isDigit(c) || (toLower(c) >= 'a' && toLower(c) <=
 // times: the time is linear in the file's size.
 class Scanner {
  public:
-  explicit Scanner(std::FILE* file) : file_(file), buffer_(1 << 16) {}
+  explicit Scanner(std::FILE* file)
+      : file_(file), buffer_(1 << 16), point_(*std::localeconv()->decimal_point) {}
 
   bool readInt(int& value) {
     skipSpace();
@@ -92,6 +94,7 @@ class Scanner {
   }
 
   bool more() {
+    if (ended_) return false;
     if (pos_ > 0) {
       std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
       end_ -= pos_;
@@ -100,7 +103,8 @@ class Scanner {
     if (end_ == buffer_.size()) buffer_.resize(2 * buffer_.size());
     std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
     end_ += n;
-    return n > 0;
+    ended_ = n == 0;
+    return !ended_;
   }
 
   void skipSpace() {
@@ -114,7 +118,7 @@ class Scanner {
   }
 
   // Length of the longest prefix of the text ahead that strtod reads as a
-  // number (C locale), 0 when there is none.
+  // number, 0 when there is none.
   std::size_t numberLength() {
     std::size_t k = at(0) == '+' || at(0) == '-' ? 1 : 0;
     if (matches(k, "inf")) return matches(k + 3, "inity") ? k + 8 : k + 3;
@@ -129,7 +133,7 @@ class Scanner {
     std::size_t m = hex ? k + 2 : k;
     std::size_t digits = 0;
     for (; digit(at(m)); ++m) ++digits;
-    if (at(m) == '.')
+    if (at(m) == point_)
       for (++m; digit(at(m)); ++m) ++digits;
     if (digits == 0) return hex ? k + 1 : 0;  // "0x" alone is the number 0
     if (toLower(at(m)) == (hex ? 'p' : 'e')) {
@@ -147,6 +151,8 @@ class Scanner {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;  // next character to read
   std::size_t end_ = 0;  // end of what the buffer holds
+  bool ended_ = false;   // the file gave no more
+  char point_;           // strtod's decimal point: the current locale's, as the writer's
   std::string text_;
 };
 
