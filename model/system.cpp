@@ -40,15 +40,21 @@ void System::size(int inputs, int outputs, int const* rules) {
   }
 }
 
+// Everything is copied before anything is replaced, so a failed allocation
+// leaves this model as it was.
 void System::copy_from(System const& other) {
+  std::vector<int> rules_copy = other.num_rules;
+  std::vector<double> in_mins_copy = other.in_mins, in_maxs_copy = other.in_maxs;
+  std::vector<double> out_mins_copy = other.out_mins, out_maxs_copy = other.out_maxs;
+  std::vector<std::vector<Rule>> rule_sets_copy = other.rule_sets;
   num_inputs = other.num_inputs;
   num_outputs = other.num_outputs;
-  num_rules = other.num_rules;
-  in_mins = other.in_mins;
-  in_maxs = other.in_maxs;
-  out_mins = other.out_mins;
-  out_maxs = other.out_maxs;
-  rule_sets = other.rule_sets;
+  num_rules.swap(rules_copy);
+  in_mins.swap(in_mins_copy);
+  in_maxs.swap(in_maxs_copy);
+  out_mins.swap(out_mins_copy);
+  out_maxs.swap(out_maxs_copy);
+  rule_sets.swap(rule_sets_copy);
 }
 
 void System::initialize(int inputs, int outputs, int* rules) {
