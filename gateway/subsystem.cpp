@@ -40,18 +40,30 @@ bool isIndexArray(const mxArray* a) {
 double element(const mxArray* a, mwIndex k) {
   const void* data = mxGetData(a);
   switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS: return static_cast<const double*>(data)[k];
-    case mxSINGLE_CLASS: return static_cast<const float*>(data)[k];
-    case mxLOGICAL_CLASS: return static_cast<const mxLogical*>(data)[k] ? 1.0 : 0.0;
-    case mxINT8_CLASS: return static_cast<const int8_t*>(data)[k];
-    case mxUINT8_CLASS: return static_cast<const uint8_t*>(data)[k];
-    case mxINT16_CLASS: return static_cast<const int16_t*>(data)[k];
-    case mxUINT16_CLASS: return static_cast<const uint16_t*>(data)[k];
-    case mxINT32_CLASS: return static_cast<const int32_t*>(data)[k];
-    case mxUINT32_CLASS: return static_cast<const uint32_t*>(data)[k];
-    case mxINT64_CLASS: return static_cast<double>(static_cast<const int64_t*>(data)[k]);
-    case mxUINT64_CLASS: return static_cast<double>(static_cast<const uint64_t*>(data)[k]);
-    default: return 0.0;
+    case mxDOUBLE_CLASS:
+      return static_cast<const double*>(data)[k];
+    case mxSINGLE_CLASS:
+      return static_cast<const float*>(data)[k];
+    case mxLOGICAL_CLASS:
+      return static_cast<const mxLogical*>(data)[k] ? 1.0 : 0.0;
+    case mxINT8_CLASS:
+      return static_cast<const int8_t*>(data)[k];
+    case mxUINT8_CLASS:
+      return static_cast<const uint8_t*>(data)[k];
+    case mxINT16_CLASS:
+      return static_cast<const int16_t*>(data)[k];
+    case mxUINT16_CLASS:
+      return static_cast<const uint16_t*>(data)[k];
+    case mxINT32_CLASS:
+      return static_cast<const int32_t*>(data)[k];
+    case mxUINT32_CLASS:
+      return static_cast<const uint32_t*>(data)[k];
+    case mxINT64_CLASS:
+      return static_cast<double>(static_cast<const int64_t*>(data)[k]);
+    case mxUINT64_CLASS:
+      return static_cast<double>(static_cast<const uint64_t*>(data)[k]);
+    default:
+      return 0.0;
   }
 }
 
@@ -98,9 +110,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   mwSize rows = mxGetM(prhs[1]);
   mwSize cols = mxGetN(prhs[1]);
   if (cols != mxGetN(prhs[2]) || rows != mxGetM(prhs[2])) {
-    std::snprintf(message, sizeof message,
-                  "%s The sizes of Outputs and Rules must be the same, %s", E_NumberArgIn,
-                  U_SeeHelp);
+    std::snprintf(message, sizeof message, "%s The sizes of Outputs and Rules must be the same, %s",
+                  E_NumberArgIn, U_SeeHelp);
     report(message);
     return;
   }

@@ -44,8 +44,7 @@ mwSize columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(ar
 
 // Field name of element index of a structure, borrowed; null when absent.
 const mxArray* field(const mxArray* structure, mwSize index, const char* name) {
-  if (structure == nullptr || !mxIsStruct(structure) ||
-      index >= mxGetNumberOfElements(structure)) {
+  if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure)) {
     return nullptr;
   }
   int number = mxGetFieldNumber(structure, name);
