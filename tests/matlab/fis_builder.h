@@ -1,0 +1,195 @@
+// Builds FIS structures for the tests from a plain description, and compares models.
+#ifndef TSK_TESTS_MATLAB_FIS_BUILDER_H
+#define TSK_TESTS_MATLAB_FIS_BUILDER_H
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+#include "mex_host.h"
+#include "model/system.h"
+
+namespace fistest {
+
+struct FisMF {
+  std::string type;
+  std::vector<double> params;
+};
+
+struct FisVariable {
+  std::vector<double> range{-100.0, 100.0};
+  std::vector<FisMF> mf;
+};
+
+struct FisRule {
+  std::vector<double> antecedent;
+  std::vector<double> consequent;
+  double weight = 1.0;
+  double connection = 1.0;
+};
+
+struct Fis {
+  std::string type = "sugeno";
+  std::string andMethod = "prod";
+  std::string orMethod = "probor";
+  std::string defuzzMethod = "wtaver";
+  std::string impMethod = "prod";
+  std::string aggMethod = "max";
+  std::vector<FisVariable> input;
+  std::vector<FisVariable> output;
+  std::vector<FisRule> rule;
+  int extraFields = 0;  // fields added after the ten standard ones
+};
+
+inline mxArray* doubleRow(const std::vector<double>& values) {
+  mxArray* row = mxCreateDoubleMatrix(1, values.size(), mxREAL);
+  for (size_t k = 0; k < values.size(); ++k) mxGetPr(row)[k] = values[k];
+  return row;
+}
+
+// Names of the fields of a structure level that the description leaves out,
+// given as paths such as "rule.weight" or "input.mf.params".
+using Omitted = std::set<std::string>;
+
+inline mxArray* structRow(size_t n, std::vector<const char*> names, const std::string& path,
+                          const Omitted& omit) {
+  std::vector<const char*> kept;
+  for (const char* name : names) {
+    if (omit.count(path + name) == 0) kept.push_back(name);
+  }
+  return mxCreateStructMatrix(1, n, static_cast<int>(kept.size()), kept.data());
+}
+
+// Stores value when the structure has the field, destroys it otherwise.
+inline void put(mxArray* s, size_t i, const char* name, mxArray* value) {
+  if (mxGetFieldNumber(s, name) >= 0) {
+    mxSetField(s, i, name, value);
+  } else {
+    mxDestroyArray(value);
+  }
+}
+
+inline mxArray* variables(const std::vector<FisVariable>& list, const std::string& path,
+                          const std::string& kind, const Omitted& omit) {
+  mxArray* s = structRow(list.size(), {"name", "range", "mf"}, path + ".", omit);
+  for (size_t v = 0; v < list.size(); ++v) {
+    put(s, v, "name", mxCreateString((kind + std::to_string(v + 1)).c_str()));
+    put(s, v, "range", doubleRow(list[v].range));
+    const std::vector<FisMF>& mfs = list[v].mf;
+    mxArray* m = structRow(mfs.size(), {"name", "type", "params"}, path + ".mf.", omit);
+    for (size_t k = 0; k < mfs.size(); ++k) {
+      put(m, k, "name", mxCreateString(("mf" + std::to_string(k + 1)).c_str()));
+      put(m, k, "type", mxCreateString(mfs[k].type.c_str()));
+      put(m, k, "params", doubleRow(mfs[k].params));
+    }
+    put(s, v, "mf", m);
+  }
+  return s;
+}
+
+// The structure as readfis returns it; the caller owns it.
+inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
+  std::vector<std::string> extras;
+  for (int e = 0; e < fis.extraFields; ++e) extras.push_back("extra" + std::to_string(e + 1));
+  std::vector<const char*> names = {"name",      "type",      "andMethod", "orMethod",
+                                    "defuzzMethod", "impMethod", "aggMethod", "input",
+                                    "output",    "rule"};
+  for (const std::string& e : extras) names.push_back(e.c_str());
+  mxArray* s = structRow(1, names, "", omit);
+  put(s, 0, "name", mxCreateString("test"));
+  put(s, 0, "type", mxCreateString(fis.type.c_str()));
+  put(s, 0, "andMethod", mxCreateString(fis.andMethod.c_str()));
+  put(s, 0, "orMethod", mxCreateString(fis.orMethod.c_str()));
+  put(s, 0, "defuzzMethod", mxCreateString(fis.defuzzMethod.c_str()));
+  put(s, 0, "impMethod", mxCreateString(fis.impMethod.c_str()));
+  put(s, 0, "aggMethod", mxCreateString(fis.aggMethod.c_str()));
+  put(s, 0, "input", variables(fis.input, "input", "in", omit));
+  put(s, 0, "output", variables(fis.output, "output", "out", omit));
+  mxArray* rules = structRow(fis.rule.size(), {"antecedent", "consequent", "weight", "connection"},
+                             "rule.", omit);
+  for (size_t r = 0; r < fis.rule.size(); ++r) {
+    put(rules, r, "antecedent", doubleRow(fis.rule[r].antecedent));
+    put(rules, r, "consequent", doubleRow(fis.rule[r].consequent));
+    put(rules, r, "weight", mxCreateDoubleScalar(fis.rule[r].weight));
+    put(rules, r, "connection", mxCreateDoubleScalar(fis.rule[r].connection));
+  }
+  put(s, 0, "rule", rules);
+  for (const std::string& e : extras) put(s, 0, e.c_str(), mxCreateDoubleScalar(0.0));
+  return mexhost::Array(s);
+}
+
+// Replaces the value of a field, destroying the old one.
+inline void replace(mxArray* s, size_t i, const char* name, mxArray* value) {
+  mxArray* old = mxGetField(s, i, name);
+  mxSetField(s, i, name, value);
+  mxDestroyArray(old);
+}
+
+// A field value of a structure, borrowed (null when absent).
+inline const mxArray* get(const mxArray* s, const char* name, size_t i = 0) {
+  return mxGetField(s, i, name);
+}
+
+inline std::string textOf(const mxArray* value) {
+  if (value == nullptr || !mxIsChar(value)) return "<not text>";
+  std::vector<char> buffer(mxGetNumberOfElements(value) + 1);
+  mxGetString(value, buffer.data(), buffer.size());
+  return buffer.data();
+}
+
+inline std::vector<double> doublesOf(const mxArray* value) {
+  if (value == nullptr || !mxIsDouble(value)) return {-12345.0};
+  const double* p = mxGetPr(value);
+  return std::vector<double>(p, p + mxGetNumberOfElements(value));
+}
+
+// Every count, range, type, parameter and coefficient of the two models equal.
+inline void expectSameModel(System& actual, System& expected) {
+  ASSERT_EQ(actual.inputs(), expected.inputs());
+  ASSERT_EQ(actual.outputs(), expected.outputs());
+  for (int i = 0; i < expected.inputs(); ++i) {
+    EXPECT_DOUBLE_EQ(actual.in_min(i), expected.in_min(i)) << "input " << i;
+    EXPECT_DOUBLE_EQ(actual.in_max(i), expected.in_max(i)) << "input " << i;
+  }
+  for (int o = 0; o < expected.outputs(); ++o) {
+    EXPECT_DOUBLE_EQ(actual.out_min(o), expected.out_min(o)) << "output " << o;
+    EXPECT_DOUBLE_EQ(actual.out_max(o), expected.out_max(o)) << "output " << o;
+    ASSERT_EQ(actual.rules(o), expected.rules(o)) << "output " << o;
+    for (int r = 0; r < expected.rules(o); ++r) {
+      Rule* a = actual.read_Rule(r, o);
+      Rule* e = expected.read_Rule(r, o);
+      for (int j = 0; j <= expected.inputs(); ++j) {
+        EXPECT_DOUBLE_EQ(a->read_TSK(j), e->read_TSK(j)) << "rule " << r << " of output " << o;
+      }
+      for (int i = 0; i < expected.inputs(); ++i) {
+        Membership* am = a->read_function(i);
+        Membership* em = e->read_function(i);
+        ASSERT_NE(am, nullptr);
+        ASSERT_NE(em, nullptr);
+        ASSERT_EQ(am->type(), em->type()) << "rule " << r << " of output " << o << ", input " << i;
+        for (int p = 0; p < em->n_param(); ++p) {
+          EXPECT_DOUBLE_EQ(am->read(p), em->read(p))
+              << "rule " << r << " of output " << o << ", input " << i << ", param " << p;
+        }
+      }
+    }
+  }
+}
+
+// Sets the function of input i of rule r of output o, and its parameters.
+inline void setMF(System& model, int r, int o, int i, TYPE_MF t, std::vector<double> params) {
+  Rule* rule = model.read_Rule(r, o);
+  rule->change_function(t, i);
+  for (size_t p = 0; p < params.size(); ++p) rule->read_function(i)->edit(p, params[p]);
+}
+
+inline void setTSK(System& model, int r, int o, std::vector<double> tsk) {
+  for (size_t j = 0; j < tsk.size(); ++j) model.read_Rule(r, o)->write_TSK(tsk[j], j);
+}
+
+}  // namespace fistest
+
+#endif

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "fis_builder.h"
+#include "matlab/aux_matlab.h"
+
+using namespace fistest;
+
+namespace {
+
+const double SQRT2 = 1.4142135623730951;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Two inputs, two outputs; output 1 has two rules, output 2 one.
+Fis twoOutputs() {
+  Fis fis;
+  fis.input = {{{0.0, 1.0}, {{"gaussmf", {2.0, 5.0}}, {"trimf", {0.0, 0.5, 1.0}}}},
+               {{-1.0, 1.0}, {{"trapmf", {-1.0, -0.5, 0.5, 1.0}}, {"nomf", {}}}}};
+  fis.output = {{{-10.0, 10.0}, {{"linear", {1.0, 2.0, 3.0}}, {"constant", {4.0}}}},
+                {{0.0, 5.0}, {{"linear", {0.5, -1.0, 2.0}}}}};
+  fis.rule = {{{1, 1}, {1, 0}}, {{2, 2}, {2, 0}}, {{1, 2}, {0, 1}}};
+  return fis;
+}
+
+System twoOutputsModel() {
+  int rules[] = {2, 1};
+  System model(2, 2, rules);
+  double inMin[] = {0.0, -1.0}, inMax[] = {1.0, 1.0};
+  double outMin[] = {-10.0, 0.0}, outMax[] = {10.0, 5.0};
+  model.in_min(inMin);
+  model.in_max(inMax);
+  model.out_min(outMin);
+  model.out_max(outMax);
+  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
+  setMF(model, 0, 0, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
+  setTSK(model, 0, 0, {3.0, 1.0, 2.0});
+  setMF(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
+  setMF(model, 1, 0, 1, NOMF, {});
+  setTSK(model, 1, 0, {4.0, 0.0, 0.0});
+  setMF(model, 0, 1, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
+  setMF(model, 0, 1, 1, NOMF, {});
+  setTSK(model, 0, 1, {2.0, 0.5, -1.0});
+  return model;
+}
+
+// A small model the reader must leave alone when it refuses.
+System untouched() {
+  int rules[] = {1};
+  System model(1, 1, rules);
+  setMF(model, 0, 0, 0, CONSTMF, {7.0});
+  setTSK(model, 0, 0, {1.0, 2.0});
+  return model;
+}
+
+struct ReadCase {
+  const char* name;
+  std::function<void(Fis&)> change;
+  Omitted omit;
+  std::function<void(mxArray*)> after;  // changes made on the built structure
+  const char* printed;
+};
+
+const char NO_FIS[] = "Fuzzy Model must be a FIS structure.\nSee also Fuzzy Logic Toolbox Manual.\n\n";
+const char MALFORMED[] =
+    "Error reading model.\nFuzzy Model must be a FIS structure.\n"
+    "See also Fuzzy Logic Toolbox Manual.\n\n";
+
+mxArray* inputsOf(mxArray* fis) { return mxGetField(fis, 0, "input"); }
+mxArray* rulesOf(mxArray* fis) { return mxGetField(fis, 0, "rule"); }
+
+const ReadCase READ_CASES[] = {
+    {"nine_fields", nullptr, {"aggMethod"}, nullptr, NO_FIS},
+    {"fourteen_fields", [](Fis& f) { f.extraFields = 4; }, {}, nullptr, NO_FIS},
+    {"type_missing", nullptr, {"type"}, nullptr, MALFORMED},
+    {"type_not_text", nullptr, {}, [](mxArray* s) { replace(s, 0, "type", mxCreateDoubleScalar(1)); },
+     MALFORMED},
+    {"type_mamdani", [](Fis& f) { f.type = "mamdani"; }, {}, nullptr,
+     "Model 'type' should be 'sugeno'.\n\n"},
+    {"type_of_256_characters", [](Fis& f) { f.type = std::string(256, 's'); }, {}, nullptr,
+     MALFORMED},
+    {"andMethod_not_text", nullptr, {},
+     [](mxArray* s) { replace(s, 0, "andMethod", mxCreateDoubleScalar(1)); },
+     "Error reading model..\nFuzzy Model must be a FIS structure.\n"
+     "See also Fuzzy Logic Toolbox Manual.\n\n"},
+    {"andMethod_min", [](Fis& f) { f.andMethod = "min"; }, {}, nullptr,
+     "Implication method must be 'prod'.\n\n"},
+    {"defuzzMethod_missing", nullptr, {"defuzzMethod"}, nullptr, MALFORMED},
+    {"defuzzMethod_wtsum", [](Fis& f) { f.defuzzMethod = "wtsum"; }, {}, nullptr,
+     "Error, 'defuzzMethod' should be 'wtaver'.\n\n"},
+    {"no_outputs_before_no_inputs",
+     [](Fis& f) {
+       f.output.clear();
+       f.input.clear();
+     },
+     {}, nullptr, "Error, the model has not any Output.\n\n"},
+    {"no_inputs", [](Fis& f) { f.input.clear(); }, {}, nullptr,
+     "Error, the model has not any Input.\n\n"},
+    {"two_outputs_one_rule", [](Fis& f) { f.rule.resize(1); }, {}, nullptr,
+     "Error, some Outputs of the model have not any Rule.\n\n"},
+    {"input_missing", nullptr, {"input"}, nullptr, MALFORMED},
+    {"input_not_a_structure", nullptr, {},
+     [](mxArray* s) { replace(s, 0, "input", mxCreateDoubleScalar(2)); }, MALFORMED},
+    {"rule_empty_double", nullptr, {},
+     [](mxArray* s) { replace(s, 0, "rule", mxCreateDoubleMatrix(0, 0, mxREAL)); },
+     "Error, some Outputs of the model have not any Rule.\n\n"},
+    // The first pass sees rule 3's weight before rule 1's unknown MF.
+    {"rule3_weight_half_before_bad_mf",
+     [](Fis& f) {
+       f.rule[2].weight = 0.5;
+       f.input[0].mf[0].type = "foomf";
+     },
+     {}, nullptr, "The rule's weigh: 3 is different of 1.\n\n"},
+    {"weight_nan", [](Fis& f) { f.rule[0].weight = NaN; }, {}, nullptr,
+     "The rule's weigh: 1 is different of 1.\n\n"},
+    {"weight_missing", nullptr, {"rule.weight"}, nullptr, MALFORMED},
+    {"weight_not_double", nullptr, {},
+     [](mxArray* s) { replace(rulesOf(s), 1, "weight", mxCreateString("1")); }, MALFORMED},
+    {"connection_or", [](Fis& f) { f.rule[1].connection = 2.0; }, {}, nullptr,
+     "The rule's connection: 2 is different of 1, AND.\n\n"},
+    {"consequent_of_three_columns", [](Fis& f) { f.rule[0].consequent = {1, 0, 0}; }, {}, nullptr,
+     "The size of rule's consequent 1 is not correct."},
+    {"consequent_without_rows", nullptr, {},
+     [](mxArray* s) { replace(rulesOf(s), 0, "consequent", mxCreateDoubleMatrix(0, 2, mxREAL)); },
+     "The size of rule's consequent 1 is not correct."},
+    {"consequent_int32", nullptr, {},
+     [](mxArray* s) {
+       replace(rulesOf(s), 0, "consequent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+     },
+     MALFORMED},
+    {"two_consequents", [](Fis& f) { f.rule[1].consequent = {1, 1}; }, {}, nullptr,
+     "Only one consequent for rule is allowed.\n"},
+    {"nan_consequent_counts_as_one", [](Fis& f) { f.rule[1].consequent = {1, NaN}; }, {}, nullptr,
+     "Only one consequent for rule is allowed.\n"},
+    {"antecedent_of_one_column", [](Fis& f) { f.rule[1].antecedent = {1}; }, {}, nullptr,
+     "The size of rule's antecedent 2 is not correct."},
+    {"antecedent_int32", nullptr, {},
+     [](mxArray* s) {
+       replace(rulesOf(s), 0, "antecedent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+     },
+     MALFORMED},
+    {"consequent_names_missing_mf", [](Fis& f) { f.rule[1].consequent = {3, 0}; }, {}, nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
+    {"consequent_inf", [](Fis& f) { f.rule[2].consequent = {0, INFINITY}; }, {}, nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
+    {"consequent_below_int_range_names_nothing", [](Fis& f) { f.rule[2].consequent = {0, -3e9}; },
+     {}, nullptr, "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
+    {"output_mf_type_not_text", nullptr, {},
+     [](mxArray* s) {
+       replace(mxGetField(mxGetField(s, 0, "output"), 0, "mf"), 0, "type",
+               mxCreateDoubleScalar(1));
+     },
+     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
+    {"output_mf_missing", nullptr, {"output.mf"}, nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
+    {"antecedent_zero", [](Fis& f) { f.rule[0].antecedent = {1, 0}; }, {}, nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
+    {"antecedent_negative", [](Fis& f) { f.rule[0].antecedent = {-1, 1}; }, {}, nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
+    {"antecedent_past_last_mf", [](Fis& f) { f.rule[2].antecedent = {3, 1}; }, {}, nullptr,
+     "Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"},
+    {"antecedent_nan", [](Fis& f) { f.rule[0].antecedent = {NaN, 1}; }, {}, nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
+    {"antecedent_beyond_int", [](Fis& f) { f.rule[0].antecedent = {1, 1e300}; }, {}, nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
+    {"input_mf_missing", nullptr, {"input.mf"}, nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
+    {"mf_type_of_16_characters", [](Fis& f) { f.input[1].mf[0].type = "trapmfxxxxxxxxxx"; }, {},
+     nullptr, "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
+    {"mf_type_unknown", [](Fis& f) { f.input[0].mf[1].type = "dsigmf"; }, {}, nullptr,
+     "Membership function was not identified. Rule: 2, Input: 1.\n\n"},
+    {"trimf_with_four_params", [](Fis& f) { f.input[0].mf[1].params = {0, 1, 2, 3}; }, {},
+     nullptr, "Number of parameters incorrect. Membership Function: 1. Rule: 2.\n\n"},
+    {"nomf_with_a_param", [](Fis& f) { f.input[1].mf[1].params = {0}; }, {}, nullptr,
+     "Number of parameters incorrect. Membership Function: 2. Rule: 2.\n\n"},
+    {"params_as_column", nullptr, {},
+     [](mxArray* s) {
+       replace(mxGetField(inputsOf(s), 0, "mf"), 0, "params", mxCreateDoubleMatrix(2, 1, mxREAL));
+     },
+     "Number of parameters incorrect. Membership Function: 1. Rule: 1.\n\n"},
+    {"params_single", nullptr, {},
+     [](mxArray* s) {
+       replace(mxGetField(inputsOf(s), 0, "mf"), 0, "params",
+               mxCreateNumericMatrix(1, 2, mxSINGLE_CLASS, mxREAL));
+     },
+     MALFORMED},
+    {"input_params_missing", nullptr, {"input.mf.params"}, nullptr, MALFORMED},
+    {"linear_consequent_too_short", [](Fis& f) { f.output[1].mf[0].params = {0.5, -1.0}; }, {},
+     nullptr, "Error reading TSK's consequent parameters.\n\n"},
+    {"constant_consequent_empty", [](Fis& f) { f.output[0].mf[1].params = {}; }, {}, nullptr,
+     "Error reading TSK's consequent parameters.\n\n"},
+    // The consequent is written after the first input's MF, before the second
+    // input is looked at.
+    {"consequent_fault_before_second_input",
+     [](Fis& f) {
+       f.output[0].mf[0].params = {1.0};
+       f.input[1].mf[0].type = "foomf";
+     },
+     {}, nullptr, "Error reading TSK's consequent parameters.\n\n"},
+    {"first_input_fault_before_consequent",
+     [](Fis& f) {
+       f.output[0].mf[0].params = {1.0};
+       f.input[0].mf[0].type = "foomf";
+     },
+     {}, nullptr, "Membership function was not identified. Rule: 1, Input: 1.\n\n"},
+    {"output_params_missing", nullptr, {"output.mf.params"}, nullptr, MALFORMED},
+    {"range_of_one_number", [](Fis& f) { f.input[1].range = {0.0}; }, {}, nullptr, MALFORMED},
+    {"range_missing", nullptr, {"output.range"}, nullptr, MALFORMED},
+};
+
+class FisReaderRefuses : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(FisReaderRefuses, with_its_report_and_leaves_the_model_untouched) {
+  const ReadCase& c = GetParam();
+  Fis fis = twoOutputs();
+  if (c.change) c.change(fis);
+  mexhost::Array s = toStruct(fis, c.omit);
+  if (c.after) c.after(s.get());
+  System model = untouched();
+  mexhost::Capture capture;
+  EXPECT_EQ(FIS2System(s.get(), model), 0);
+  EXPECT_EQ(capture.text(), c.printed);
+  System expected = untouched();
+  expectSameModel(model, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FisReaderRefuses, testing::ValuesIn(READ_CASES),
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(FisReader, reads_ranges_mfs_and_consequents) {
+  mexhost::Array s = toStruct(twoOutputs());
+  System model = untouched();
+  mexhost::Capture capture;
+  EXPECT_EQ(FIS2System(s.get(), model), 1);
+  EXPECT_EQ(capture.text(), "");
+  System expected = twoOutputsModel();
+  expectSameModel(model, expected);
+}
+
+TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_others) {
+  Fis fis = twoOutputs();
+  fis.type = "SUGENO";
+  fis.andMethod = "Prod";
+  fis.defuzzMethod = "WtAver";
+  fis.impMethod = "min";
+  fis.orMethod = "anything";
+  fis.aggMethod = "sum";
+  fis.input[0].mf[0].type = "GaussMF";
+  fis.input[1].mf[1].type = "NOMF";
+  fis.output[0].mf[0].type = "LINEAR";
+  fis.extraFields = 1;
+  mexhost::Array s = toStruct(fis);
+  System model;
+  EXPECT_EQ(FIS2System(s.get(), model), 1);
+  System expected = twoOutputsModel();
+  expectSameModel(model, expected);
+}
+
+TEST(FisReader, reads_every_type_with_its_parameters) {
+  Fis fis;
+  fis.output = {{{-100.0, 100.0}, {{"linear", {0.0, 1.0}}}}};
+  System expected(1, 1, std::vector<int>{MF_TYPE_COUNT}.data());
+  for (int t = 0; t < MF_TYPE_COUNT; ++t) {
+    std::vector<double> params, library;
+    for (int p = 0; p < MF_PARAM_NUMBER[t]; ++p) params.push_back(0.5 * p - t);
+    library = params;
+    if (t == GAUSSMF || t == GAUSS2MF) {
+      for (size_t p = 0; p + 1 < params.size(); p += 2) {
+        library[p] = params[p + 1];
+        library[p + 1] = params[p] * SQRT2;
+      }
+    }
+    std::string type = MF_NAMES[t];
+    for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    fis.input.resize(1);
+    fis.input[0].mf.push_back({type, params});
+    fis.rule.push_back({{static_cast<double>(t + 1)}, {1}});
+    setMF(expected, t, 0, 0, static_cast<TYPE_MF>(t), library);
+    setTSK(expected, t, 0, {1.0, 0.0});
+  }
+  mexhost::Array s = toStruct(fis);
+  System model;
+  ASSERT_EQ(FIS2System(s.get(), model), 1);
+  expectSameModel(model, expected);
+}
+
+TEST(FisReader, truncates_indices_toward_zero) {
+  Fis fis = twoOutputs();
+  fis.rule[0].antecedent = {1.9, 1.2};
+  fis.rule[0].consequent = {1.99, 0.99};
+  mexhost::Array s = toStruct(fis);
+  System model;
+  EXPECT_EQ(FIS2System(s.get(), model), 1);
+  System expected = twoOutputsModel();
+  expectSameModel(model, expected);
+}
+
+TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules) {
+  Fis fis = twoOutputs();
+  fis.rule = {{{1, 1}, {1, 0}}, {{1, 1}, {0, 0}}, {{2, 2}, {1, 0.5}}};
+  mexhost::Array s = toStruct(fis);
+  System model;
+  ASSERT_EQ(FIS2System(s.get(), model), 1);
+  EXPECT_EQ(model.rules(0), 2);
+  EXPECT_EQ(model.rules(1), 0);
+  EXPECT_EQ(model.read_Rule(1, 0)->read_function(0)->type(), TRIMF);
+}
+
+TEST(FisReader, gives_rules_that_name_one_mf_independent_copies) {
+  mexhost::Array s = toStruct(twoOutputs());
+  System model;
+  ASSERT_EQ(FIS2System(s.get(), model), 1);
+  model.read_Rule(0, 0)->read_function(0)->edit(0, 99.0);
+  EXPECT_DOUBLE_EQ(model.read_Rule(0, 1)->read_function(0)->read(0), 5.0);
+}
+
+TEST(FisReader, refuses_a_value_that_is_not_a_structure) {
+  mexhost::Array number(mxCreateDoubleScalar(1.0));
+  System model = untouched();
+  mexhost::Capture capture;
+  EXPECT_EQ(FIS2System(number.get(), model), 0);
+  EXPECT_EQ(capture.text(), NO_FIS);
+}
+
+}  // namespace
