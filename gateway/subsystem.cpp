@@ -47,21 +47,21 @@ double element(const mxArray* a, mwIndex k) {
     case mxLOGICAL_CLASS:
       return static_cast<const mxLogical*>(data)[k] ? 1.0 : 0.0;
     case mxINT8_CLASS:
-      return static_cast<const int8_t*>(data)[k];
+      return static_cast<const std::int8_t*>(data)[k];
     case mxUINT8_CLASS:
-      return static_cast<const uint8_t*>(data)[k];
+      return static_cast<const std::uint8_t*>(data)[k];
     case mxINT16_CLASS:
-      return static_cast<const int16_t*>(data)[k];
+      return static_cast<const std::int16_t*>(data)[k];
     case mxUINT16_CLASS:
-      return static_cast<const uint16_t*>(data)[k];
+      return static_cast<const std::uint16_t*>(data)[k];
     case mxINT32_CLASS:
-      return static_cast<const int32_t*>(data)[k];
+      return static_cast<const std::int32_t*>(data)[k];
     case mxUINT32_CLASS:
-      return static_cast<const uint32_t*>(data)[k];
+      return static_cast<const std::uint32_t*>(data)[k];
     case mxINT64_CLASS:
-      return static_cast<double>(static_cast<const int64_t*>(data)[k]);
+      return static_cast<double>(static_cast<const std::int64_t*>(data)[k]);
     case mxUINT64_CLASS:
-      return static_cast<double>(static_cast<const uint64_t*>(data)[k]);
+      return static_cast<double>(static_cast<const std::uint64_t*>(data)[k]);
     default:
       return 0.0;
   }
@@ -116,7 +116,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return;
   }
   mwSize count = cols == 1 ? rows : (rows == 1 ? cols : 0);
-  if (count == 0 || count > INT_MAX) {
+  if (count == 0 || count > static_cast<mwSize>(INT_MAX)) {
     std::snprintf(message, sizeof message, "%s, %s", E_NumberArgIn, U_SeeHelp);
     report(message);
     return;

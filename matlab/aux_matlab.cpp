@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,7 +41,7 @@ bool sameText(const char* a, const char* b) {
 // Number of elements of a row: the column count, or none when the array has no rows.
 mwSize columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(array); }
 
-// Field name of element index of a structure, borrowed; null when absent.
+// The value of field name in element index of a structure, borrowed; null when absent.
 const mxArray* field(const mxArray* structure, mwSize index, const char* name) {
   if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure)) {
     return nullptr;
@@ -77,7 +76,7 @@ long long fisIndex(double value) {
   return static_cast<long long>(value);
 }
 
-// Element index-1 of list (index 1-based), or null when it names none.
+// True when the 1-based index names one of length elements.
 bool namesElement(long long index, mwSize length) {
   return index >= 1 && index != NO_ELEMENT && static_cast<unsigned long long>(index - 1) < length;
 }
@@ -355,7 +354,8 @@ int FIS2System(const mxArray* fis, System& model) {
     mexPrintf("%s\n\n", E_NoRules);
     return 0;
   }
-  if (inCount > INT_MAX || outCount > INT_MAX || ruleCount > INT_MAX) return badStructure();
+  const mwSize intMax = static_cast<mwSize>(INT_MAX);
+  if (inCount > intMax || outCount > intMax || ruleCount > intMax) return badStructure();
   int nIn = static_cast<int>(inCount);
   int nOut = static_cast<int>(outCount);
   int nR = static_cast<int>(ruleCount);

@@ -94,9 +94,9 @@ inline mxArray* variables(const std::vector<FisVariable>& list, const std::strin
 inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
   std::vector<std::string> extras;
   for (int e = 0; e < fis.extraFields; ++e) extras.push_back("extra" + std::to_string(e + 1));
-  std::vector<const char*> names = {"name",      "type",      "andMethod", "orMethod",
+  std::vector<const char*> names = {"name",         "type",      "andMethod", "orMethod",
                                     "defuzzMethod", "impMethod", "aggMethod", "input",
-                                    "output",    "rule"};
+                                    "output",       "rule"};
   for (const std::string& e : extras) names.push_back(e.c_str());
   mxArray* s = structRow(1, names, "", omit);
   put(s, 0, "name", mxCreateString("test"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -64,7 +65,8 @@ struct ReadCase {
   const char* printed;
 };
 
-const char NO_FIS[] = "Fuzzy Model must be a FIS structure.\nSee also Fuzzy Logic Toolbox Manual.\n\n";
+const char NO_FIS[] =
+    "Fuzzy Model must be a FIS structure.\nSee also Fuzzy Logic Toolbox Manual.\n\n";
 const char MALFORMED[] =
     "Error reading model.\nFuzzy Model must be a FIS structure.\n"
     "See also Fuzzy Logic Toolbox Manual.\n\n";
@@ -75,36 +77,71 @@ mxArray* rulesOf(mxArray* fis) { return mxGetField(fis, 0, "rule"); }
 const ReadCase READ_CASES[] = {
     {"nine_fields", nullptr, {"aggMethod"}, nullptr, NO_FIS},
     {"fourteen_fields", [](Fis& f) { f.extraFields = 4; }, {}, nullptr, NO_FIS},
-    {"type_missing", nullptr, {"type"}, nullptr, MALFORMED},
-    {"type_not_text", nullptr, {}, [](mxArray* s) { replace(s, 0, "type", mxCreateDoubleScalar(1)); },
+    // A missing top-level field is replaced by an extra one, keeping ten fields.
+    {"type_missing", [](Fis& f) { f.extraFields = 1; }, {"type"}, nullptr, MALFORMED},
+    {"type_not_text",
+     nullptr,
+     {},
+     [](mxArray* s) { replace(s, 0, "type", mxCreateDoubleScalar(1)); },
      MALFORMED},
-    {"type_mamdani", [](Fis& f) { f.type = "mamdani"; }, {}, nullptr,
+    {"type_mamdani",
+     [](Fis& f) { f.type = "mamdani"; },
+     {},
+     nullptr,
      "Model 'type' should be 'sugeno'.\n\n"},
-    {"type_of_256_characters", [](Fis& f) { f.type = std::string(256, 's'); }, {}, nullptr,
+    {"type_of_256_characters",
+     [](Fis& f) { f.type = std::string(256, 's'); },
+     {},
+     nullptr,
      MALFORMED},
-    {"andMethod_not_text", nullptr, {},
+    {"andMethod_not_text",
+     nullptr,
+     {},
      [](mxArray* s) { replace(s, 0, "andMethod", mxCreateDoubleScalar(1)); },
      "Error reading model..\nFuzzy Model must be a FIS structure.\n"
      "See also Fuzzy Logic Toolbox Manual.\n\n"},
-    {"andMethod_min", [](Fis& f) { f.andMethod = "min"; }, {}, nullptr,
+    {"andMethod_min",
+     [](Fis& f) { f.andMethod = "min"; },
+     {},
+     nullptr,
      "Implication method must be 'prod'.\n\n"},
-    {"defuzzMethod_missing", nullptr, {"defuzzMethod"}, nullptr, MALFORMED},
-    {"defuzzMethod_wtsum", [](Fis& f) { f.defuzzMethod = "wtsum"; }, {}, nullptr,
+    {"defuzzMethod_missing",
+     [](Fis& f) { f.extraFields = 1; },
+     {"defuzzMethod"},
+     nullptr,
+     MALFORMED},
+    {"defuzzMethod_wtsum",
+     [](Fis& f) { f.defuzzMethod = "wtsum"; },
+     {},
+     nullptr,
      "Error, 'defuzzMethod' should be 'wtaver'.\n\n"},
     {"no_outputs_before_no_inputs",
      [](Fis& f) {
        f.output.clear();
        f.input.clear();
      },
-     {}, nullptr, "Error, the model has not any Output.\n\n"},
-    {"no_inputs", [](Fis& f) { f.input.clear(); }, {}, nullptr,
+     {},
+     nullptr,
+     "Error, the model has not any Output.\n\n"},
+    {"no_inputs",
+     [](Fis& f) { f.input.clear(); },
+     {},
+     nullptr,
      "Error, the model has not any Input.\n\n"},
-    {"two_outputs_one_rule", [](Fis& f) { f.rule.resize(1); }, {}, nullptr,
+    {"two_outputs_one_rule",
+     [](Fis& f) { f.rule.resize(1); },
+     {},
+     nullptr,
      "Error, some Outputs of the model have not any Rule.\n\n"},
-    {"input_missing", nullptr, {"input"}, nullptr, MALFORMED},
-    {"input_not_a_structure", nullptr, {},
-     [](mxArray* s) { replace(s, 0, "input", mxCreateDoubleScalar(2)); }, MALFORMED},
-    {"rule_empty_double", nullptr, {},
+    {"input_missing", [](Fis& f) { f.extraFields = 1; }, {"input"}, nullptr, MALFORMED},
+    {"input_not_a_structure",
+     nullptr,
+     {},
+     [](mxArray* s) { replace(s, 0, "input", mxCreateDoubleScalar(2)); },
+     MALFORMED},
+    {"rule_empty_double",
+     nullptr,
+     {},
      [](mxArray* s) { replace(s, 0, "rule", mxCreateDoubleMatrix(0, 0, mxREAL)); },
      "Error, some Outputs of the model have not any Rule.\n\n"},
     // The first pass sees rule 3's weight before rule 1's unknown MF.
@@ -113,84 +150,192 @@ const ReadCase READ_CASES[] = {
        f.rule[2].weight = 0.5;
        f.input[0].mf[0].type = "foomf";
      },
-     {}, nullptr, "The rule's weigh: 3 is different of 1.\n\n"},
-    {"weight_nan", [](Fis& f) { f.rule[0].weight = NaN; }, {}, nullptr,
+     {},
+     nullptr,
+     "The rule's weigh: 3 is different of 1.\n\n"},
+    {"weight_nan",
+     [](Fis& f) { f.rule[0].weight = NaN; },
+     {},
+     nullptr,
      "The rule's weigh: 1 is different of 1.\n\n"},
     {"weight_missing", nullptr, {"rule.weight"}, nullptr, MALFORMED},
-    {"weight_not_double", nullptr, {},
-     [](mxArray* s) { replace(rulesOf(s), 1, "weight", mxCreateString("1")); }, MALFORMED},
-    {"connection_or", [](Fis& f) { f.rule[1].connection = 2.0; }, {}, nullptr,
+    {"weight_not_double",
+     nullptr,
+     {},
+     [](mxArray* s) { replace(rulesOf(s), 1, "weight", mxCreateString("1")); },
+     MALFORMED},
+    {"connection_or",
+     [](Fis& f) { f.rule[1].connection = 2.0; },
+     {},
+     nullptr,
      "The rule's connection: 2 is different of 1, AND.\n\n"},
-    {"consequent_of_three_columns", [](Fis& f) { f.rule[0].consequent = {1, 0, 0}; }, {}, nullptr,
+    {"consequent_of_three_columns",
+     [](Fis& f) {
+       f.rule[0].consequent = {1, 0, 0};
+     },
+     {},
+     nullptr,
      "The size of rule's consequent 1 is not correct."},
-    {"consequent_without_rows", nullptr, {},
+    {"consequent_without_rows",
+     nullptr,
+     {},
      [](mxArray* s) { replace(rulesOf(s), 0, "consequent", mxCreateDoubleMatrix(0, 2, mxREAL)); },
      "The size of rule's consequent 1 is not correct."},
-    {"consequent_int32", nullptr, {},
+    {"consequent_int32",
+     nullptr,
+     {},
      [](mxArray* s) {
        replace(rulesOf(s), 0, "consequent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
      },
      MALFORMED},
-    {"two_consequents", [](Fis& f) { f.rule[1].consequent = {1, 1}; }, {}, nullptr,
+    {"two_consequents",
+     [](Fis& f) {
+       f.rule[1].consequent = {1, 1};
+     },
+     {},
+     nullptr,
      "Only one consequent for rule is allowed.\n"},
-    {"nan_consequent_counts_as_one", [](Fis& f) { f.rule[1].consequent = {1, NaN}; }, {}, nullptr,
+    {"nan_consequent_counts_as_one",
+     [](Fis& f) {
+       f.rule[1].consequent = {1, NaN};
+     },
+     {},
+     nullptr,
      "Only one consequent for rule is allowed.\n"},
-    {"antecedent_of_one_column", [](Fis& f) { f.rule[1].antecedent = {1}; }, {}, nullptr,
+    {"antecedent_of_one_column",
+     [](Fis& f) { f.rule[1].antecedent = {1}; },
+     {},
+     nullptr,
      "The size of rule's antecedent 2 is not correct."},
-    {"antecedent_int32", nullptr, {},
+    {"antecedent_int32",
+     nullptr,
+     {},
      [](mxArray* s) {
        replace(rulesOf(s), 0, "antecedent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
      },
      MALFORMED},
-    {"consequent_names_missing_mf", [](Fis& f) { f.rule[1].consequent = {3, 0}; }, {}, nullptr,
+    {"consequent_names_missing_mf",
+     [](Fis& f) {
+       f.rule[1].consequent = {3, 0};
+     },
+     {},
+     nullptr,
      "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
-    {"consequent_inf", [](Fis& f) { f.rule[2].consequent = {0, INFINITY}; }, {}, nullptr,
+    {"consequent_inf",
+     [](Fis& f) {
+       f.rule[2].consequent = {0, INFINITY};
+     },
+     {},
+     nullptr,
      "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
-    {"consequent_below_int_range_names_nothing", [](Fis& f) { f.rule[2].consequent = {0, -3e9}; },
-     {}, nullptr, "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
-    {"output_mf_type_not_text", nullptr, {},
+    {"consequent_below_int_range_names_nothing",
+     [](Fis& f) {
+       f.rule[2].consequent = {0, -3e9};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
+    {"output_mf_type_not_text",
+     nullptr,
+     {},
      [](mxArray* s) {
-       replace(mxGetField(mxGetField(s, 0, "output"), 0, "mf"), 0, "type",
-               mxCreateDoubleScalar(1));
+       replace(mxGetField(mxGetField(s, 0, "output"), 0, "mf"), 0, "type", mxCreateDoubleScalar(1));
      },
      "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"output_mf_missing", nullptr, {"output.mf"}, nullptr,
+    {"output_mf_missing",
+     nullptr,
+     {"output.mf"},
+     nullptr,
      "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"antecedent_zero", [](Fis& f) { f.rule[0].antecedent = {1, 0}; }, {}, nullptr,
+    {"antecedent_zero",
+     [](Fis& f) {
+       f.rule[0].antecedent = {1, 0};
+     },
+     {},
+     nullptr,
      "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"antecedent_negative", [](Fis& f) { f.rule[0].antecedent = {-1, 1}; }, {}, nullptr,
+    {"antecedent_negative",
+     [](Fis& f) {
+       f.rule[0].antecedent = {-1, 1};
+     },
+     {},
+     nullptr,
      "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"antecedent_past_last_mf", [](Fis& f) { f.rule[2].antecedent = {3, 1}; }, {}, nullptr,
+    {"antecedent_past_last_mf",
+     [](Fis& f) {
+       f.rule[2].antecedent = {3, 1};
+     },
+     {},
+     nullptr,
      "Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"},
-    {"antecedent_nan", [](Fis& f) { f.rule[0].antecedent = {NaN, 1}; }, {}, nullptr,
+    {"antecedent_nan",
+     [](Fis& f) {
+       f.rule[0].antecedent = {NaN, 1};
+     },
+     {},
+     nullptr,
      "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"antecedent_beyond_int", [](Fis& f) { f.rule[0].antecedent = {1, 1e300}; }, {}, nullptr,
+    {"antecedent_beyond_int",
+     [](Fis& f) {
+       f.rule[0].antecedent = {1, 1e300};
+     },
+     {},
+     nullptr,
      "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"input_mf_missing", nullptr, {"input.mf"}, nullptr,
+    {"input_mf_missing",
+     nullptr,
+     {"input.mf"},
+     nullptr,
      "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"mf_type_of_16_characters", [](Fis& f) { f.input[1].mf[0].type = "trapmfxxxxxxxxxx"; }, {},
-     nullptr, "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"mf_type_unknown", [](Fis& f) { f.input[0].mf[1].type = "dsigmf"; }, {}, nullptr,
+    {"mf_type_of_16_characters",
+     [](Fis& f) { f.input[1].mf[0].type = "trapmfxxxxxxxxxx"; },
+     {},
+     nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
+    {"mf_type_unknown",
+     [](Fis& f) { f.input[0].mf[1].type = "dsigmf"; },
+     {},
+     nullptr,
      "Membership function was not identified. Rule: 2, Input: 1.\n\n"},
-    {"trimf_with_four_params", [](Fis& f) { f.input[0].mf[1].params = {0, 1, 2, 3}; }, {},
-     nullptr, "Number of parameters incorrect. Membership Function: 1. Rule: 2.\n\n"},
-    {"nomf_with_a_param", [](Fis& f) { f.input[1].mf[1].params = {0}; }, {}, nullptr,
+    {"trimf_with_four_params",
+     [](Fis& f) {
+       f.input[0].mf[1].params = {0, 1, 2, 3};
+     },
+     {},
+     nullptr,
+     "Number of parameters incorrect. Membership Function: 1. Rule: 2.\n\n"},
+    {"nomf_with_a_param",
+     [](Fis& f) { f.input[1].mf[1].params = {0}; },
+     {},
+     nullptr,
      "Number of parameters incorrect. Membership Function: 2. Rule: 2.\n\n"},
-    {"params_as_column", nullptr, {},
+    {"params_as_column",
+     nullptr,
+     {},
      [](mxArray* s) {
        replace(mxGetField(inputsOf(s), 0, "mf"), 0, "params", mxCreateDoubleMatrix(2, 1, mxREAL));
      },
      "Number of parameters incorrect. Membership Function: 1. Rule: 1.\n\n"},
-    {"params_single", nullptr, {},
+    {"params_single",
+     nullptr,
+     {},
      [](mxArray* s) {
        replace(mxGetField(inputsOf(s), 0, "mf"), 0, "params",
                mxCreateNumericMatrix(1, 2, mxSINGLE_CLASS, mxREAL));
      },
      MALFORMED},
     {"input_params_missing", nullptr, {"input.mf.params"}, nullptr, MALFORMED},
-    {"linear_consequent_too_short", [](Fis& f) { f.output[1].mf[0].params = {0.5, -1.0}; }, {},
-     nullptr, "Error reading TSK's consequent parameters.\n\n"},
-    {"constant_consequent_empty", [](Fis& f) { f.output[0].mf[1].params = {}; }, {}, nullptr,
+    {"linear_consequent_too_short",
+     [](Fis& f) {
+       f.output[1].mf[0].params = {0.5, -1.0};
+     },
+     {},
+     nullptr,
+     "Error reading TSK's consequent parameters.\n\n"},
+    {"constant_consequent_empty",
+     [](Fis& f) { f.output[0].mf[1].params = {}; },
+     {},
+     nullptr,
      "Error reading TSK's consequent parameters.\n\n"},
     // The consequent is written after the first input's MF, before the second
     // input is looked at.
@@ -199,17 +344,23 @@ const ReadCase READ_CASES[] = {
        f.output[0].mf[0].params = {1.0};
        f.input[1].mf[0].type = "foomf";
      },
-     {}, nullptr, "Error reading TSK's consequent parameters.\n\n"},
+     {},
+     nullptr,
+     "Error reading TSK's consequent parameters.\n\n"},
     {"first_input_fault_before_consequent",
      [](Fis& f) {
        f.output[0].mf[0].params = {1.0};
        f.input[0].mf[0].type = "foomf";
      },
-     {}, nullptr, "Membership function was not identified. Rule: 1, Input: 1.\n\n"},
+     {},
+     nullptr,
+     "Membership function was not identified. Rule: 1, Input: 1.\n\n"},
     {"output_params_missing", nullptr, {"output.mf.params"}, nullptr, MALFORMED},
     {"range_of_one_number", [](Fis& f) { f.input[1].range = {0.0}; }, {}, nullptr, MALFORMED},
     {"range_missing", nullptr, {"output.range"}, nullptr, MALFORMED},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class FisReaderRefuses : public testing::TestWithParam<ReadCase> {};
 

@@ -1,0 +1,417 @@
+// Built once per gateway build: GATEWAY_SUITE, GATEWAY_SOURCE and
+// GATEWAY_MESSAGE_G name the build and its own texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../matlab/fis_builder.h"
+#include "matlab/aux_matlab.h"
+#include "mex.h"
+#include "mex_host.h"
+
+using namespace fistest;
+using mexhost::Array;
+
+namespace {
+
+const double SQRT2 = 1.4142135623730951;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string report(const std::string& message) {
+  return std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" + message + "\n\n";
+}
+
+const std::string A = report("Error in number of arguments. of in, see the help.");
+const std::string B = report("Error in number of arguments. of out, see the help.");
+const std::string C = report("Empty and NaN matrices are not valid inputs arguments.");
+const std::string D = report(
+    "Error in inputs arguments The sizes of Outputs and Rules must be the same, see the help.");
+const std::string E = report("Error in inputs arguments, see the help.");
+const std::string F = report("Error reading model.");
+const std::string G = report(GATEWAY_MESSAGE_G);
+
+const std::string DATA = TSK_TEST_DATA;
+
+// The model of two_outputs_three_rules.fis as a structure: output 1 has two
+// rules, output 2 one, and the rule of output 2 comes first.
+Fis twoOutputsThreeRules() {
+  Fis fis;
+  fis.input = {
+      {{0.0, 1.0},
+       {{"trimf", {0.0, 0.25, 0.5}}, {"gaussmf", {0.3, 0.5}}, {"gauss2mf", {0.2, 0.1, 0.4, 0.6}}}},
+      {{-1.0, 1.0},
+       {{"nomf", {}}, {"trapmf", {0.25, 0.5, 0.75, 1.0}}, {"bellmf", {0.25, 2.5, 0.5}}}}};
+  fis.output = {{{-10.0, 10.0}, {{"linear", {2.0, -0.5, 1.5}}, {"linear", {0.125, 3.0, 0.0}}}},
+                {{0.0, 5.0}, {{"linear", {0.5, 0.25, -1.0}}}}};
+  fis.rule = {{{3, 3}, {0, 1}}, {{1, 1}, {1, 0}}, {{2, 2}, {2, 0}}};
+  return fis;
+}
+
+Array row(std::vector<double> values) { return Array(doubleRow(values)); }
+Array column(std::vector<double> values) {
+  Array a(mxCreateDoubleMatrix(values.size(), 1, mxREAL));
+  for (size_t k = 0; k < values.size(); ++k) mxGetPr(a.get())[k] = values[k];
+  return a;
+}
+Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
+Array fisStruct() { return toStruct(twoOutputsThreeRules()); }
+
+struct Result {
+  int status;
+  std::string printed;
+  Array fis;
+};
+
+// Calls the gateway the way MATLAB does, with nlhs results asked for.
+Result run(std::vector<Array> args, int nlhs = 1) {
+  std::vector<const mxArray*> prhs;
+  for (const Array& a : args) prhs.push_back(a.get());
+  mxArray* plhs[4] = {nullptr, nullptr, nullptr, nullptr};
+  mexhost::Capture capture;
+  int status = mexhost::call(mexFunction, nlhs, plhs, static_cast<int>(prhs.size()), prhs.data(),
+                             "subsystem");
+  Result result{status, capture.text(), Array(plhs[0])};
+  for (int k = 1; k < 4; ++k) mxDestroyArray(plhs[k]);
+  return result;
+}
+
+template <class... Arrays>
+std::vector<Array> list(Arrays... arrays) {
+  std::vector<Array> result;
+  (result.push_back(std::move(arrays)), ...);
+  return result;
+}
+
+struct ReportCase {
+  const char* name;
+  std::function<std::vector<Array>()> arguments;
+  int nlhs;
+  std::string printed;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+Array int32Row(std::vector<int> values) {
+  Array a(mxCreateNumericMatrix(1, values.size(), mxINT32_CLASS, mxREAL));
+  for (size_t k = 0; k < values.size(); ++k) static_cast<int*>(mxGetData(a.get()))[k] = values[k];
+  return a;
+}
+
+Array singleRow(std::vector<float> values) {
+  Array a(mxCreateNumericMatrix(1, values.size(), mxSINGLE_CLASS, mxREAL));
+  for (size_t k = 0; k < values.size(); ++k) static_cast<float*>(mxGetData(a.get()))[k] = values[k];
+  return a;
+}
+
+Array mamdani() {
+  Fis fis = twoOutputsThreeRules();
+  fis.type = "mamdani";
+  return toStruct(fis);
+}
+
+const ReportCase REPORT_CASES[] = {
+    {"two_arguments", [] { return list(fisStruct(), row({1})); }, 1, A},
+    {"four_arguments",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({1, 1}), row({1}));
+     },
+     1, A},
+    {"no_arguments", [] { return list(); }, 0, A},
+    {"argument_count_before_result_count", [] { return list(fisStruct()); }, 2, A},
+    {"two_results",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({1, 1}));
+     },
+     2, B},
+    {"empty_outputs", [] { return list(fisStruct(), row({}), row({1})); }, 1, C},
+    {"nan_rules", [] { return list(fisStruct(), row({1}), row({NaN})); }, 1, C},
+    {"nan_first_output",
+     [] {
+       return list(fisStruct(), row({NaN, 1}), row({1, 1}));
+     },
+     1, C},
+    {"nan_single_rules", [] { return list(fisStruct(), row({1}), singleRow({NAN})); }, 1, C},
+    {"empty_model", [] { return list(row({}), row({1}), row({1})); }, 1, C},
+    {"nan_model", [] { return list(row({NaN}), row({1}), row({1})); }, 1, C},
+    {"empty_model_name", [] { return list(text(""), row({1}), row({1})); }, 1, C},
+    {"text_outputs",
+     [] {
+       return list(fisStruct(), text("12"), row({1, 1}));
+     },
+     1, C},
+    {"complex_rules",
+     [] { return list(fisStruct(), row({1}), Array(mxCreateDoubleMatrix(1, 1, mxCOMPLEX))); }, 1,
+     C},
+    {"cell_rules", [] { return list(fisStruct(), row({1}), Array(mxCreateCellMatrix(1, 1))); }, 1,
+     C},
+    {"row_and_column",
+     [] {
+       return list(fisStruct(), row({2, 1, 1}), column({1, 2, 1}));
+     },
+     1, D},
+    {"lengths_differ",
+     [] {
+       return list(fisStruct(), row({2, 1, 1}), row({1, 2}));
+     },
+     1, D},
+    {"matrices",
+     [] {
+       return list(fisStruct(), Array(mxCreateDoubleMatrix(2, 2, mxREAL)),
+                   Array(mxCreateDoubleMatrix(2, 2, mxREAL)));
+     },
+     1, E},
+    {"model_name_fis2",
+     [] {
+       return list(text("model.fis2"), row({1, 2}), row({1, 1}));
+     },
+     1, F},
+    {"model_number",
+     [] {
+       return list(row({5}), row({1, 2}), row({1, 1}));
+     },
+     1, F},
+    {"model_structure_of_nine_fields",
+     [] {
+       return list(toStruct(twoOutputsThreeRules(), {"aggMethod"}), row({1, 2}), row({1, 1}));
+     },
+     1, F},
+    {"model_mamdani_structure",
+     [] {
+       return list(mamdani(), row({1, 2}), row({1, 1}));
+     },
+     1, "Model 'type' should be 'sugeno'.\n\n" + F},
+    {"model_missing_txt_file",
+     [] {
+       return list(text(DATA + "/missing.txt"), row({1, 2}), row({1, 1}));
+     },
+     1, F},
+    // Index checks come after the model: a bad model hides bad indices.
+    {"bad_model_before_bad_indices", [] { return list(mamdani(), row({0}), row({0})); }, 1,
+     "Model 'type' should be 'sugeno'.\n\n" + F},
+    {"output_without_rule",
+     [] {
+       return list(fisStruct(), row({1, 1}), row({1, 2}));
+     },
+     1, G},
+    {"nan_later_output",
+     [] {
+       return list(fisStruct(), row({1, NaN}), row({1, 1}));
+     },
+     1, G},
+    {"output_past_last",
+     [] {
+       return list(fisStruct(), row({1, 2, 3}), row({1, 1, 1}));
+     },
+     1, G},
+    {"rule_zero",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({0, 1}));
+     },
+     1, "Rule limit exceeded.\n" + G},
+    {"rule_half",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({1, 0.5}));
+     },
+     1, "Rule limit exceeded.\n" + G},
+    {"rule_negative",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({-2, 1}));
+     },
+     1, "Rule limit exceeded.\n" + G},
+    {"rule_past_last",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({3, 1}));
+     },
+     1, "Rule limit exceeded.\n" + G},
+    {"rule_beyond_int",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({1, 1e10}));
+     },
+     1, "Rule limit exceeded.\n" + G},
+    {"rule_infinite",
+     [] {
+       return list(fisStruct(), row({1, 2}), row({1, -INFINITY}));
+     },
+     1, "Rule limit exceeded.\n" + G},
+    {"output_beyond_int",
+     [] {
+       return list(fisStruct(), row({1, 4294967297.0}), row({1, 1}));
+     },
+     1, G},
+};
+
+class GATEWAY_SUITE : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(GATEWAY_SUITE, prints_its_report_last_and_returns_no_result) {
+  const ReportCase& c = GetParam();
+  Result result = run(c.arguments(), c.nlhs);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.printed, c.printed);
+  EXPECT_EQ(result.fis, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, GATEWAY_SUITE, testing::ValuesIn(REPORT_CASES),
+                         [](const testing::TestParamInfo<ReportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The reduced model of outputs [2 1 1], rules [1 2 1] on two_outputs_three_rules,
+// field by field. The Gaussian widths are those of the .fis file times scale.
+void expectReducedModel(const mxArray* fis, double scale) {
+  ASSERT_NE(fis, nullptr);
+  ASSERT_TRUE(mxIsStruct(fis));
+  ASSERT_EQ(mxGetM(fis), 1u);
+  ASSERT_EQ(mxGetN(fis), 1u);
+  const char* fields[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
+                          "impMethod", "aggMethod", "input",     "output",   "rule"};
+  ASSERT_EQ(mxGetNumberOfFields(fis), 10);
+  for (int f = 0; f < 10; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(fis, f), fields[f]);
+  const char* texts[] = {"Unnamed", "sugeno", "prod", "probor", "wtaver", "prod", "max"};
+  for (int f = 0; f < 7; ++f) EXPECT_EQ(textOf(get(fis, fields[f])), texts[f]) << fields[f];
+
+  auto expectValues = [](const mxArray* value, std::vector<double> expected, std::string where) {
+    std::vector<double> actual = doublesOf(value);
+    ASSERT_EQ(actual.size(), expected.size()) << where;
+    EXPECT_EQ(mxGetM(value), 1u) << where;
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(actual[k], expected[k]) << where;
+  };
+
+  struct Variable {
+    const char* name;
+    std::vector<const char*> mfNames, mfTypes;
+    std::vector<std::vector<double>> params;
+  };
+  const Variable inputs[] = {
+      {"Input1",
+       {"R1-In1-Out1", "R2-In1-Out1", "R1-In1-Out2"},
+       {"gaussmf", "trimf", "gauss2mf"},
+       {{0.3 * scale, 0.5}, {0.0, 0.25, 0.5}, {0.2 * scale, 0.1, 0.4 * scale, 0.6}}},
+      {"Input2",
+       {"R1-In2-Out1", "R2-In2-Out1", "R1-In2-Out2"},
+       {"trapmf", "nomf", "bellmf"},
+       {{0.25, 0.5, 0.75, 1.0}, {}, {0.25, 2.5, 0.5}}},
+  };
+  const Variable outputs[] = {
+      {"Output1",
+       {"R1-Out1", "R2-Out1"},
+       {"linear", "linear"},
+       {{0.125, 3.0, 0.0}, {2.0, -0.5, 1.5}}},
+      {"Output2", {"R1-Out2"}, {"linear"}, {{0.5, 0.25, -1.0}}},
+  };
+  for (const char* list : {"input", "output"}) {
+    const mxArray* variables = get(fis, list);
+    const Variable* expected = std::string(list) == "input" ? inputs : outputs;
+    ASSERT_EQ(mxGetN(variables), 2u) << list;
+    for (int v = 0; v < 2; ++v) {
+      EXPECT_EQ(textOf(get(variables, "name", v)), expected[v].name);
+      // The subsystem's ranges, not the source's.
+      expectValues(get(variables, "range", v), {-100.0, 100.0}, expected[v].name);
+      const mxArray* mfs = get(variables, "mf", v);
+      ASSERT_EQ(mxGetN(mfs), expected[v].mfNames.size()) << expected[v].name;
+      for (size_t k = 0; k < expected[v].mfNames.size(); ++k) {
+        EXPECT_EQ(textOf(get(mfs, "name", k)), expected[v].mfNames[k]);
+        EXPECT_EQ(textOf(get(mfs, "type", k)), expected[v].mfTypes[k]) << expected[v].mfNames[k];
+        expectValues(get(mfs, "params", k), expected[v].params[k], expected[v].mfNames[k]);
+      }
+    }
+  }
+  const mxArray* rules = get(fis, "rule");
+  ASSERT_EQ(mxGetN(rules), 3u);
+  const std::vector<double> consequents[] = {{1, 0}, {2, 0}, {0, 1}};
+  for (int t = 0; t < 3; ++t) {
+    std::string where = "rule " + std::to_string(t + 1);
+    expectValues(get(rules, "antecedent", t), {t + 1.0, t + 1.0}, where);
+    expectValues(get(rules, "consequent", t), consequents[t], where);
+    expectValues(get(rules, "weight", t), {1.0}, where);
+    expectValues(get(rules, "connection", t), {1.0}, where);
+  }
+}
+
+TEST(GATEWAY_SUITE, reduces_a_fis_structure) {
+  Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+}
+
+TEST(GATEWAY_SUITE, reduces_a_fis_file_read_through_readfis) {
+  Result result =
+      run(list(text(DATA + "/two_outputs_three_rules.fis"), column({2, 1, 1}), column({1, 2, 1})));
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+}
+
+TEST(GATEWAY_SUITE, reduces_a_txt_model_file) {
+  Result result =
+      run(list(text(DATA + "/two_outputs_three_rules.txt"), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0 / SQRT2);
+}
+
+TEST(GATEWAY_SUITE, fills_the_first_slot_also_without_a_result_asked_for) {
+  Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})), 0);
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+}
+
+TEST(GATEWAY_SUITE, truncates_indices_toward_zero) {
+  Result result = run(list(fisStruct(), row({2.9, 1.5, 1.0}), row({1.99, 2.9, 1.2})));
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+}
+
+TEST(GATEWAY_SUITE, converts_index_arrays_of_other_real_classes) {
+  Array logicalRules(mxCreateLogicalMatrix(1, 3));
+  for (int k = 0; k < 3; ++k) static_cast<mxLogical*>(mxGetData(logicalRules.get()))[k] = true;
+  Result fromInt = run(list(fisStruct(), int32Row({2, 1, 1}), singleRow({1.0f, 2.0f, 1.0f})));
+  EXPECT_EQ(fromInt.printed, "");
+  expectReducedModel(fromInt.fis.get(), 1.0);
+  // true selects rule 1 of each output.
+  Result fromLogical = run(list(fisStruct(), int32Row({1, 2, 1}), std::move(logicalRules)));
+  EXPECT_EQ(fromLogical.printed, "");
+  ASSERT_NE(fromLogical.fis, nullptr);
+  EXPECT_EQ(mxGetN(get(fromLogical.fis.get(), "rule")), 3u);
+}
+
+TEST(GATEWAY_SUITE, selects_one_pair_from_scalars) {
+  Fis fis;
+  fis.input = {{{0.0, 1.0}, {{"trimf", {0.0, 0.5, 1.0}}}}};
+  fis.output = {{{0.0, 1.0}, {{"linear", {2.0, 3.0}}, {"constant", {4.0}}}}};
+  fis.rule = {{{1}, {1}}, {{1}, {2}}};
+  Result result = run(list(toStruct(fis), row({1}), row({2})));
+  EXPECT_EQ(result.printed, "");
+  ASSERT_NE(result.fis, nullptr);
+  const mxArray* mfs = get(get(result.fis.get(), "output"), "mf");
+  ASSERT_EQ(mxGetN(mfs), 1u);
+  EXPECT_EQ(doublesOf(get(mfs, "params")), (std::vector<double>{0.0, 4.0}));
+}
+
+TEST(GATEWAY_SUITE, starts_afresh_after_a_report) {
+  EXPECT_EQ(run(list(fisStruct(), row({1, 1}), row({1, 2}))).printed, G);
+  Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+}
+
+TEST(GATEWAY_SUITE, leaves_the_arguments_unchanged) {
+  Array model = fisStruct();
+  Array before(mxDuplicateArray(model.get()));
+  Array outputs = row({2, 1, 1});
+  Array rules = row({1, 2, 1});
+  const mxArray* prhs[] = {model.get(), outputs.get(), rules.get()};
+  mxArray* plhs[1] = {nullptr};
+  mexhost::Capture capture;
+  ASSERT_EQ(mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem"), 0);
+  Array result(plhs[0]);
+  System read, again;
+  ASSERT_EQ(FIS2System(model.get(), read), 1);
+  ASSERT_EQ(FIS2System(before.get(), again), 1);
+  expectSameModel(read, again);
+  EXPECT_EQ(doublesOf(outputs.get()), (std::vector<double>{2, 1, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fis_builder.h"
+#include "matlab/aux_matlab.h"
+
+using namespace fistest;
+
+namespace {
+
+const double SQRT2 = 1.4142135623730951;
+
+const char* FIELDS[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
+                        "impMethod", "aggMethod", "input",     "output",   "rule"};
+
+mexhost::Array resultStruct() { return mexhost::Array(mxCreateStructMatrix(1, 1, 10, FIELDS)); }
+
+// Two inputs, two outputs: two rules on output 1, one on output 2; rule 2 of
+// output 1 ignores input 2.
+System twoByTwo() {
+  int rules[] = {2, 1};
+  System model(2, 2, rules);
+  double inMin[] = {0.0, -1.0}, inMax[] = {1.0, 1.0};
+  double outMin[] = {-10.0, 0.0}, outMax[] = {10.0, 5.0};
+  model.in_min(inMin);
+  model.in_max(inMax);
+  model.out_min(outMin);
+  model.out_max(outMax);
+  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
+  setMF(model, 0, 0, 1, GAUSS2MF, {0.1, 0.2 * SQRT2, 0.6, 0.4 * SQRT2});
+  setTSK(model, 0, 0, {3.0, 1.0, 2.0});
+  setMF(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
+  setMF(model, 1, 0, 1, NOMF, {});
+  setTSK(model, 1, 0, {4.0, 0.0, 0.0});
+  setMF(model, 0, 1, 0, BELLMF, {0.25, 2.5, 0.5});
+  setMF(model, 0, 1, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
+  setTSK(model, 0, 1, {2.0, 0.5, -1.0});
+  return model;
+}
+
+void expectRow(const mxArray* value, std::vector<double> expected, const std::string& where) {
+  ASSERT_NE(value, nullptr) << where;
+  EXPECT_EQ(mxGetM(value), 1u) << where;
+  ASSERT_EQ(mxGetN(value), expected.size()) << where;
+  std::vector<double> actual = doublesOf(value);
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(actual[k], expected[k]) << where;
+}
+
+TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
+  System model = twoByTwo();
+  mexhost::Array fis = resultStruct();
+  mexhost::Capture capture;
+  ASSERT_EQ(System2FIS(model, fis.get()), 1);
+  EXPECT_EQ(capture.text(), "");
+
+  const char* texts[] = {"Unnamed", "sugeno", "prod", "probor", "wtaver", "prod", "max"};
+  for (int f = 0; f < 7; ++f) EXPECT_EQ(textOf(get(fis.get(), FIELDS[f])), texts[f]);
+
+  const mxArray* input = get(fis.get(), "input");
+  ASSERT_TRUE(mxIsStruct(input));
+  ASSERT_EQ(mxGetN(input), 2u);
+  EXPECT_EQ(mxGetNumberOfFields(input), 3);
+  EXPECT_EQ(textOf(get(input, "name", 0)), "Input1");
+  EXPECT_EQ(textOf(get(input, "name", 1)), "Input2");
+  expectRow(get(input, "range", 0), {0.0, 1.0}, "input 1 range");
+  expectRow(get(input, "range", 1), {-1.0, 1.0}, "input 2 range");
+
+  struct MFRow {
+    int input, element;
+    const char* name;
+    const char* type;
+    std::vector<double> params;
+  };
+  const MFRow mfs[] = {
+      {0, 0, "R1-In1-Out1", "gaussmf", {2.0, 5.0}},
+      {0, 1, "R2-In1-Out1", "trimf", {0.0, 0.5, 1.0}},
+      {0, 2, "R1-In1-Out2", "bellmf", {0.25, 2.5, 0.5}},
+      {1, 0, "R1-In2-Out1", "gauss2mf", {0.2, 0.1, 0.4, 0.6}},
+      {1, 1, "R2-In2-Out1", "nomf", {}},
+      {1, 2, "R1-In2-Out2", "trapmf", {-1.0, -0.5, 0.5, 1.0}},
+  };
+  for (const MFRow& row : mfs) {
+    const mxArray* mf = get(input, "mf", row.input);
+    ASSERT_TRUE(mxIsStruct(mf));
+    ASSERT_EQ(mxGetN(mf), 3u);
+    EXPECT_EQ(textOf(get(mf, "name", row.element)), row.name);
+    EXPECT_EQ(textOf(get(mf, "type", row.element)), row.type) << row.name;
+    expectRow(get(mf, "params", row.element), row.params, row.name);
+  }
+
+  const mxArray* output = get(fis.get(), "output");
+  ASSERT_EQ(mxGetN(output), 2u);
+  EXPECT_EQ(textOf(get(output, "name", 1)), "Output2");
+  expectRow(get(output, "range", 0), {-10.0, 10.0}, "output 1 range");
+  expectRow(get(output, "range", 1), {0.0, 5.0}, "output 2 range");
+  const mxArray* out1 = get(output, "mf", 0);
+  const mxArray* out2 = get(output, "mf", 1);
+  ASSERT_EQ(mxGetN(out1), 2u);
+  ASSERT_EQ(mxGetN(out2), 1u);
+  EXPECT_EQ(textOf(get(out1, "name", 1)), "R2-Out1");
+  EXPECT_EQ(textOf(get(out2, "name", 0)), "R1-Out2");
+  EXPECT_EQ(textOf(get(out2, "type", 0)), "linear");
+  expectRow(get(out1, "params", 0), {1.0, 2.0, 3.0}, "R1-Out1");
+  expectRow(get(out1, "params", 1), {0.0, 0.0, 4.0}, "R2-Out1");
+  expectRow(get(out2, "params", 0), {0.5, -1.0, 2.0}, "R1-Out2");
+
+  const mxArray* rule = get(fis.get(), "rule");
+  ASSERT_EQ(mxGetN(rule), 3u);
+  const char* ruleFields[] = {"antecedent", "consequent", "weight", "connection"};
+  for (int f = 0; f < 4; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(rule, f), ruleFields[f]);
+  expectRow(get(rule, "antecedent", 0), {1, 1}, "rule 1");
+  expectRow(get(rule, "consequent", 0), {1, 0}, "rule 1");
+  expectRow(get(rule, "consequent", 1), {2, 0}, "rule 2");
+  expectRow(get(rule, "antecedent", 2), {3, 3}, "rule 3");
+  expectRow(get(rule, "consequent", 2), {0, 1}, "rule 3");
+  expectRow(get(rule, "weight", 2), {1}, "rule 3");
+  expectRow(get(rule, "connection", 2), {1}, "rule 3");
+}
+
+TEST(FisWriter, then_reader_gives_the_same_model_back) {
+  // Every type once, on three outputs with uneven rule counts.
+  int rules[] = {5, 1, 8};
+  System model(2, 3, rules);
+  double inMin[] = {-3.0, 0.25}, inMax[] = {3.0, 0.75};
+  double outMin[] = {-1.0, -2.0, -3.0}, outMax[] = {1.0, 2.0, 3.0};
+  model.in_min(inMin);
+  model.in_max(inMax);
+  model.out_min(outMin);
+  model.out_max(outMax);
+  int t = 0;
+  for (int o = 0; o < 3; ++o) {
+    for (int r = 0; r < rules[o]; ++r, ++t) {
+      for (int i = 0; i < 2; ++i) {
+        int type = (t + 5 * i) % MF_TYPE_COUNT;
+        std::vector<double> params;
+        for (int p = 0; p < MF_PARAM_NUMBER[type]; ++p) params.push_back(0.1 * (t + 1) + 0.7 * p);
+        setMF(model, r, o, i, static_cast<TYPE_MF>(type), params);
+      }
+      setTSK(model, r, o, {t - 4.5, 0.3 * t, -1.0 / (t + 1)});
+    }
+  }
+  mexhost::Array fis = resultStruct();
+  ASSERT_EQ(System2FIS(model, fis.get()), 1);
+  System back;
+  mexhost::Capture capture;
+  ASSERT_EQ(FIS2System(fis.get(), back), 1);
+  EXPECT_EQ(capture.text(), "");
+  expectSameModel(back, model);
+}
+
+struct RefusedModel {
+  const char* name;
+  System model;
+  const char* printed;
+};
+
+TEST(FisWriter, refuses_models_without_outputs_rules_or_inputs) {
+  int oneRule[] = {1};
+  int noRuleOnSecond[] = {1, 0};
+  System noInputs(0, 1, oneRule);
+  System secondWithoutRules(1, 2, noRuleOnSecond);
+  setMF(secondWithoutRules, 0, 0, 0, CONSTMF, {1.0});
+  const RefusedModel cases[] = {
+      {"empty", System(), "Error, the model has not any Output.\n"},
+      {"output_without_rules", secondWithoutRules,
+       "Error, some Outputs of the model have not any Rule.\n"},
+      {"no_inputs", noInputs, "Error, the model has not any Input.\n"},
+  };
+  for (const RefusedModel& c : cases) {
+    System model = c.model;
+    mexhost::Array fis = resultStruct();
+    mexhost::Capture capture;
+    EXPECT_EQ(System2FIS(model, fis.get()), 0) << c.name;
+    EXPECT_EQ(capture.text(), c.printed) << c.name;
+    EXPECT_EQ(get(fis.get(), "type"), nullptr) << c.name << ": nothing is written";
+  }
+}
+
+TEST(FisWriter, fails_silently_on_a_rule_without_its_function) {
+  int rules[] = {2};
+  System model(1, 1, rules);
+  setMF(model, 0, 0, 0, TRIMF, {0.0, 0.5, 1.0});  // rule 2 keeps an empty slot
+  mexhost::Array fis = resultStruct();
+  mexhost::Capture capture;
+  EXPECT_EQ(System2FIS(model, fis.get()), 0);
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(get(fis.get(), "input"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fis_builder.h"
+#include "matlab/aux_matlab.h"
+
+using namespace fistest;
+
+namespace {
+
+const double SQRT2 = 1.4142135623730951;
+
+Fis oneInputOneOutput() {
+  Fis fis;
+  fis.input = {{{0.0, 1.0}, {{"trimf", {0.0, 0.5, 1.0}}}}};
+  fis.output = {{{-1.0, 1.0}, {{"linear", {2.0, 3.0}}}}};
+  fis.rule = {{{1}, {1}}};
+  return fis;
+}
+
+// The model of tests/data/two_outputs_three_rules.txt; the .fis file holds
+// the same model with its Gaussian widths as standard deviations.
+System twoOutputsThreeRules(double widthScale = 1.0) {
+  int rules[] = {2, 1};
+  System model(2, 2, rules);
+  double inMin[] = {0.0, -1.0}, inMax[] = {1.0, 1.0};
+  double outMin[] = {-10.0, 0.0}, outMax[] = {10.0, 5.0};
+  model.in_min(inMin);
+  model.in_max(inMax);
+  model.out_min(outMin);
+  model.out_max(outMax);
+  setMF(model, 0, 0, 0, TRIMF, {0.0, 0.25, 0.5});
+  setMF(model, 0, 0, 1, NOMF, {});
+  setTSK(model, 0, 0, {1.5, 2.0, -0.5});
+  setMF(model, 1, 0, 0, GAUSSMF, {0.5, 0.3 * widthScale});
+  setMF(model, 1, 0, 1, TRAPMF, {0.25, 0.5, 0.75, 1.0});
+  setTSK(model, 1, 0, {0.0, 0.125, 3.0});
+  setMF(model, 0, 1, 0, GAUSS2MF, {0.1, 0.2 * widthScale, 0.6, 0.4 * widthScale});
+  setMF(model, 0, 1, 1, BELLMF, {0.25, 2.5, 0.5});
+  setTSK(model, 0, 1, {-1.0, 0.5, 0.25});
+  return model;
+}
+
+// Stands in for readfis: records the name and returns a one-rule structure.
+std::vector<std::string> readfisNames;
+void fakeReadfis(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  readfisNames.push_back(nrhs == 1 ? textOf(prhs[0]) : "<wrong argument count>");
+  plhs[0] = toStruct(oneInputOneOutput()).release();
+}
+
+void failingReadfis(int, mxArray*[], int, const mxArray*[]) { mexErrMsgTxt("File not found."); }
+
+void numberReadfis(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mxCreateDoubleScalar(1.0);
+}
+
+// Registers a stand-in for readfis for the lifetime of the object.
+class ReadfisStandIn {
+ public:
+  explicit ReadfisStandIn(mexhost::MexFunction fn) {
+    readfisNames.clear();
+    mexhost::register_function("readfis", fn);
+  }
+  ~ReadfisStandIn() { mexhost::register_function("readfis", nullptr); }
+};
+
+namespace fs = std::filesystem;
+
+// A folder of its own, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("tsk_" + std::string(test->name()) + "_" + std::to_string(std::random_device()()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+void copyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+}
+
+const std::string TXT_FIXTURE = std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.txt";
+
+System untouched() {
+  int rules[] = {1};
+  System model(1, 1, rules);
+  setMF(model, 0, 0, 0, CONSTMF, {7.0});
+  setTSK(model, 0, 0, {1.0, 2.0});
+  return model;
+}
+
+int readName(const std::string& name, System& model) {
+  mexhost::Array text(mxCreateString(name.c_str()));
+  return readModel(text.get(), model);
+}
+
+TEST(ModelSource, sends_names_ending_in_fis_in_any_case_to_readfis_unchanged) {
+  ReadfisStandIn standIn(fakeReadfis);
+  const char* names[] = {"model.fis", "dir/MODEL.FIS", "model.Fis", "modelfis", "fis"};
+  for (const char* name : names) {
+    System model;
+    mexhost::Capture capture;
+    EXPECT_EQ(readName(name, model), 1) << name;
+    EXPECT_EQ(capture.text(), "") << name;
+    EXPECT_EQ(model.read_Rule(0, 0)->read_function(0)->type(), TRIMF) << name;
+  }
+  EXPECT_EQ(readfisNames, (std::vector<std::string>{"model.fis", "dir/MODEL.FIS", "model.Fis",
+                                                    "modelfis", "fis"}));
+}
+
+TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
+  ReadfisStandIn standIn(fakeReadfis);
+  const char* names[] = {"model.fis2", "model.fi", "ab", "f", "model.mat", "missing.txt"};
+  for (const char* name : names) {
+    System model = untouched();
+    mexhost::Capture capture;
+    EXPECT_EQ(readName(name, model), 0) << name;
+    EXPECT_EQ(capture.text(), "") << name;
+    System expected = untouched();
+    expectSameModel(model, expected);
+  }
+  EXPECT_TRUE(readfisNames.empty());
+}
+
+TEST(ModelSource, reads_txt_files_in_any_letter_case) {
+  TempDir temp;
+  std::string dir = temp.path();
+  copyFile(TXT_FIXTURE, dir + "/MODEL.TXT");
+  copyFile(TXT_FIXTURE, dir + "/txt");
+  System expected = twoOutputsThreeRules();
+  for (const std::string& name : {TXT_FIXTURE, dir + "/MODEL.TXT", dir + "/txt"}) {
+    System model = untouched();
+    EXPECT_EQ(readName(name, model), 1) << name;
+    expectSameModel(model, expected);
+  }
+  // The bare name txt is the file of that name in the current folder.
+  fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  System model;
+  EXPECT_EQ(readName("txt", model), 1);
+  fs::current_path(previous);
+  expectSameModel(model, expected);
+}
+
+TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
+  TempDir temp;
+  std::string base = temp.path() + "/";
+  std::string name255 = base + std::string(255 - base.size() - 4, 'a') + ".txt";
+  std::string name256 = base + std::string(256 - base.size() - 4, 'a') + ".txt";
+  ASSERT_EQ(name255.size(), 255u);
+  ASSERT_EQ(name256.size(), 256u);
+  copyFile(TXT_FIXTURE, name255);
+  copyFile(TXT_FIXTURE, name256);
+  System model;
+  EXPECT_EQ(readName(name255, model), 1);
+  System refused = untouched();
+  EXPECT_EQ(readName(name256, refused), 0);
+}
+
+TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
+  for (int extra : {0, 3}) {
+    Fis fis = oneInputOneOutput();
+    fis.extraFields = extra;
+    mexhost::Array s = toStruct(fis);
+    System model;
+    EXPECT_EQ(readModel(s.get(), model), 1) << extra;
+  }
+  // A structure that fails the reader's checks gets the reader's lines.
+  Fis mamdani = oneInputOneOutput();
+  mamdani.type = "mamdani";
+  mexhost::Array s = toStruct(mamdani);
+  System model;
+  mexhost::Capture capture;
+  EXPECT_EQ(readModel(s.get(), model), 0);
+  EXPECT_EQ(capture.text(), "Model 'type' should be 'sugeno'.\n\n");
+}
+
+TEST(ModelSource, refuses_other_values_before_any_reader_sees_them) {
+  Fis nine = oneInputOneOutput();
+  Fis fourteen = oneInputOneOutput();
+  fourteen.extraFields = 4;
+  mexhost::Array values[] = {
+      toStruct(nine, {"aggMethod"}), toStruct(fourteen), mexhost::Array(mxCreateDoubleScalar(1)),
+      mexhost::Array(mxCreateCellMatrix(1, 1)), mexhost::Array(mxCreateString(""))};
+  for (const mexhost::Array& value : values) {
+    System model = untouched();
+    mexhost::Capture capture;
+    EXPECT_EQ(readModel(value.get(), model), 0);
+    EXPECT_EQ(capture.text(), "");
+    System expected = untouched();
+    expectSameModel(model, expected);
+  }
+}
+
+TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
+  {
+    ReadfisStandIn standIn(failingReadfis);
+    System model = untouched();
+    mexhost::Capture capture;
+    EXPECT_EQ(readName("missing.fis", model), 0);
+    EXPECT_EQ(capture.text(), "Error using readfis\nFile not found.\n");
+    System expected = untouched();
+    expectSameModel(model, expected);
+  }
+  {
+    ReadfisStandIn standIn(numberReadfis);
+    System model = untouched();
+    mexhost::Capture capture;
+    EXPECT_EQ(readName("number.fis", model), 0);
+    EXPECT_EQ(capture.text(),
+              "Fuzzy Model must be a FIS structure.\nSee also Fuzzy Logic Toolbox Manual.\n\n");
+  }
+}
+
+TEST(ModelSource, reads_a_fis_file_through_readfis) {
+  System model;
+  ASSERT_EQ(readName(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
+  System expected = twoOutputsThreeRules(SQRT2);
+  expectSameModel(model, expected);
+}
+
+}  // namespace
