@@ -184,6 +184,12 @@ const ReportCase REPORT_CASES[] = {
        return list(mamdani(), row({1, 2}), row({1, 1}));
      },
      1, "Model 'type' should be 'sugeno'.\n\n" + F},
+    {"model_mamdani_fis_file", [] { return list(text(DATA + "/mamdani.fis"), row({1}), row({1})); },
+     1, "Model 'type' should be 'sugeno'.\n\n" + F},
+    {"model_min_and_fis_file", [] { return list(text(DATA + "/min_and.fis"), row({1}), row({1})); },
+     1, "Implication method must be 'prod'.\n\n" + F},
+    {"model_missing_fis_file", [] { return list(text(DATA + "/missing.fis"), row({1}), row({1})); },
+     1, "readfis: " + DATA + "/missing.fis: cannot open the file\n" + F},
     {"model_missing_txt_file",
      [] {
        return list(text(DATA + "/missing.txt"), row({1, 2}), row({1, 1}));
