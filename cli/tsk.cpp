@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,7 +235,14 @@ std::string eval_refusal(const std::string& name, System& model, const std::stri
     return name + " cannot be evaluated: a rule lacks a membership function for an input";
   }
   if (feed->inputs() != m)
-    return *feed_name + " cannot feed " + name + ": it has " + count_of(feed->inputs(), "input") +
+    return *feed_name + " cannot feed " + name + ": it must have as many inputs (" +
+           std::to_string(feed->inputs()) + ") as " + name + " has outputs (" +
+           std::to_string(m) + ")";
+  if (model.inputs() != m + feed->outputs())
+    return *feed_name + " cannot feed " + name + ": " + name + " must have as many inputs (" +
+           std::to_string(model.inputs()) + ") as its own outputs (" + std::to_string(m) +
+           ") and those of " + *feed_name + " (" + std::to_string(feed->outputs()) + ") together";
+  return *feed_name + " cannot feed " + name + ": it has " + count_of(feed->inputs(), "input") +
            ", and " + name + " has " + count_of(m, "output");
   if (model.inputs() != m + feed->outputs())
     return *feed_name + " cannot feed " + name + ": " + name + " has " +
@@ -373,16 +381,44 @@ bool parse_names(const std::string& text, int count, std::vector<std::string>& n
   return static_cast<int>(names.size()) == count;
 }
 
+// The fewest significant digits with which every number the listing shows
+// reads back exactly.
+int exact_precision(System& model) {
+  std::vector<double> values;
+  for (int o = 0; o < model.outputs(); ++o) {
+    for (int r = 0; r < model.rules(o); ++r) {
+      Rule* rule = model.read_Rule(r, o);
+      if (!rule) continue;
+      for (int i = 0; i < model.inputs(); ++i) {
+        const Membership* mf = rule->read_function(i);
+        for (int k = 0; mf && k < mf->n_param(); ++k) values.push_back(mf->read(k));
+      }
+      for (int j = 0; j <= model.inputs(); ++j) values.push_back(rule->read_TSK(j));
+    }
+  }
+  int precision = 1;
+  for (const double value : values) {
+    while (precision < 17 && std::isfinite(value)) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.*g", precision, value);
+      if (std::strtod(text, nullptr) == value) break;
+      ++precision;
+    }
+  }
+  return precision;
+}
+
 int run_list(const Args& args) {
   if (args.positional.size() != 1) return usage("expected MODEL");
-  int precision = 17;
-  if (const std::string* p = option(args, "--precision"))
-    if (!cli::parse_int(*p, 1, 17, precision))
-      return usage("--precision " + *p + ": not a whole number from 1 to 17");
+  const std::string* precision_text = option(args, "--precision");
+  int precision = 0;
+  if (precision_text && !cli::parse_int(*precision_text, 1, 17, precision))
+    return usage("--precision " + *precision_text + ": not a whole number from 1 to 17");
 
   const std::string& name = args.positional[0];
   System model;
   if (const int status = load_model(name, model)) return status;
+  if (!precision_text) precision = exact_precision(model);
   std::vector<std::string> labels[2];
   std::vector<const char*> pointers[2];
   const char* which[2] = {"--inputs", "--outputs"};
@@ -463,7 +499,7 @@ const Verb kVerbs[] = {
      "  -o OUT   write the reduced model to OUT, a .fis or .txt file; without\n"
      "           it the reduced model is printed as a FIS file\n"
      "\n"
-     "Example: tsk subsystem plant.fis \"[1 2 1]\" \"[1 1 3]\" -o reduced.fis\n",
+     "Example: tsk subsystem plant.fis \"[1 1]\" \"[3 1]\" -o reduced.fis\n",
      {"-o"},
      run_subsystem},
     {"eval",
@@ -503,7 +539,8 @@ const Verb kVerbs[] = {
      "\n"
      "Lists the rules of MODEL as IF-THEN statements, output by output.\n"
      "\n"
-     "  --precision P    significant digits of every number, 1 to 17 (default 17)\n"
+     "  --precision P    significant digits of every number, 1 to 17 (default: the\n"
+     "                   fewest with which every number reads back exactly)\n"
      "  --inputs NAMES   the names of the inputs, separated by commas\n"
      "                   (default Input1, Input2, ...)\n"
      "  --outputs NAMES  the names of the outputs, likewise (default Output1, ...)\n"

@@ -1,0 +1,124 @@
+// The command-line parsers of tsk: MATLAB-style number lists, rows of point
+// files, numbers and options.
+#include "args.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct MatrixCase {
+  const char* text;
+  std::size_t rows, cols;
+  std::vector<double> values;  // column order
+};
+
+TEST(ParseMatrix, reads_lists_as_matlab_users_write_them) {
+  const MatrixCase cases[] = {
+      {"[1 1 2]", 1, 3, {1, 1, 2}},
+      {"1,1,2", 1, 3, {1, 1, 2}},
+      {"1 1 2", 1, 3, {1, 1, 2}},
+      {"[1, 1 ,2]", 1, 3, {1, 1, 2}},
+      {" [ 1\t2 ] ", 1, 2, {1, 2}},
+      {"[1;1;2]", 3, 1, {1, 1, 2}},
+      {"1;2", 2, 1, {1, 2}},
+      {"[1 2; 3 4]", 2, 2, {1, 3, 2, 4}},
+      {"[1 2\n3 4]", 2, 2, {1, 3, 2, 4}},
+      {"[1;2;]", 2, 1, {1, 2}},
+      {"[1,2,]", 1, 2, {1, 2}},
+      {"7", 1, 1, {7}},
+      {"[-1 2.9 +3 1e2 0.5]", 1, 5, {-1, 2.9, 3, 100, 0.5}},
+      {"[]", 0, 0, {}},
+      {"", 0, 0, {}},
+      {"[ ; ]", 0, 0, {}},
+  };
+  for (const MatrixCase& c : cases) {
+    cli::Matrix m;
+    ASSERT_TRUE(cli::parse_matrix(c.text, m)) << c.text;
+    EXPECT_EQ(m.rows, c.rows) << c.text;
+    EXPECT_EQ(m.cols, c.cols) << c.text;
+    EXPECT_EQ(m.values, c.values) << c.text;
+  }
+}
+
+TEST(ParseMatrix, reads_nan_and_infinities) {
+  cli::Matrix m;
+  ASSERT_TRUE(cli::parse_matrix("[NaN Inf -inf 1e999]", m));
+  ASSERT_EQ(m.values.size(), 4u);
+  EXPECT_TRUE(std::isnan(m.values[0]));
+  EXPECT_EQ(m.values[1], std::numeric_limits<double>::infinity());
+  EXPECT_EQ(m.values[2], -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(m.values[3], std::numeric_limits<double>::infinity());
+}
+
+TEST(ParseMatrix, refuses_garbage) {
+  for (const char* text : {"[1 2", "1 2]", "[", "]", "[[1]]", "[1 x]", "1,,2", ",1", "[,]",
+                           "[1 2; 3]", "1 - 2", "1:3", "(1 2)", "1;2 3", "0x"}) {
+    cli::Matrix m;
+    EXPECT_FALSE(cli::parse_matrix(text, m)) << text;
+  }
+}
+
+TEST(ParseRow, reads_commas_blanks_and_tabs) {
+  std::vector<double> values;
+  ASSERT_TRUE(cli::parse_row(" 0.5,1 ,\t-2 3\r", values));
+  EXPECT_EQ(values, (std::vector<double>{0.5, 1, -2, 3}));
+  ASSERT_TRUE(cli::parse_row("   ", values));
+  EXPECT_TRUE(values.empty());
+  for (const char* text : {"1,,2", ",1", "1;2", "a", "1 2 x", "--1"})
+    EXPECT_FALSE(cli::parse_row(text, values)) << text;
+  EXPECT_FALSE(cli::parse_row(std::string("1\0 2", 4), values));
+}
+
+TEST(ParseInt, takes_whole_numbers_in_range_only) {
+  int value = 0;
+  EXPECT_TRUE(cli::parse_int("17", 1, 17, value));
+  EXPECT_EQ(value, 17);
+  EXPECT_TRUE(cli::parse_int("+3", 1, 17, value));
+  EXPECT_EQ(value, 3);
+  for (const char* text :
+       {"", "0", "18", "-1", "4.5", "1e1", " 4", "4 ", "+", "99999999999999999999"})
+    EXPECT_FALSE(cli::parse_int(text, 1, 17, value)) << text;
+}
+
+TEST(ParseArgs, separates_options_from_positional_arguments) {
+  const char* argv[] = {"model.txt", "--x", "-1,2", "--u=3", "-1", "-", "--", "--step", "-h"};
+  cli::Args args;
+  std::string error;
+  ASSERT_TRUE(cli::parse_args(9, argv, {"--x", "--u", "--step"}, args, error)) << error;
+  EXPECT_EQ(args.positional, (std::vector<std::string>{"model.txt", "-1", "-", "--step", "-h"}));
+  EXPECT_EQ(args.options.at("--x"), "-1,2");
+  EXPECT_EQ(args.options.at("--u"), "3");
+  EXPECT_FALSE(args.help);
+}
+
+TEST(ParseArgs, refuses_unknown_repeated_and_incomplete_options) {
+  struct Case {
+    std::vector<const char*> argv;
+    const char* error;
+  } cases[] = {
+      {{"m.txt", "--bogus"}, "unknown option '--bogus'"},
+      {{"m.txt", "--bogus=1"}, "unknown option '--bogus'"},
+      {{"-o", "a", "-o", "b"}, "option '-o' given twice"},
+      {{"m.txt", "-o"}, "option '-o' needs a value"},
+  };
+  for (const Case& c : cases) {
+    cli::Args args;
+    std::string error;
+    EXPECT_FALSE(
+        cli::parse_args(static_cast<int>(c.argv.size()), c.argv.data(), {"-o"}, args, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ParseArgs, sees_help_anywhere) {
+  const char* argv[] = {"m.txt", "--help"};
+  cli::Args args;
+  std::string error;
+  ASSERT_TRUE(cli::parse_args(2, argv, {}, args, error));
+  EXPECT_TRUE(args.help);
+}
+
+}  // namespace

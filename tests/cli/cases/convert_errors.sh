@@ -1,0 +1,6 @@
+tsk convert two_outputs.txt out.dat; echo "status $?"
+tsk convert notes.dat out.txt; echo "status $?"
+tsk convert mamdani.fis out.txt; echo "status $?"
+tsk convert two_outputs.txt no_such_folder/out.txt; echo "status $?"
+tsk convert two_outputs.txt no_such_folder/out.fis; echo "status $?"
+tsk convert two_outputs.txt; echo "status $?"

@@ -1,0 +1,1 @@
+tsk convert plant.fis plant.txt && cat plant.txt

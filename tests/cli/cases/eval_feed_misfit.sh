@@ -1,0 +1,1 @@
+tsk eval feeder.txt states.csv --feed two_outputs.txt

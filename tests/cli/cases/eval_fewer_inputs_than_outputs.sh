@@ -1,0 +1,1 @@
+tsk eval fewer_inputs.txt points.csv

@@ -1,0 +1,1 @@
+printf '1\n0\n' | tsk eval overflow.txt

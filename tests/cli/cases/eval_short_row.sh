@@ -1,0 +1,1 @@
+tsk eval two_outputs.txt short_row.csv

@@ -1,0 +1,1 @@
+tsk eval two_outputs.txt special_values.csv

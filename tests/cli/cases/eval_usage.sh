@@ -1,0 +1,2 @@
+tsk eval; echo "status $?"
+tsk eval two_outputs.txt points.csv states.csv; echo "status $?"

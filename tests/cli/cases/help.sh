@@ -1,0 +1,1 @@
+tsk --help

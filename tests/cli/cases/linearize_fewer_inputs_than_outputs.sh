@@ -1,0 +1,1 @@
+tsk linearize fewer_inputs.txt --x 1,2

@@ -1,0 +1,1 @@
+tsk list two_outputs.txt && tsk list plant.fis

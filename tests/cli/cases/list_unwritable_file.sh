@@ -1,0 +1,1 @@
+tsk list two_outputs.txt -o no_such_folder/listing.txt

@@ -1,0 +1,1 @@
+tsk subsystem two_outputs.txt 1,2 1,1 -o reduced.dat

@@ -1,0 +1,1 @@
+tsk subsystem plant.fis 1,1 3,1

@@ -1,0 +1,1 @@
+tsk subsystem missing.txt 1 1

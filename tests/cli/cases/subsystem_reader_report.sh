@@ -1,0 +1,1 @@
+tsk subsystem mamdani.fis 1 1

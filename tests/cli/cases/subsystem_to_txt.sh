@@ -1,0 +1,1 @@
+tsk subsystem two_outputs.txt "[2 1]" "[2 2]" -o reduced.txt && cat reduced.txt

@@ -1,0 +1,1 @@
+tsk subsystem two_outputs.dat 1 1

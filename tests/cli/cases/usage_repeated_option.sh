@@ -1,0 +1,1 @@
+tsk list two_outputs.txt -o a.txt -o b.txt

@@ -1,0 +1,1 @@
+tsk eval two_outputs.txt --bogus 1

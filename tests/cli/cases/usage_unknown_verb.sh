@@ -1,0 +1,1 @@
+tsk frobnicate two_outputs.txt
