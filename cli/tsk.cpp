@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "algorithms/utilities.h"
-#include "args.h"
-#include "io.h"
+#include "cli/args.h"
+#include "cli/files.h"
 #include "matlab/aux_matlab.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -236,14 +236,14 @@ std::string eval_refusal(const std::string& name, System& model, const std::stri
   }
   if (feed->inputs() != m)
     return *feed_name + " cannot feed " + name + ": it must have as many inputs (" +
-           std::to_string(feed->inputs()) + ") as " + name + " has outputs (" +
-           std::to_string(m) + ")";
+           std::to_string(feed->inputs()) + ") as " + name + " has outputs (" + std::to_string(m) +
+           ")";
   if (model.inputs() != m + feed->outputs())
     return *feed_name + " cannot feed " + name + ": " + name + " must have as many inputs (" +
            std::to_string(model.inputs()) + ") as its own outputs (" + std::to_string(m) +
            ") and those of " + *feed_name + " (" + std::to_string(feed->outputs()) + ") together";
   return *feed_name + " cannot feed " + name + ": it has " + count_of(feed->inputs(), "input") +
-           ", and " + name + " has " + count_of(m, "output");
+         ", and " + name + " has " + count_of(m, "output");
   if (model.inputs() != m + feed->outputs())
     return *feed_name + " cannot feed " + name + ": " + name + " has " +
            count_of(model.inputs(), "input") + ", not its " + std::to_string(m) + " plus the " +

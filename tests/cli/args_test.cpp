@@ -1,6 +1,6 @@
 // The command-line parsers of tsk: MATLAB-style number lists, rows of point
 // files, numbers and options.
-#include "args.h"
+#include "cli/args.h"
 
 #include <gtest/gtest.h>
 

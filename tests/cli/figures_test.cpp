@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "algorithms/utilities.h"
-#include "io.h"
+#include "cli/files.h"
 #include "matlab/aux_matlab.h"
 #include "mex.h"
 #include "mex_host.h"

@@ -1,4 +1,4 @@
-#include "io.h"
+#include "cli/files.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Files for tsk: model formats by name, temporary files, lines of text.
-#ifndef TSK_CLI_IO_H
-#define TSK_CLI_IO_H
+#ifndef TSK_CLI_FILES_H
+#define TSK_CLI_FILES_H
 
 #include <cstdio>
 #include <string>
