@@ -116,6 +116,13 @@ int write_fis(mxArray* fis, const std::string& path, const std::string& shown) {
 
 int write_model(System& model, const std::string& path) {
   if (cli::format_of(path) == Format::Txt) {
+    // The TXT writer would write a rule count of 0, which no reader takes back.
+    for (int o = 0; o < model.outputs(); ++o)
+      if (model.rules(o) < 1)
+        return fail(kModel, "output " + std::to_string(o + 1) +
+                                " of the model has no rules, which a TXT model file cannot hold; "
+                                "nothing written to " +
+                                path);
     if (System2TXT(model, path.c_str())) return kDone;
     if (!model.test()) return fail(kModel, "the model is incomplete; nothing written to " + path);
     return fail(kDataFile, "cannot write " + path);
