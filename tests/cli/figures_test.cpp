@@ -181,6 +181,7 @@ TEST(CliFigures, subsystem_errors_are_the_mex_function_reports) {
       {"subsystem_missing_model", "missing.txt", {1, 1, {1}}, {1, 1, {1}}},
       {"subsystem_unknown_extension", "two_outputs.dat", {1, 1, {1}}, {1, 1, {1}}},
       {"subsystem_reader_report", "mamdani.fis", {1, 1, {1}}, {1, 1, {1}}},
+      {"subsystem_truncated_fis", "truncated.fis", {1, 1, {1}}, {1, 1, {1}}},
       {"subsystem_output_without_rule", "two_outputs.txt", {1, 2, {1, 1}}, {1, 2, {1, 2}}},
       {"subsystem_rule_out_of_range", "two_outputs.txt", {1, 2, {1, 2}}, {1, 2, {4, 1}}},
       {"subsystem_later_nan", "two_outputs.txt", {1, 2, {1, NAN}}, {1, 2, {1, 1}}},
@@ -188,8 +189,13 @@ TEST(CliFigures, subsystem_errors_are_the_mex_function_reports) {
   for (const SubsystemCase& c : cases) {
     const MexCall call = subsystem(c.model, c.outputs, c.rules);
     EXPECT_EQ(call.fis, nullptr) << c.name;
+    // tsk runs in the fixture folder and names the model without a folder.
+    std::string printed = call.printed;
+    const std::string folder = kCli + "/data/";
+    for (std::size_t at; (at = printed.find(folder)) != std::string::npos;)
+      printed.erase(at, folder.size());
     const Transcript t = transcript(c.name);
-    EXPECT_EQ(t.err, call.printed) << c.name;
+    EXPECT_EQ(t.err, printed) << c.name;
     EXPECT_EQ(t.out, "") << c.name;
     EXPECT_EQ(t.status, "3\n") << c.name;
   }

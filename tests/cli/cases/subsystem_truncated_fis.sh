@@ -1,0 +1,1 @@
+tsk subsystem truncated.fis 1 1
