@@ -259,6 +259,10 @@ int System2TXT(System& model, char const* path) {
   if (!model.test()) return 0;
   int n_in = model.inputs();
   int n_out = model.outputs();
+  // The reader takes a rule count of at least 1 per output: a model with an
+  // output without rules could be written but never read back.
+  for (int o = 0; o < n_out; ++o)
+    if (model.rules(o) < 1) return 0;
   std::string text;
   text += std::to_string(n_in) + '\t' + std::to_string(n_out) + '\n';
   for (int o = 0; o < n_out; ++o) append(text, "%d\t", model.rules(o));

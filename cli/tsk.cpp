@@ -116,7 +116,7 @@ int write_fis(mxArray* fis, const std::string& path, const std::string& shown) {
 
 int write_model(System& model, const std::string& path) {
   if (cli::format_of(path) == Format::Txt) {
-    // The TXT writer would write a rule count of 0, which no reader takes back.
+    // The TXT writer refuses an output without rules (no reader takes a count of 0); say why.
     for (int o = 0; o < model.outputs(); ++o)
       if (model.rules(o) < 1)
         return fail(kModel, "output " + std::to_string(o + 1) +

@@ -107,6 +107,16 @@ TEST_F(TxtWriter, refuses_an_incomplete_model_and_leaves_the_existing_file) {
   EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
 }
 
+TEST_F(TxtWriter, refuses_a_model_with_an_output_without_rules) {
+  int counts[] = {1, 0};
+  System model(1, 2, counts);
+  model.read_Rule(0, 0)->change_function(TRIMF, 0);
+  ASSERT_EQ(model.test(), 1);
+  writeFile(path("model.txt"), "previous content");
+  EXPECT_EQ(System2TXT(model, path("model.txt").c_str()), 0);
+  EXPECT_EQ(readFile(path("model.txt")), "previous content");
+}
+
 TEST_F(TxtWriter, reports_a_write_that_fails) {
   System model = twoRuleModel();
   fs::create_directory(path("folder"));
