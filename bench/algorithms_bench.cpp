@@ -14,6 +14,8 @@
 
 #include "algorithms/utilities.h"
 #include "bench_models.h"
+#include "matlab/aux_matlab.h"
+#include "mex_host.h"
 
 #ifdef TSK_BENCH_FUZZYLITE
 #include <fl/Headers.h>
@@ -67,8 +69,14 @@ Model& model(std::string const& name) {
   slot = std::make_unique<Model>();
   Model& m = *slot;
   std::string const dir = TSK_BENCH_MODELS;
-  if (!readFlatModel(dir + "/" + name + ".fis", m.flat)) return m;
-  m.system = toSystem(m.flat);
+  std::string const path = dir + "/" + name + ".fis";
+  // The library's model comes through readfis and the FIS reader; the
+  // reference loop's flat copy through the benchmark's own reader.
+  mexhost::Array source(mxCreateString(path.c_str()));
+  if (!readModel(source.get(), m.system) || !readFlatModel(path, m.flat)) {
+    std::fprintf(stderr, "%s: cannot read %s\n", name.c_str(), path.c_str());
+    return m;
+  }
   int const n = m.flat.inputs;
   std::size_t const outputs = m.flat.outputs.size();
   m.check = readPoints(dir + "/check_" + name + ".txt", n);
@@ -84,7 +92,7 @@ Model& model(std::string const& name) {
     m.random.push_back(point);
   }
 #ifdef TSK_BENCH_FUZZYLITE
-  m.engine = loadFuzzylite(dir + "/" + name + ".fis");
+  m.engine = loadFuzzylite(path);
 #endif
   double library_gap = 0.0, fuzzylite_gap = 0.0;
   for (auto const& point : m.check) {

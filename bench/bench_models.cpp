@@ -103,30 +103,6 @@ bool readFlatModel(std::string const& path, FlatModel& model) {
   return true;
 }
 
-System toSystem(FlatModel const& flat) {
-  int const n = flat.inputs;
-  std::vector<int> counts;
-  for (auto const& out : flat.outputs) counts.push_back(out.rules);
-  System model(n, static_cast<int>(counts.size()), counts.data());
-  for (int o = 0; o < model.outputs(); ++o) {
-    FlatModel::Output const& out = flat.outputs[o];
-    for (int r = 0; r < out.rules; ++r) {
-      Rule& rule = *model.read_Rule(r, o);
-      for (int i = 0; i < n; ++i) {
-        int const at = r * n + i;
-        rule.change_function(static_cast<TYPE_MF>(out.types[at]), i);
-        Membership* mf = rule.read_function(i);
-        for (int p = 0; p < mf->n_param(); ++p) mf->edit(p, out.params[3 * at + p]);
-      }
-      for (int p = 0; p <= n; ++p) rule.write_TSK(out.coeffs[r * (n + 1) + p], p);
-    }
-  }
-  std::vector<double> lo = flat.in_min, hi = flat.in_max;
-  model.in_min(lo.data());
-  model.in_max(hi.data());
-  return model;
-}
-
 void referenceEvaluate(FlatModel const& model, double const* x, double* y) {
   int const n = model.inputs;
   for (std::size_t o = 0; o < model.outputs.size(); ++o) {

@@ -1,12 +1,12 @@
-// The benchmark models: a small reader for their FIS text files, the same
-// model as a System, and a plain reference evaluator over flat arrays.
+// The benchmark models in flat arrays, read from their FIS text files by a
+// small reader of their own, and a plain reference evaluator over them.
 #ifndef TSK_BENCH_BENCH_MODELS_H
 #define TSK_BENCH_BENCH_MODELS_H
 
 #include <string>
 #include <vector>
 
-#include "model/system.h"
+#include "model/constants.h"
 
 // A TSK model in flat arrays, one block per output. The reader knows only
 // what the benchmark files use: gaussmf and trimf inputs, linear outputs,
@@ -14,9 +14,12 @@
 struct FlatModel {
   struct Output {
     int rules = 0;
-    std::vector<int> types;      // rules * inputs entries: NOMF, GAUSSMF or TRIMF
-    std::vector<double> params;  // 3 per function: GAUSSMF centre, width; TRIMF a, b, c
-    std::vector<double> coeffs;  // inputs + 1 per rule, the constant term first
+    // rules * inputs entries: NOMF, GAUSSMF or TRIMF.
+    std::vector<int> types;
+    // 3 per function: GAUSSMF centre and sigma times sqrt(2); TRIMF a, b, c.
+    std::vector<double> params;
+    // inputs + 1 per rule, the constant term first.
+    std::vector<double> coeffs;
   };
   int inputs = 0;
   std::vector<double> in_min, in_max;
@@ -26,10 +29,7 @@ struct FlatModel {
 // Reads a FIS file; false (with a line on standard error) when it cannot.
 bool readFlatModel(std::string const& path, FlatModel& model);
 
-// The same model as a System: Gaussian widths are sigma times sqrt(2).
-System toSystem(FlatModel const& flat);
-
-// Outputs at the inputs values x: each rule evaluates its own functions.
+// Outputs at the input values x: each rule evaluates its own functions.
 void referenceEvaluate(FlatModel const& model, double const* x, double* y);
 
 // Points of a check file, one per line.
