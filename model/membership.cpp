@@ -63,29 +63,22 @@ double z_evalder(double x, double a, double b) {
 
 // ---- Membership ----
 
-Membership::Membership() : num_params(0), mf_type(NOMF) {}
+Membership::Membership() : params(), num_params(0), mf_type(NOMF) {}
 
+// Every class constructor passes at most MAX_PARAMS values.
 Membership::Membership(TYPE_MF t, std::initializer_list<double> values)
-    : params(values.size() ? new double[values.size()] : nullptr),
-      num_params(static_cast<int>(values.size())),
-      mf_type(t) {
+    : params(), num_params(static_cast<int>(values.size())), mf_type(t) {
   int k = 0;
   for (double v : values) params[k++] = v;
 }
 
-Membership::Membership(Membership const& other)
-    : params(other.num_params ? new double[other.num_params] : nullptr),
-      num_params(other.num_params),
-      mf_type(other.mf_type) {
-  for (int k = 0; k < num_params; ++k) params[k] = other.params[k];
-}
+Membership::Membership(Membership const& other) = default;
 
 Membership& Membership::operator=(Membership const& other) {
   if (this == &other) return *this;
   num_params = other.n_param();
   mf_type = other.type();
-  params.reset(num_params ? new double[num_params] : nullptr);
-  for (int k = 0; k < num_params; ++k) params[k] = other.read(k);
+  for (int k = 0; k < MAX_PARAMS; ++k) params[k] = k < num_params ? other.read(k) : 0.0;
   return *this;
 }
 
@@ -94,21 +87,15 @@ Membership::~Membership() = default;
 double Membership::eval(double) const { return 0.0; }
 double Membership::evalder(double) const { return 0.0; }
 int Membership::test() const { return 1; }
-int Membership::n_param() const { return num_params; }
-TYPE_MF Membership::type() const { return mf_type; }
-
 int Membership::edit(int index, double value) {
   if (index < 0 || index >= num_params) return 0;
   params[index] = value;
   return 1;
 }
 
-double Membership::read(int index) const {
-  if (index < 0 || index >= num_params) {
-    mexPrintf("%s\n", E_ArrayExceded);
-    return 0.0;
-  }
-  return params[index];
+double Membership::out_of_range() {
+  mexPrintf("%s\n", E_ArrayExceded);
+  return 0.0;
 }
 
 int Membership::type(TYPE_MF t) {
@@ -116,7 +103,7 @@ int Membership::type(TYPE_MF t) {
   if (!valid_type(t)) return 0;
   num_params = MF_PARAM_NUMBER[t];
   mf_type = t;
-  params.reset(num_params ? new double[num_params]() : nullptr);
+  for (double& p : params) p = 0.0;
   return 1;
 }
 

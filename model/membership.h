@@ -3,7 +3,6 @@
 #define TSK_MODEL_MEMBERSHIP_H
 
 #include <initializer_list>
-#include <memory>
 
 #include "constants.h"
 
@@ -21,18 +20,27 @@ class Membership {
   // always accepts. The six shapes that declare their own test hide it.
   int test() const;
 
-  int n_param() const;
-  TYPE_MF type() const;
+  int n_param() const { return num_params; }
+  TYPE_MF type() const { return mf_type; }
   int edit(int index, double value);
-  double read(int index) const;
+  double read(int index) const {
+    if (index < 0 || index >= num_params) return out_of_range();
+    return params[index];
+  }
   // Changes the type tag and parameter count (parameters become 0.0); the
   // object's class, and so its shape, stays as it was.
   int type(TYPE_MF t);
 
  protected:
+  static double out_of_range();
   Membership(TYPE_MF t, std::initializer_list<double> values);
 
-  std::unique_ptr<double[]> params;
+  // The most parameters a type has (TRAP2MF). They are held in the object
+  // itself, which saves evaluation a second indirection.
+  static constexpr int MAX_PARAMS = 8;
+
+  // Kept in the object so that const shapes' test can repair parameters in place.
+  mutable double params[MAX_PARAMS];
   int num_params;
   TYPE_MF mf_type;
 };

@@ -60,12 +60,9 @@ int Rule::read_function(Membership& mf, int i) const {
   return 1;
 }
 
-Membership* Rule::read_function(int i) {
-  if (i < 0 || i >= num_inputs) {
-    mexPrintf("%s\n", E_ArrayExceded);
-    return nullptr;
-  }
-  return antecedent[i].get();
+Membership* Rule::function_out_of_range() {
+  mexPrintf("%s\n", E_ArrayExceded);
+  return nullptr;
 }
 
 // A rule made by Rule() has no coefficient array yet: every index is out of range.
@@ -75,12 +72,9 @@ int Rule::write_TSK(double value, int index) {
   return 1;
 }
 
-double Rule::read_TSK(int index) const {
-  if (index < 0 || index >= static_cast<int>(tsk.size())) {
-    mexPrintf("%s\n", E_ArrayExceded);
-    return 0.0;
-  }
-  return tsk[index];
+double Rule::coefficient_out_of_range() {
+  mexPrintf("%s\n", E_ArrayExceded);
+  return 0.0;
 }
 
 int Rule::test() const {

@@ -24,15 +24,23 @@ class Rule {
   int read_function(Membership& mf, int i) const;
   // The function in slot i itself, still owned by the rule; null for an
   // empty slot or (with a printed line) an index out of range.
-  Membership* read_function(int i);
+  Membership* read_function(int i) {
+    if (i < 0 || i >= num_inputs) return function_out_of_range();
+    return antecedent[i].get();
+  }
   // tsk[0] is the constant term, tsk[i+1] the coefficient of input i.
   int write_TSK(double value, int index);
-  double read_TSK(int index) const;
+  double read_TSK(int index) const {
+    if (index < 0 || index >= static_cast<int>(tsk.size())) return coefficient_out_of_range();
+    return tsk[index];
+  }
   // 1 when the rule has at least one input and every slot holds a function.
   int test() const;
 
  private:
   void copy_from(Rule const& other);
+  static Membership* function_out_of_range();
+  static double coefficient_out_of_range();
 
   int num_inputs;
   std::vector<double> tsk;

@@ -65,12 +65,9 @@ void System::initialize(int inputs, int outputs, int* rules) {
 int System::inputs() const { return num_inputs; }
 int System::outputs() const { return num_outputs; }
 
-int System::rules(int o) const {
-  if (o < 0 || o >= num_outputs) {
-    mexPrintf("%s\n", E_OutputExceded);
-    return 0;
-  }
-  return num_rules[o];
+int System::output_out_of_range(int fallback) {
+  mexPrintf("%s\n", E_OutputExceded);
+  return fallback;
 }
 
 double System::in_min(int i) const {
@@ -122,16 +119,9 @@ int System::write_Rule(Rule const& rule, int r, int o) {
   return 1;
 }
 
-Rule* System::read_Rule(int r, int o) {
-  if (o < 0 || o >= num_outputs) {
-    mexPrintf("%s\n", E_OutputExceded);
-    return nullptr;
-  }
-  if (r < 0 || r >= num_rules[o]) {
-    mexPrintf("%s\n", E_RulesExceded);
-    return nullptr;
-  }
-  return &rule_sets[o][r];
+Rule* System::rule_out_of_range(int o) const {
+  mexPrintf("%s\n", o < 0 || o >= num_outputs ? E_OutputExceded : E_RulesExceded);
+  return nullptr;
 }
 
 int System::test() const {

@@ -20,7 +20,10 @@ class System {
 
   int inputs() const;
   int outputs() const;
-  int rules(int o) const;
+  int rules(int o) const {
+    if (o < 0 || o >= num_outputs) return output_out_of_range(0);
+    return num_rules[o];
+  }
   double in_min(int i) const;
   double in_max(int i) const;
   double out_min(int o) const;
@@ -34,12 +37,17 @@ class System {
   // The rule index comes before the output index.
   int read_Rule(Rule& rule, int r, int o) const;
   int write_Rule(Rule const& rule, int r, int o);
-  Rule* read_Rule(int r, int o);
+  Rule* read_Rule(int r, int o) {
+    if (o < 0 || o >= num_outputs || r < 0 || r >= num_rules[o]) return rule_out_of_range(o);
+    return &rule_sets[o][r];
+  }
 
   // 1 when the model has inputs and outputs and every rule passes Rule::test.
   int test() const;
 
  private:
+  static int output_out_of_range(int fallback);
+  Rule* rule_out_of_range(int o) const;
   void size(int inputs, int outputs, int const* rules);
   void copy_from(System const& other);
 
