@@ -1,0 +1,100 @@
+%SUBSISTEMA  Conserva las reglas elegidas de un modelo borroso TSK.
+%   FIS = SUBSISTEMA(MODELO, SALIDAS, REGLAS) lee un modelo Takagi-Sugeno-
+%   Kang (sugeno) de primer orden con una o varias salidas, conserva solo
+%   las reglas que eligen SALIDAS y REGLAS, y devuelve el modelo reducido
+%   como estructura FIS. Es la misma funcion que subsystem; solo cambian
+%   el nombre de la fuente en sus informes de error y el texto del informe
+%   sobre los indices.
+%
+%   MODELO   Una estructura FIS (type 'sugeno', andMethod 'prod',
+%            defuzzMethod 'wtaver', reglas de peso 1 y conexion 1 (AND), a
+%            lo sumo una salida en el consecuente de cada regla); o el
+%            nombre de un fichero FIS (los tres ultimos caracteres son fis,
+%            en mayusculas o minusculas), que se lee con readfis; o el
+%            nombre de un fichero de modelo TXT (los tres ultimos caracteres
+%            son txt), el formato de texto propio de la biblioteca. El
+%            nombre se usa tal cual, relativo a la carpeta actual, y debe
+%            tener menos de 256 caracteres.
+%   SALIDAS  Un vector de numeros de salida, contados desde 1.
+%   REGLAS   Un vector de la misma forma que SALIDAS (ambos filas o ambos
+%            columnas de la misma longitud, o ambos escalares). El par k
+%            elige la regla REGLAS(k) de la salida SALIDAS(k), contando las
+%            reglas de esa salida en el orden del modelo. Los numeros se
+%            truncan hacia cero (2.7 elige la regla 2). Cada salida del
+%            modelo debe conservar al menos una regla; un par repetido
+%            conserva dos copias de su regla.
+%
+%   FIS      El modelo reducido: una estructura 1x1 con los diez campos
+%            name, type, andMethod, orMethod, defuzzMethod, impMethod,
+%            aggMethod, input, output y rule. Tiene las entradas y salidas
+%            de MODELO y las reglas elegidas, primero las de la salida 1,
+%            luego las de la salida 2, etc., las de cada salida en el orden
+%            de los pares. Toda entrada y salida tiene el rango [-100 100].
+%            Cada regla tiene su propia funcion de pertenencia en cada
+%            entrada (R2-In1-Out3 para la regla 2 de la salida 3 en la
+%            entrada 1, tipo en minusculas); una entrada que la regla no
+%            usa tiene el tipo nomf con params vacio. Los consecuentes son
+%            de tipo linear con params [a1 ... an a0]. Las anchuras
+%            gaussianas siguen el convenio del toolbox ([sigma c]).
+%
+%   Uso del resultado con las funciones del Fuzzy Logic Toolbox:
+%   - evalfis y showrule aceptan FIS. Mantenga esta carpeta en el path:
+%     contiene las funciones de pertenencia nomf, bellmf, constmf, sig2mf
+%     y trap2mf, a las que el toolbox llama por el nombre de su tipo.
+%   - FIS tiene aggMethod 'max'. El fuzzy-logic-toolkit de GNU Octave
+%     evalua un modelo sugeno con 'max' fundiendo las reglas cuyos
+%     consecuentes valen lo mismo en el punto, y su evalfis difiere
+%     entonces de la media ponderada de todas las reglas. Ponga
+%     FIS.aggMethod = 'sum' antes de evalfis para obtener la media
+%     ponderada.
+%   - evalfis rechaza entradas fuera del rango de cada entrada. Ponga los
+%     rangos que necesite, por ejemplo FIS.input(1).range = [0 40].
+%   - writefis necesita un campo version: FIS.version = 2.0. El readfis
+%     del toolkit rechaza una funcion de pertenencia sin parametros, asi
+%     que un fichero escrito desde un modelo con entradas nomf no se
+%     puede volver a leer con readfis; guarde esos modelos como
+%     estructuras.
+%
+%   Errores. No se lanza ningun error: subsistema imprime un informe y
+%   vuelve sin resultado, de modo que FIS = SUBSISTEMA(...) deja FIS sin
+%   definir. Las lineas que explican el fallo (de las comprobaciones FIS,
+%   de readfis o de la comprobacion de un indice de regla) van primero; el
+%   informe va al final, con la forma
+%       ??? Error using ==> subsistema.cpp
+%       MENSAJE
+%   Los mensajes:
+%   "Error in number of arguments. of in, see the help."
+%       subsistema recibe exactamente tres argumentos.
+%   "Error in number of arguments. of out, see the help."
+%       subsistema devuelve un resultado; se le pidieron mas.
+%   "Empty and NaN matrices are not valid inputs arguments."
+%       Un argumento esta vacio, o su primer elemento es NaN.
+%   "Error in inputs arguments The sizes of Outputs and Rules must be the
+%    same, see the help."
+%       SALIDAS y REGLAS difieren en su numero de filas o de columnas.
+%   "Error in inputs arguments, see the help."
+%       SALIDAS y REGLAS son matrices, no vectores.
+%   "Error reading model."
+%       No se pudo leer MODELO: una estructura que no es un FIS aceptado
+%       (las lineas anteriores dicen que comprobacion fallo), un fichero
+%       que readfis o el lector TXT no pueden leer, un nombre que no
+%       termina en fis ni en txt, o un argumento de otra clase.
+%   "Error in inputs arguments, see the help.
+%    Asegurese de haber empleado al menos una regla por salida
+%    y que los indices no sobrepasen los limites del sistema."
+%       Alguna salida del modelo no tiene ninguna regla elegida, o un
+%       numero de SALIDAS o REGLAS no corresponde a ninguna salida o regla
+%       del modelo (antes se imprime "Rule limit exceeded." para un numero
+%       de regla fuera de rango).
+%   "Error writing FIS."
+%       No se pudo escribir el modelo reducido en el resultado.
+%
+%   Ejemplo:
+%       fis = subsistema('greenhouse.fis', [1 1 2 2], [1 4 2 5]);
+%       showrule(fis)
+%       fis.aggMethod = 'sum';
+%       evalfis([22 70 10], fis)
+%
+%   Vease tambien subsystem, readfis, evalfis, showrule.
+
+% subsistema is a MEX function; this file holds its help text.
