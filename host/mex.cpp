@@ -108,6 +108,8 @@ int mexPrintf(const char* format, ...) {
 
 void mexErrMsgTxt(const char* message) { end_call(message ? message : "", false); }
 
+void mexSetTrapFlag(int) {}
+
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   if (nlhs < 0 || nrhs < 0 || (nlhs > 0 && !plhs) || (nrhs > 0 && !prhs)) return 1;
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;

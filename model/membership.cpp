@@ -110,7 +110,10 @@ int Membership::type(TYPE_MF t) {
 // ---- Nomf ----
 
 Nomf::Nomf() : Membership(NOMF, {}) {}
-double Nomf::eval(double) const { mexErrMsgTxt(E_NomfUse); }
+double Nomf::eval(double) const {
+  mexErrMsgTxt(E_NomfUse);
+  return 0.0;  // not reached; for hosts whose mexErrMsgTxt is not declared noreturn
+}
 double Nomf::evalder(double) const { return 0.0; }
 
 // ---- Bellmf ----

@@ -45,6 +45,11 @@ int mexPrintf(const char* format, ...);
 [[noreturn]] void mexErrMsgTxt(const char* message);
 /* 0 on success; non-zero for an unknown function or a failed call. */
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
+/* In MATLAB and Octave an error inside a function called by mexCallMATLAB
+   ends the MEX call, unless the flag is 1: mexCallMATLAB then returns a
+   failure status instead. Ours always returns the status; the flag is here
+   for code that runs in all three. */
+void mexSetTrapFlag(int flag);
 
 /* mx: creation and destruction. */
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
