@@ -14,7 +14,9 @@
 %            nombre de un fichero de modelo TXT (los tres ultimos caracteres
 %            son txt), el formato de texto propio de la biblioteca. El
 %            nombre se usa tal cual, relativo a la carpeta actual, y debe
-%            tener menos de 256 caracteres.
+%            tener menos de 256 caracteres. (El readfis de GNU Octave abre
+%            un nombre que no termina en .fis, en minusculas, con .fis
+%            anadido.)
 %   SALIDAS  Un vector de numeros de salida, contados desde 1.
 %   REGLAS   Un vector de la misma forma que SALIDAS (ambos filas o ambos
 %            columnas de la misma longitud, o ambos escalares). El par k
@@ -55,9 +57,9 @@
 %     puede volver a leer con readfis; guarde esos modelos como
 %     estructuras.
 %
-%   Errores. No se lanza ningun error: subsistema imprime un informe y
-%   vuelve sin resultado, de modo que FIS = SUBSISTEMA(...) deja FIS sin
-%   definir. Las lineas que explican el fallo (de las comprobaciones FIS,
+%   Errores. subsistema no lanza ningun error: imprime un informe y
+%   vuelve sin resultado (llamada como FIS = SUBSISTEMA(...), Octave
+%   informa entonces de que el valor de la derecha no esta definido). Las lineas que explican el fallo (de las comprobaciones FIS,
 %   de readfis o de la comprobacion de un indice de regla) van primero; el
 %   informe va al final, con la forma
 %       ??? Error using ==> subsistema.cpp
@@ -78,7 +80,9 @@
 %       No se pudo leer MODELO: una estructura que no es un FIS aceptado
 %       (las lineas anteriores dicen que comprobacion fallo), un fichero
 %       que readfis o el lector TXT no pueden leer, un nombre que no
-%       termina en fis ni en txt, o un argumento de otra clase.
+%       termina en fis ni en txt, o un argumento de otra clase. Para un
+%       fichero FIS, lo que readfis imprimio va primero; en GNU Octave no
+%       se muestra el texto del error que lanzo readfis.
 %   "Error in inputs arguments, see the help.
 %    Asegurese de haber empleado al menos una regla por salida
 %    y que los indices no sobrepasen los limites del sistema."

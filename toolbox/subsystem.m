@@ -12,6 +12,8 @@
 %            TXT model file (last three characters txt), the library's own
 %            plain-text model format. A name is used as given, relative to
 %            the current folder, and must be shorter than 256 characters.
+%            (GNU Octave's readfis opens a name that does not end in .fis,
+%            in lower case, with .fis appended.)
 %   OUTPUTS  A vector of 1-based output numbers.
 %   RULES    A vector of the same shape as OUTPUTS (both rows or both
 %            columns of the same length, or both scalars). Pair k selects
@@ -50,8 +52,9 @@
 %     so a file written from a model with nomf inputs cannot be read back
 %     with readfis; keep such models as structures.
 %
-%   Errors. No error is raised: subsystem prints a report and returns
-%   without a result, so FIS = SUBSYSTEM(...) then leaves FIS undefined.
+%   Errors. subsystem raises no error: it prints a report and returns
+%   without a result (called as FIS = SUBSYSTEM(...), Octave then reports
+%   that the value on the right hand side is undefined).
 %   Lines that explain the fault (from the FIS checks, readfis or a rule
 %   index check) come first; the report comes last, in the form
 %       ??? Error using ==> subsystem.cpp
@@ -72,13 +75,15 @@
 %       MODEL could not be read: a structure that is not an accepted FIS
 %       (the lines before say which check failed), a file that readfis or
 %       the TXT reader cannot read, a name that does not end in fis or txt,
-%       or an argument of another class.
+%       or an argument of another class. For a FIS file, what readfis
+%       printed comes first; in GNU Octave the text of the error that
+%       readfis raised is not shown.
 %   "Error in inputs arguments, see the help.
 %    At least, 1 rule for each output is needed.
 %    Check indices."
 %       Some output of the model has no selected rule, or a number in
-%       OUTPUTS or RULES names no output or no rule of the model ("Rule
-%       limit exceeded." is printed first for a rule number out of range).
+%       OUTPUTS or RULES names no output or no rule of the model. For a
+%       rule number out of range "Rule limit exceeded." is printed first.
 %   "Error writing FIS."
 %       The reduced model could not be written into the result.
 %
