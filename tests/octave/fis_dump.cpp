@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   mexhost::Array rules(row(numbers(argv[3])));
   const mxArray* prhs[] = {name.get(), outputs.get(), rules.get()};
   mxArray* plhs[1] = {nullptr};
-  if (mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem") != 0 || plhs[0] == nullptr) return 1;
+  if (mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem") != 0 || plhs[0] == nullptr)
+    return 1;
   mexhost::Array fis(plhs[0]);
   dump(fis.get(), "fis");
   return 0;

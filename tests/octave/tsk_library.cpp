@@ -10,9 +10,10 @@
 //       order, at each element of X; Y has the size of X.
 //
 // Misuse ends the call with an Octave error: this is test code.
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
-#include <strings.h>
 #include <vector>
 
 #include "algorithms/utilities.h"
@@ -27,7 +28,8 @@ namespace {
 bool isDoubleMatrix(const mxArray* a) { return mxIsDouble(a) && !mxIsComplex(a); }
 
 void evaluate(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
-  if (nrhs != 3 || !isDoubleMatrix(prhs[2])) mexErrMsgTxt("tsk_library: evaluate needs MODEL and X");
+  if (nrhs != 3 || !isDoubleMatrix(prhs[2]))
+    mexErrMsgTxt("tsk_library: evaluate needs MODEL and X");
   System model;
   if (!readModel(prhs[1], model)) mexErrMsgTxt("tsk_library: the model could not be read");
   size_t points = mxGetM(prhs[2]);
@@ -40,7 +42,8 @@ void evaluate(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   std::vector<double> in(n), out(m);
   for (size_t p = 0; p < points; ++p) {
     for (size_t i = 0; i < n; ++i) in[i] = x[p + i * points];  // column order
-    if (Evaluate(in.data(), out.data(), model) == 0) mexErrMsgTxt("tsk_library: Evaluate refused the model");
+    if (Evaluate(in.data(), out.data(), model) == 0)
+      mexErrMsgTxt("tsk_library: Evaluate refused the model");
     for (size_t o = 0; o < m; ++o) y[p + o * points] = out[o];
   }
 }
@@ -58,7 +61,8 @@ void membership(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   std::unique_ptr<Membership> mf(createMF(static_cast<TYPE_MF>(type)));
   if (!mf || type == NOMF) mexErrMsgTxt("tsk_library: unknown or unevaluable type");
   size_t count = mxGetNumberOfElements(prhs[2]);
-  if (count != static_cast<size_t>(mf->n_param())) mexErrMsgTxt("tsk_library: wrong number of params");
+  if (count != static_cast<size_t>(mf->n_param()))
+    mexErrMsgTxt("tsk_library: wrong number of params");
   for (size_t k = 0; k < count; ++k) mf->edit(static_cast<int>(k), mxGetPr(prhs[2])[k]);
   size_t rows = mxGetM(prhs[3]), cols = mxGetN(prhs[3]);
   plhs[0] = mxCreateDoubleMatrix(rows, cols, mxREAL);
