@@ -20,7 +20,7 @@ guard = 1e-16;
 a1 = params(1); b1 = params(2); c1 = params(3); d1 = params(4);
 a2 = params(5); b2 = params(6); c2 = params(7); d2 = params(8);
 y = ones(size(x));
-open = true(size(x));  % elements that no condition has decided yet
+pending = true(size(x));  % elements that no condition has decided yet
 cases = {x <= a1,           zeros(size(x))
          x >= d2,           zeros(size(x))
          d1 <= x & x <= a2, zeros(size(x))
@@ -29,9 +29,9 @@ cases = {x <= a1,           zeros(size(x))
          a2 < x & x < b2,   (x - a2) / (b2 - a2 + guard)
          c2 < x & x < d2,   (d2 - x) / (d2 - c2 + guard)};
 for k = 1:size(cases, 1)
-  take = open & cases{k, 1};
+  take = pending & cases{k, 1};
   value = cases{k, 2};
   y(take) = value(take);
-  open = open & ~take;
+  pending = pending & ~take;
 end
 end

@@ -84,8 +84,10 @@
 
 %!test
 %! ## A readfis that fails leaves no open file and no error behind it.
-%! before = fopen('all');
-%! lasterr('');
-%! printed = evalc("subsystem('no_such_model.fis', 1, 1)");
-%! assert(fopen('all'), before);
-%! assert(lasterr(), '');
+%! for name = {'no_such_model.fis', bad_fis}
+%!   before = fopen('all');
+%!   lasterr('');
+%!   printed = evalc("subsystem(name{1}, 1, 1)");
+%!   assert(fopen('all'), before);
+%!   assert(lasterr(), '');
+%! end
