@@ -107,16 +107,16 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       return;
     }
   }
-  mwSize rows = mxGetM(prhs[1]);
-  mwSize cols = mxGetN(prhs[1]);
+  size_t rows = mxGetM(prhs[1]);
+  size_t cols = mxGetN(prhs[1]);
   if (cols != mxGetN(prhs[2]) || rows != mxGetM(prhs[2])) {
     std::snprintf(message, sizeof message, "%s The sizes of Outputs and Rules must be the same, %s",
                   E_NumberArgIn, U_SeeHelp);
     report(message);
     return;
   }
-  mwSize count = cols == 1 ? rows : (rows == 1 ? cols : 0);
-  if (count == 0 || count > static_cast<mwSize>(INT_MAX)) {
+  size_t count = cols == 1 ? rows : (rows == 1 ? cols : 0);
+  if (count == 0 || count > static_cast<size_t>(INT_MAX)) {
     std::snprintf(message, sizeof message, "%s, %s", E_NumberArgIn, U_SeeHelp);
     report(message);
     return;

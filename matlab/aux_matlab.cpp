@@ -39,10 +39,10 @@ bool sameText(const char* a, const char* b) {
 }
 
 // Number of elements of a row: the column count, or none when the array has no rows.
-mwSize columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(array); }
+size_t columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(array); }
 
 // The value of field name in element index of a structure, borrowed; null when absent.
-const mxArray* field(const mxArray* structure, mwSize index, const char* name) {
+const mxArray* field(const mxArray* structure, size_t index, const char* name) {
   if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure)) {
     return nullptr;
   }
@@ -52,7 +52,7 @@ const mxArray* field(const mxArray* structure, mwSize index, const char* name) {
 }
 
 // True when the text fits the buffer (length includes the terminating NUL).
-bool readText(const mxArray* value, char* buffer, mwSize length) {
+bool readText(const mxArray* value, char* buffer, size_t length) {
   return value != nullptr && mxIsChar(value) && mxGetString(value, buffer, length) == 0;
 }
 
@@ -65,7 +65,7 @@ bool isStructList(const mxArray* value) {
   return value != nullptr && (mxIsStruct(value) || mxIsEmpty(value));
 }
 
-mwSize listLength(const mxArray* value) { return mxIsStruct(value) ? columns(value) : 0; }
+size_t listLength(const mxArray* value) { return mxIsStruct(value) ? columns(value) : 0; }
 
 // 1-based index as written in a FIS structure, truncated toward zero. NaN and
 // values beyond int count as 1 or more but name no element of any list.
@@ -77,7 +77,7 @@ long long fisIndex(double value) {
 }
 
 // True when the 1-based index names one of length elements.
-bool namesElement(long long index, mwSize length) {
+bool namesElement(long long index, size_t length) {
   return index >= 1 && index != NO_ELEMENT && static_cast<unsigned long long>(index - 1) < length;
 }
 
@@ -105,11 +105,11 @@ int methodIs(const mxArray* fis, const char* name, const char* expected) {
 }
 
 // Copies element 1 and 2 of each variable's range into minimum and maximum.
-bool readRanges(const mxArray* variables, mwSize count, std::vector<double>& minimum,
+bool readRanges(const mxArray* variables, size_t count, std::vector<double>& minimum,
                 std::vector<double>& maximum) {
   minimum.resize(count);
   maximum.resize(count);
-  for (mwSize v = 0; v < count; ++v) {
+  for (size_t v = 0; v < count; ++v) {
     const mxArray* range = field(variables, v, "range");
     if (!isRealDouble(range) || mxGetNumberOfElements(range) < 2) return false;
     minimum[v] = mxGetPr(range)[0];
@@ -146,7 +146,7 @@ int readAntecedent(const mxArray* inputs, long long a, int j, int l, Rule& rule)
   }
   const mxArray* params = field(mfs, a - 1, "params");
   if (!isRealDouble(params)) return badStructure();
-  if (columns(params) != static_cast<mwSize>(MF_PARAM_NUMBER[t])) {
+  if (columns(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
     mexPrintf("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
     return 0;
   }
@@ -174,7 +174,7 @@ int readAntecedent(const mxArray* inputs, long long a, int j, int l, Rule& rule)
 
 // Writes the rule's nIn+1 coefficients from the output MF's params; 1 when done.
 int readConsequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
-  mwSize needed = linear ? static_cast<mwSize>(nIn) + 1 : 1;
+  size_t needed = linear ? static_cast<size_t>(nIn) + 1 : 1;
   if (mxGetNumberOfElements(params) < needed) {
     mexPrintf("%s\n\n", E_ParamConseq);
     return 0;
@@ -192,14 +192,14 @@ int readConsequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
 }
 
 // A 1-by-n double row, owned by the caller until stored.
-MxPtr row(mwSize n) { return MxPtr(mxCreateDoubleMatrix(1, n, mxREAL)); }
+MxPtr row(size_t n) { return MxPtr(mxCreateDoubleMatrix(1, n, mxREAL)); }
 
-MxPtr structRow(mwSize n, const char** names, int count) {
+MxPtr structRow(size_t n, const char** names, int count) {
   return MxPtr(mxCreateStructMatrix(1, n, count, names));
 }
 
 // Hands value over to element index, field number, of structure.
-void store(mxArray* structure, mwSize index, int number, MxPtr value) {
+void store(mxArray* structure, size_t index, int number, MxPtr value) {
   mxSetFieldByNumber(structure, index, number, value.release());
 }
 
@@ -215,7 +215,7 @@ const char* MF_FIELDS[] = {"name", "type", "params"};
 const char* RULE_FIELDS[] = {"antecedent", "consequent", "weight", "connection"};
 
 // The input array: per input, one MF for every rule, rules numbered across outputs.
-MxPtr writeInputs(System& model, mwSize total) {
+MxPtr writeInputs(System& model, size_t total) {
   int nIn = model.inputs();
   MxPtr inputs = structRow(nIn, VARIABLE_FIELDS, 3);
   char buffer[64];
@@ -224,7 +224,7 @@ MxPtr writeInputs(System& model, mwSize total) {
     store(inputs.get(), m, 0, MxPtr(mxCreateString(buffer)));
     store(inputs.get(), m, 1, range(model.in_min(m), model.in_max(m)));
     MxPtr mfs = structRow(total, MF_FIELDS, 3);
-    mwSize t = 0;
+    size_t t = 0;
     for (int o = 0; o < model.outputs(); ++o) {
       for (int r = 0; r < model.rules(o); ++r, ++t) {
         Rule* rule = model.read_Rule(r, o);
@@ -278,11 +278,11 @@ MxPtr writeOutputs(System& model) {
 
 // The rule array: rule t (global number) names MF t on every input and its own
 // consequent MF on its output.
-MxPtr writeRules(System& model, mwSize total) {
+MxPtr writeRules(System& model, size_t total) {
   int nIn = model.inputs();
   int nOut = model.outputs();
   MxPtr rules = structRow(total, RULE_FIELDS, 4);
-  mwSize t = 0;
+  size_t t = 0;
   for (int o = 0; o < nOut; ++o) {
     for (int r = 0; r < model.rules(o); ++r, ++t) {
       MxPtr antecedent = row(nIn);
@@ -339,9 +339,9 @@ int FIS2System(const mxArray* fis, System& model) {
   if (!isStructList(inputs) || !isStructList(outputs) || !isStructList(rules)) {
     return badStructure();
   }
-  mwSize inCount = listLength(inputs);
-  mwSize outCount = listLength(outputs);
-  mwSize ruleCount = listLength(rules);
+  size_t inCount = listLength(inputs);
+  size_t outCount = listLength(outputs);
+  size_t ruleCount = listLength(rules);
   if (outCount == 0) {
     mexPrintf("%s\n\n", E_NoOutputs);
     return 0;
@@ -354,7 +354,7 @@ int FIS2System(const mxArray* fis, System& model) {
     mexPrintf("%s\n\n", E_NoRules);
     return 0;
   }
-  const mwSize intMax = static_cast<mwSize>(INT_MAX);
+  const size_t intMax = static_cast<size_t>(INT_MAX);
   if (inCount > intMax || outCount > intMax || ruleCount > intMax) return badStructure();
   int nIn = static_cast<int>(inCount);
   int nOut = static_cast<int>(outCount);
@@ -453,13 +453,13 @@ int System2FIS(System& model, mxArray* fis) {
     mexPrintf("%s\n", E_NoOutputs);
     return 0;
   }
-  mwSize total = 0;
+  size_t total = 0;
   for (int o = 0; o < nOut; ++o) {
     if (model.rules(o) < 1) {
       mexPrintf("%s\n", E_NoRules);
       return 0;
     }
-    total += static_cast<mwSize>(model.rules(o));
+    total += static_cast<size_t>(model.rules(o));
   }
   if (nIn < 1) {
     mexPrintf("%s\n", E_NoInputs);
@@ -495,6 +495,9 @@ int readModel(const mxArray* source, System& model) {
       MxPtr argument(mxCreateString(name));
       mxArray* argv[] = {argument.get()};
       mxArray* result[] = {nullptr};
+      // Without the trap an error inside readfis would end this MEX call,
+      // raising the error out of subsystem; with it the call returns a status.
+      mexSetTrapFlag(1);
       int status = mexCallMATLAB(1, result, 1, argv, "readfis");
       MxPtr fis(result[0]);  // ours to destroy, also after a failed call
       if (status != 0 || fis == nullptr) return 0;
