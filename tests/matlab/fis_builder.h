@@ -186,6 +186,15 @@ inline void setMF(System& model, int r, int o, int i, TYPE_MF t, std::vector<dou
   for (size_t p = 0; p < params.size(); ++p) rule->read_function(i)->edit(p, params[p]);
 }
 
+// Lower and upper ends of every input, then of every output.
+inline void setRanges(System& model, std::vector<double> inMin, std::vector<double> inMax,
+                      std::vector<double> outMin, std::vector<double> outMax) {
+  model.in_min(inMin.data());
+  model.in_max(inMax.data());
+  model.out_min(outMin.data());
+  model.out_max(outMax.data());
+}
+
 inline void setTSK(System& model, int r, int o, std::vector<double> tsk) {
   for (size_t j = 0; j < tsk.size(); ++j) model.read_Rule(r, o)->write_TSK(tsk[j], j);
 }

@@ -30,12 +30,7 @@ Fis twoOutputs() {
 System twoOutputsModel() {
   int rules[] = {2, 1};
   System model(2, 2, rules);
-  double inMin[] = {0.0, -1.0}, inMax[] = {1.0, 1.0};
-  double outMin[] = {-10.0, 0.0}, outMax[] = {10.0, 5.0};
-  model.in_min(inMin);
-  model.in_max(inMax);
-  model.out_min(outMin);
-  model.out_max(outMax);
+  setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
   setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
   setMF(model, 0, 0, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
   setTSK(model, 0, 0, {3.0, 1.0, 2.0});

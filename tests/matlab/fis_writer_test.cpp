@@ -22,12 +22,7 @@ mexhost::Array resultStruct() { return mexhost::Array(mxCreateStructMatrix(1, 1,
 System twoByTwo() {
   int rules[] = {2, 1};
   System model(2, 2, rules);
-  double inMin[] = {0.0, -1.0}, inMax[] = {1.0, 1.0};
-  double outMin[] = {-10.0, 0.0}, outMax[] = {10.0, 5.0};
-  model.in_min(inMin);
-  model.in_max(inMax);
-  model.out_min(outMin);
-  model.out_max(outMax);
+  setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
   setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
   setMF(model, 0, 0, 1, GAUSS2MF, {0.1, 0.2 * SQRT2, 0.6, 0.4 * SQRT2});
   setTSK(model, 0, 0, {3.0, 1.0, 2.0});
@@ -123,12 +118,7 @@ TEST(FisWriter, then_reader_gives_the_same_model_back) {
   // Every type once, on three outputs with uneven rule counts.
   int rules[] = {5, 1, 8};
   System model(2, 3, rules);
-  double inMin[] = {-3.0, 0.25}, inMax[] = {3.0, 0.75};
-  double outMin[] = {-1.0, -2.0, -3.0}, outMax[] = {1.0, 2.0, 3.0};
-  model.in_min(inMin);
-  model.in_max(inMax);
-  model.out_min(outMin);
-  model.out_max(outMax);
+  setRanges(model, {-3.0, 0.25}, {3.0, 0.75}, {-1.0, -2.0, -3.0}, {1.0, 2.0, 3.0});
   int t = 0;
   for (int o = 0; o < 3; ++o) {
     for (int r = 0; r < rules[o]; ++r, ++t) {

@@ -28,12 +28,7 @@ Fis oneInputOneOutput() {
 System twoOutputsThreeRules(double widthScale = 1.0) {
   int rules[] = {2, 1};
   System model(2, 2, rules);
-  double inMin[] = {0.0, -1.0}, inMax[] = {1.0, 1.0};
-  double outMin[] = {-10.0, 0.0}, outMax[] = {10.0, 5.0};
-  model.in_min(inMin);
-  model.in_max(inMax);
-  model.out_min(outMin);
-  model.out_max(outMax);
+  setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
   setMF(model, 0, 0, 0, TRIMF, {0.0, 0.25, 0.5});
   setMF(model, 0, 0, 1, NOMF, {});
   setTSK(model, 0, 0, {1.5, 2.0, -0.5});
