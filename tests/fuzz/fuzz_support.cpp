@@ -1,0 +1,811 @@
+#include "fuzz_support.h"
+
+#include <cfloat>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <vector>
+
+
+#include "algorithms/utilities.h"
+#include "matlab/aux_matlab.h"
+#include "model/constants.h"
+
+namespace fuzz {
+
+using mexhost::Array;
+
+void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "fuzz property failed: %s\n%s\n", what, detail.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// --- Temporary files ---
+
+TempFile::TempFile(const char* name) {
+  namespace fs = std::filesystem;
+  static unsigned serial = 0;
+  std::random_device random;
+  std::error_code error;
+  fs::path base = fs::temp_directory_path(error);
+  if (error) base = ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path folder = base / ("tsk-fuzz-" + std::to_string(random()) + "-" + std::to_string(++serial));
+    if (fs::create_directory(folder, error)) {
+      folder_ = folder.generic_string();
+      path_ = folder_ + "/" + name;
+      return;
+    }
+  }
+  fail("cannot make a temporary folder", base.string());
+}
+
+TempFile::~TempFile() {
+  std::error_code error;
+  std::filesystem::remove_all(folder_, error);
+}
+
+void TempFile::write(const void* data, size_t size) const {
+  std::FILE* file = std::fopen(path_.c_str(), "wb");
+  if (!file) fail("cannot write a temporary file", path_);
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) fail("short write", path_);
+  std::fclose(file);
+}
+
+std::string TempFile::read() const {
+  std::string text;
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (!file) return text;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fclose(file);
+  return text;
+}
+
+// --- Models ---
+
+namespace {
+
+void appendf(std::string& s, const char* format, ...) {
+  char buffer[128];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n > 0) s.append(buffer, static_cast<size_t>(n) < sizeof buffer ? n : sizeof buffer - 1);
+}
+
+// A real written exactly: its bits in hexadecimal.
+void appendHex(std::string& s, const unsigned char* data, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  for (size_t k = 0; k < size; ++k) {
+    s += digits[data[k] >> 4];
+    s += digits[data[k] & 15];
+  }
+}
+
+void appendReal(std::string& s, double value) {
+  s += ' ';
+  appendHex(s, reinterpret_cast<const unsigned char*>(&value), sizeof value);
+}
+
+bool sameText(const std::string& a, const char* b) {
+  size_t k = 0;
+  for (; k < a.size() && b[k]; ++k) {
+    char x = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
+    char y = b[k] >= 'a' && b[k] <= 'z' ? static_cast<char>(b[k] - 'a' + 'A') : b[k];
+    if (x != y) return false;
+  }
+  return k == a.size() && !b[k];
+}
+
+bool sameReal(double a, double b, bool close) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  if (!close) return std::memcmp(&a, &b, sizeof a) == 0;
+  if (a == b) return true;
+  double scale = std::fmax(std::fabs(a), std::fabs(b));
+  // A few units in the last place; values near the subnormal range lose more.
+  return std::fabs(a - b) <= 8 * DBL_EPSILON * scale || std::fabs(a - b) <= 1e-300;
+}
+
+bool isGaussianWidth(int type, int k) {
+  return (type == GAUSSMF && k == 1) || (type == GAUSS2MF && (k == 1 || k == 3));
+}
+
+}  // namespace
+
+std::string describe(System& model) {
+  std::string s;
+  int n_in = model.inputs(), n_out = model.outputs();
+  appendf(s, "inputs %d outputs %d\n", n_in, n_out);
+  for (int i = 0; i < n_in; ++i) {
+    appendf(s, "in %d", i);
+    appendReal(s, model.in_min(i));
+    appendReal(s, model.in_max(i));
+    s += '\n';
+  }
+  for (int o = 0; o < n_out; ++o) {
+    appendf(s, "out %d", o);
+    appendReal(s, model.out_min(o));
+    appendReal(s, model.out_max(o));
+    appendf(s, " rules %d\n", model.rules(o));
+    for (int r = 0; r < model.rules(o); ++r) {
+      Rule* rule = model.read_Rule(r, o);
+      if (!rule) {
+        s += " no rule\n";
+        continue;
+      }
+      appendf(s, " rule %d inputs %d:", r, rule->n_inputs());
+      for (int i = 0; i < rule->n_inputs(); ++i) {
+        Membership* mf = rule->read_function(i);
+        if (!mf) {
+          s += " empty";
+          continue;
+        }
+        appendf(s, " %d(", static_cast<int>(mf->type()));
+        for (int k = 0; k < mf->n_param(); ++k) appendReal(s, mf->read(k));
+        s += " )";
+      }
+      s += " tsk";
+      for (int j = 0; j <= rule->n_inputs(); ++j) appendReal(s, rule->read_TSK(j));
+      s += '\n';
+    }
+  }
+  return s;
+}
+
+bool sameModel(System& a, System& b, bool gaussian_widths_close, std::string* why) {
+  auto differ = [&](const std::string& what) {
+    if (why) *why = what + "\nfirst:\n" + describe(a) + "second:\n" + describe(b);
+    return false;
+  };
+  if (a.inputs() != b.inputs() || a.outputs() != b.outputs()) return differ("sizes");
+  for (int i = 0; i < a.inputs(); ++i)
+    if (!sameReal(a.in_min(i), b.in_min(i), false) || !sameReal(a.in_max(i), b.in_max(i), false))
+      return differ("input range");
+  for (int o = 0; o < a.outputs(); ++o) {
+    if (!sameReal(a.out_min(o), b.out_min(o), false) ||
+        !sameReal(a.out_max(o), b.out_max(o), false))
+      return differ("output range");
+    if (a.rules(o) != b.rules(o)) return differ("rule count");
+    for (int r = 0; r < a.rules(o); ++r) {
+      Rule* ra = a.read_Rule(r, o);
+      Rule* rb = b.read_Rule(r, o);
+      if (!ra || !rb) return differ("missing rule");
+      if (ra->n_inputs() != rb->n_inputs()) return differ("rule inputs");
+      for (int i = 0; i < ra->n_inputs(); ++i) {
+        Membership* fa = ra->read_function(i);
+        Membership* fb = rb->read_function(i);
+        if (!fa || !fb) {
+          if (fa != fb) return differ("function slot");
+          continue;
+        }
+        if (fa->type() != fb->type() || fa->n_param() != fb->n_param())
+          return differ("function type");
+        for (int k = 0; k < fa->n_param(); ++k)
+          if (!sameReal(fa->read(k), fb->read(k),
+                        gaussian_widths_close && isGaussianWidth(fa->type(), k)))
+            return differ("function parameter");
+      }
+      for (int j = 0; j <= ra->n_inputs(); ++j)
+        if (!sameReal(ra->read_TSK(j), rb->read_TSK(j), false)) return differ("consequent");
+    }
+  }
+  return true;
+}
+
+bool txtOf(System& model, const TempFile& file, std::string* text) {
+  std::remove(file.path());
+  if (!System2TXT(model, file.path())) return false;
+  *text = file.read();
+  return true;
+}
+
+System startModel() {
+  int counts[] = {2, 1};
+  System model(2, 2, counts);
+  struct Slot {
+    int r, o, i;
+    TYPE_MF type;
+    double params[4];
+  };
+  const Slot slots[] = {
+      {0, 0, 0, TRIMF, {0, 0.25, 0.5}},   {0, 0, 1, NOMF, {}},
+      {1, 0, 0, GAUSSMF, {0.5, 0.3}},     {1, 0, 1, TRAPMF, {-1, -0.5, 0.5, 1}},
+      {0, 1, 0, GAUSS2MF, {0, 1, 2, 3}},  {0, 1, 1, SIGMF, {2, -1}},
+  };
+  for (const Slot& s : slots) {
+    Rule* rule = model.read_Rule(s.r, s.o);
+    rule->change_function(s.type, s.i);
+    Membership* mf = rule->read_function(s.i);
+    for (int k = 0; k < mf->n_param(); ++k) mf->edit(k, s.params[k]);
+    for (int j = 0; j <= 2; ++j) rule->write_TSK(0.5 * (j + 1) + s.o, j);
+  }
+  double in_lo[] = {0, -1}, in_hi[] = {1, 1}, out_lo[] = {-100, -5}, out_hi[] = {100, 5};
+  model.in_min(in_lo);
+  model.in_max(in_hi);
+  model.out_min(out_lo);
+  model.out_max(out_hi);
+  return model;
+}
+
+// --- Arrays ---
+
+namespace {
+
+size_t elementBytes(mxClassID id) {
+  switch (id) {
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS:
+      return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS:
+      return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+      return 2;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+      return 1;
+    case mxLOGICAL_CLASS:
+      return sizeof(mxLogical);
+    case mxCHAR_CLASS:
+      return sizeof(mxChar);
+    default:
+      return 0;
+  }
+}
+
+void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
+  if (!a) {
+    s += "null";
+    return;
+  }
+  if (depth > 20) {
+    s += "...";
+    return;
+  }
+  appendf(s, "<%d", static_cast<int>(mxGetClassID(a)));
+  const mwSize* dims = mxGetDimensions(a);
+  for (mwSize d = 0; d < mxGetNumberOfDimensions(a); ++d) appendf(s, " %llu", static_cast<unsigned long long>(dims[d]));
+  s += '>';
+  mwSize n = mxGetNumberOfElements(a);
+  if (mxIsStruct(a)) {
+    int fields = mxGetNumberOfFields(a);
+    s += '{';
+    for (int f = 0; f < fields; ++f) {
+      const char* name = mxGetFieldNameByNumber(a, f);
+      s += name ? name : "?";
+      s += ';';
+    }
+    for (mwSize e = 0; e < n; ++e)
+      for (int f = 0; f < fields; ++f) {
+        describeInto(s, mxGetFieldByNumber(a, e, f), depth + 1, any_nan);
+        s += ',';
+      }
+    s += '}';
+  } else if (mxIsCell(a)) {
+    s += '(';
+    for (mwSize e = 0; e < n; ++e) {
+      describeInto(s, mxGetCell(a, e), depth + 1, any_nan);
+      s += ',';
+    }
+    s += ')';
+  } else {
+    size_t bytes = n * elementBytes(mxGetClassID(a));
+    const unsigned char* data = static_cast<const unsigned char*>(mxGetData(a));
+    if (any_nan && mxIsDouble(a) && data) {
+      const double* pr = mxGetPr(a);
+      for (mwSize k = 0; k < n; ++k) appendReal(s, std::isnan(pr[k]) ? NAN : pr[k]);
+    } else if (data) {
+      appendHex(s, data, bytes);
+    }
+    if (mxIsComplex(a)) {
+      s += 'i';
+      const unsigned char* im = reinterpret_cast<const unsigned char*>(mxGetPi(a));
+      if (im) appendHex(s, im, bytes);
+    }
+  }
+}
+
+}  // namespace
+
+std::string describe(const mxArray* array, bool any_nan) {
+  std::string s;
+  describeInto(s, array, 0, any_nan);
+  return s;
+}
+
+Array fisOf(System& model) {
+  const char* names[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
+                         "impMethod", "aggMethod", "input",     "output",   "rule"};
+  const mwSize dims[] = {1, 1};
+  Array fis(mxCreateStructArray(2, dims, 10, names));
+  mexhost::Capture quiet;
+  if (!System2FIS(model, fis.get())) return nullptr;
+  return fis;
+}
+
+int checkFisReader(const mxArray* fis) {
+  const std::string structure = describe(fis);
+  System model = startModel();
+  const std::string start = describe(model);
+  int read;
+  std::string printed;
+  {
+    mexhost::Capture capture;
+    read = FIS2System(fis, model);
+    printed = capture.text();
+  }
+  FUZZ_CHECK(describe(fis) == structure, "FIS2System changed the structure");
+  if (!read) {
+    FUZZ_CHECK(describe(model) == start, "a refused structure changed the model\n" + printed);
+    FUZZ_CHECK(!printed.empty(), "a structure was refused without a report");
+    return 0;
+  }
+  FUZZ_CHECK(model.inputs() >= 1 && model.outputs() >= 1, describe(model));
+  bool every_output_has_rules = true;
+  for (int o = 0; o < model.outputs(); ++o)
+    if (model.rules(o) < 1) every_output_has_rules = false;
+  Array written = fisOf(model);
+  if (!every_output_has_rules) {
+    FUZZ_CHECK(!written, "System2FIS wrote a model with an output without rules");
+    return 1;
+  }
+  FUZZ_CHECK(written != nullptr, "System2FIS refused a model FIS2System read\n" + describe(model));
+  System again = startModel();
+  {
+    mexhost::Capture capture;
+    int back = FIS2System(written.get(), again);
+    printed = capture.text();
+    FUZZ_CHECK(back == 1, "FIS2System refused what System2FIS wrote\n" + printed);
+  }
+  std::string why;
+  FUZZ_CHECK(sameModel(model, again, true, &why), "FIS round trip changed the model: " + why);
+  return 1;
+}
+
+// --- Bytes ---
+
+double Bytes::real() {
+  unsigned choice = byte();
+  if (choice < 128) return static_cast<double>(choice % 32) / 4 - 2;
+  if (choice < 192) return static_cast<double>(byte()) - 128;
+  switch (choice % 16) {
+    case 0:
+      return NAN;
+    case 1:
+      return -NAN;
+    case 2:
+      return INFINITY;
+    case 3:
+      return -INFINITY;
+    case 4:
+      return 0.5;
+    case 5:
+      return 2.9;
+    case 6:
+      return 1e300;
+    case 7:
+      return -1e300;
+    case 8:
+      return 5e-324;
+    case 9:
+      return DBL_MAX;
+    case 10:
+      return 2147483648.0;
+    case 11:
+      return -2147483649.0;
+    case 12:
+      return 1e-5;
+    case 13:
+      return 0.1234567890123;
+    case 14:
+      return -0.0;
+    default: {
+      uint64_t bits = 0;
+      for (int k = 0; k < 8; ++k) bits = bits << 8 | byte();
+      double value;
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    }
+  }
+}
+
+double Bytes::index(unsigned limit) {
+  if (limit < 1) limit = 1;
+  unsigned choice = byte();
+  if (choice < 200) return 1 + choice % limit;
+  switch (choice % 16) {
+    case 0:
+      return 0;
+    case 1:
+      return -1;
+    case 2:
+      return 0.5;
+    case 3:
+      return 2.9;
+    case 4:
+      return NAN;
+    case 5:
+      return INFINITY;
+    case 6:
+      return -INFINITY;
+    case 7:
+      return 2147483647.0;
+    case 8:
+      return 2147483648.0;
+    case 9:
+      return -2147483648.0;
+    case 10:
+      return -2147483649.0;
+    case 11:
+      return 4294967297.0;
+    case 12:
+      return 1e300;
+    case 13:
+      return limit + 1;
+    case 14:
+      return -0.0;
+    default:
+      return 1.5;
+  }
+}
+
+std::string Bytes::text(size_t max) {
+  size_t n = byte();
+  n = n % (max + 1);
+  std::string s;
+  for (size_t k = 0; k < n && !done(); ++k) {
+    char c = static_cast<char>(byte());
+    s += c == '\0' ? 'x' : c;
+  }
+  return s;
+}
+
+std::string Bytes::rest() {
+  std::string s(reinterpret_cast<const char*>(data_) + at_, size_ - at_);
+  at_ = size_;
+  return s;
+}
+
+// --- Building arrays ---
+
+namespace {
+
+Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
+
+Array row(const std::vector<double>& values, mwSize rows = 1) {
+  mwSize columns = rows == 0 ? values.size() : values.size() / rows;
+  Array a(mxCreateDoubleMatrix(rows, columns, mxREAL));
+  double* pr = mxGetPr(a.get());
+  for (size_t k = 0; pr && k < rows * columns; ++k) pr[k] = values[k];
+  return a;
+}
+
+Array reals(Bytes& in, size_t n) {
+  std::vector<double> values(n);
+  for (double& v : values) v = in.real();
+  return row(values);
+}
+
+Array structArray(mwSize rows, mwSize columns, const std::vector<std::string>& fields) {
+  std::vector<const char*> names;
+  for (const std::string& f : fields) names.push_back(f.c_str());
+  return Array(mxCreateStructMatrix(rows, columns, static_cast<int>(names.size()), names.data()));
+}
+
+// Drops or adds fields now and then.
+std::vector<std::string> mutateFields(Bytes& in, std::vector<std::string> fields) {
+  while (in.rare(10)) {
+    unsigned what = in.below(3);
+    if (what == 0 && !fields.empty())
+      fields.erase(fields.begin() + in.below(static_cast<unsigned>(fields.size())));
+    else if (what == 1)
+      fields.push_back("extra" + std::to_string(fields.size()));
+    else if (fields.size() > 1)
+      std::swap(fields[0], fields[in.below(static_cast<unsigned>(fields.size()))]);
+  }
+  return fields;
+}
+
+// Rows and columns of a struct array of n elements: 1 by n, now and then other shapes.
+void shape(Bytes& in, mwSize n, mwSize* rows, mwSize* columns) {
+  *rows = 1;
+  *columns = n;
+  if (!in.rare(12)) return;
+  switch (in.below(4)) {
+    case 0:
+      *rows = n;
+      *columns = 1;
+      break;
+    case 1:
+      *rows = 0;
+      break;
+    case 2:
+      *rows = 2;
+      break;
+    default:
+      *columns = 0;
+      break;
+  }
+}
+
+using FieldMaker = std::function<Array(const std::string& field, mwSize element)>;
+
+Array structOf(Bytes& in, mwSize n, const std::vector<std::string>& expected, const FieldMaker& make) {
+  std::vector<std::string> fields = mutateFields(in, expected);
+  mwSize rows, columns;
+  shape(in, n, &rows, &columns);
+  Array s = structArray(rows, columns, fields);
+  if (!s) return s;
+  mwSize elements = mxGetNumberOfElements(s.get());
+  for (mwSize e = 0; e < elements; ++e)
+    for (size_t f = 0; f < fields.size(); ++f) {
+      Array value = make(fields[f], e);
+      mxSetFieldByNumber(s.get(), e, static_cast<int>(f), value.release());
+    }
+  return s;
+}
+
+const char* const kTypes[] = {"sugeno", "SUGENO", "Sugeno", "mamdani", "sugeno "};
+const char* const kAnd[] = {"prod", "PROD", "Prod", "min"};
+const char* const kDefuzz[] = {"wtaver", "WTAVER", "wtsum", "centroid"};
+const char* const kOther[] = {"x", "probor", "max", "prod"};
+const char* const kInputTypes[] = {
+    "trimf",    "nomf",    "bellmf",   "constmf", "gaussmf",  "gauss2mf",        "pimf",
+    "psigmf",   "smf",     "sigmf",    "sig2mf",  "trapmf",   "trap2mf",         "zmf",
+    "TRIMF",    "GaussMF", "linear",   "foo",     "trimf ",   "abcdefghijklmno", "abcdefghijklmnop"};
+const char* const kOutputTypes[] = {"linear", "constant", "LINEAR", "Linear", "lin", ""};
+
+template <size_t N>
+Array word(Bytes& in, const char* const (&words)[N], std::string* chosen = nullptr) {
+  unsigned choice = in.byte();
+  if (choice < 0xF0) {
+    const char* w = words[choice % N];
+    if (chosen) *chosen = w;
+    return text(w);
+  }
+  if (chosen) chosen->clear();
+  switch (choice & 15) {
+    case 0:
+    case 1:
+      return text(in.text(40));
+    case 2:
+      return text(std::string(255, 'a'));
+    case 3:
+      return text(std::string(256, 'a'));
+    default:
+      return buildOddValue(in);
+  }
+}
+
+int typeOfWord(const std::string& w) {
+  for (int t = 0; t < MF_TYPE_COUNT; ++t)
+    if (sameText(w, MF_NAMES[t])) return t;
+  return -1;
+}
+
+// The params of an MF that expects n of them, now and then of another length or class.
+Array params(Bytes& in, size_t n) {
+  if (in.rare(16)) return buildOddValue(in);
+  if (in.rare(10)) n = in.below(10);
+  return reals(in, n);
+}
+
+// An mf list of count elements; fillMfs gives them their type and params.
+Array mfList(Bytes& in, mwSize count) {
+  return structOf(in, count, {"name", "type", "params"}, [&](const std::string& f, mwSize) {
+    if (f == "name") return in.rare(16) ? buildOddValue(in) : text("mf");
+    if (f == "type" || f == "params") return Array();
+    return buildOddValue(in);
+  });
+}
+
+// Fills the type and params fields of each element of an mf list.
+void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
+  if (!mfs || !mxIsStruct(mfs)) return;
+  int type_field = mxGetFieldNumber(mfs, "type");
+  int params_field = mxGetFieldNumber(mfs, "params");
+  mwSize elements = mxGetNumberOfElements(mfs);
+  for (mwSize e = 0; e < elements; ++e) {
+    std::string chosen;
+    Array type = input ? word(in, kInputTypes, &chosen) : word(in, kOutputTypes, &chosen);
+    size_t expected = 1;
+    if (input) {
+      int t = typeOfWord(chosen);
+      expected = t >= 0 ? static_cast<size_t>(MF_PARAM_NUMBER[t]) : in.below(5);
+    } else if (sameText(chosen, "LINEAR")) {
+      expected = static_cast<size_t>(n_in) + 1;
+    }
+    Array values = params(in, expected);
+    if (type_field >= 0) mxSetFieldByNumber(mfs, e, type_field, type.release());
+    if (params_field >= 0) mxSetFieldByNumber(mfs, e, params_field, values.release());
+  }
+}
+
+Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int n_in) {
+  return structOf(in, mf_counts.size(), {"name", "range", "mf"},
+                  [&](const std::string& f, mwSize e) -> Array {
+                    if (f == "name") return in.rare(16) ? buildOddValue(in) : text("v");
+                    if (f == "range") {
+                      if (in.rare(16)) return buildOddValue(in);
+                      return in.rare(8) ? reals(in, in.below(4)) : reals(in, 2);
+                    }
+                    if (f == "mf") {
+                      if (in.rare(20)) return buildOddValue(in);
+                      mwSize count = e < mf_counts.size() ? mf_counts[e] : 1;
+                      Array mfs = mfList(in, count);
+                      fillMfs(in, mfs.get(), input, n_in);
+                      return mfs;
+                    }
+                    return buildOddValue(in);
+                  });
+}
+
+Array numberOr1(Bytes& in) {
+  if (!in.rare(12)) return Array(mxCreateDoubleScalar(1.0));
+  return in.rare(3) ? buildOddValue(in) : Array(mxCreateDoubleScalar(in.real()));
+}
+
+}  // namespace
+
+Array buildOddValue(Bytes& in) {
+  switch (in.below(16)) {
+    case 0:
+      return Array(mxCreateDoubleScalar(in.real()));
+    case 1:
+      return Array(mxCreateDoubleMatrix(0, 0, mxREAL));
+    case 2:
+      return Array(mxCreateDoubleMatrix(1, 0, mxREAL));
+    case 3:
+      return Array(mxCreateDoubleMatrix(0, 1, mxREAL));
+    case 4: {
+      std::vector<double> values(6);
+      for (double& v : values) v = in.real();
+      return row(values, 2);
+    }
+    case 5:
+      return text(in.text(20));
+    case 6:
+      return text("");
+    case 7:
+      return structArray(1, 1, {});
+    case 8:
+      return structArray(1, 2, {"type", "params"});
+    case 9: {
+      Array cell(mxCreateCellMatrix(1, 2));
+      mxSetCell(cell.get(), 0, mxCreateString("linear"));
+      return cell;
+    }
+    case 10: {
+      Array a(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+      int32_t* data = static_cast<int32_t*>(mxGetData(a.get()));
+      data[0] = 1;
+      data[1] = in.byte();
+      return a;
+    }
+    case 11: {
+      Array a(mxCreateLogicalMatrix(1, 1));
+      *static_cast<mxLogical*>(mxGetData(a.get())) = true;
+      return a;
+    }
+    case 12: {
+      Array a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
+      mxGetPr(a.get())[0] = 1;
+      mxGetPr(a.get())[1] = in.real();
+      mxGetPi(a.get())[0] = in.real();
+      return a;
+    }
+    case 13: {
+      Array a(mxCreateNumericMatrix(1, 3, mxSINGLE_CLASS, mxREAL));
+      float* data = static_cast<float*>(mxGetData(a.get()));
+      for (int k = 0; k < 3; ++k) data[k] = static_cast<float>(in.real());
+      return a;
+    }
+    case 14:
+      return Array(mxCreateDoubleScalar(NAN));
+    default:
+      return Array();  // the field stays empty (null)
+  }
+}
+
+Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit) {
+  size_t n = static_cast<size_t>(rows) * columns;
+  unsigned kind = in.rare(10) ? in.below(8) : 0;
+  mxClassID classes[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,
+                         mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS, mxLOGICAL_CLASS};
+  Array a(kind == 7 ? mxCreateLogicalMatrix(rows, columns)
+                    : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
+  if (!a) return a;
+  void* data = mxGetData(a.get());
+  for (size_t k = 0; data && k < n; ++k) {
+    double v = in.index(limit);
+    switch (classes[kind]) {
+      case mxDOUBLE_CLASS:
+        static_cast<double*>(data)[k] = v;
+        break;
+      case mxSINGLE_CLASS:
+        static_cast<float*>(data)[k] = std::isfinite(v) && std::fabs(v) < 1e30 ? static_cast<float>(v) : static_cast<float>(NAN);
+        break;
+      case mxINT8_CLASS:
+        static_cast<int8_t*>(data)[k] = static_cast<int8_t>(in.byte());
+        break;
+      case mxUINT8_CLASS:
+        static_cast<uint8_t*>(data)[k] = in.byte();
+        break;
+      case mxINT32_CLASS:
+        static_cast<int32_t*>(data)[k] = static_cast<int32_t>(in.byte()) - 2;
+        break;
+      case mxUINT32_CLASS:
+        static_cast<uint32_t*>(data)[k] = in.byte() ? 0xFFFFFFFFu : 1u;
+        break;
+      case mxINT64_CLASS:
+        static_cast<int64_t*>(data)[k] = in.byte() % 2 ? INT64_MIN : 2;
+        break;
+      default:
+        static_cast<mxLogical*>(data)[k] = in.byte() % 2 == 0;
+        break;
+    }
+  }
+  return a;
+}
+
+Array buildFis(Bytes& in) {
+  if (in.rare(40)) return buildOddValue(in);
+  int n_in = 1 + in.below(3);
+  int n_out = 1 + in.below(2);
+  int n_rules = n_out + in.below(3);
+  std::vector<mwSize> in_mfs(n_in), out_mfs(n_out);
+  for (mwSize& k : in_mfs) k = 1 + in.below(3);
+  for (mwSize& k : out_mfs) k = 1 + in.below(3);
+
+  static const std::vector<std::string> kTop = {"name",      "type",      "andMethod", "orMethod",
+                                                "defuzzMethod", "impMethod", "aggMethod", "input",
+                                                "output",    "rule"};
+  return structOf(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
+    if (f == "type") return word(in, kTypes);
+    if (f == "andMethod") return word(in, kAnd);
+    if (f == "defuzzMethod") return word(in, kDefuzz);
+    if (f == "input") return in.rare(30) ? buildOddValue(in) : variables(in, in_mfs, true, n_in);
+    if (f == "output") return in.rare(30) ? buildOddValue(in) : variables(in, out_mfs, false, n_in);
+    if (f == "rule") {
+      if (in.rare(30)) return buildOddValue(in);
+      return structOf(in, n_rules, {"antecedent", "consequent", "weight", "connection"},
+                      [&](const std::string& g, mwSize) -> Array {
+                        if (g == "antecedent") {
+                          if (in.rare(20)) return buildOddValue(in);
+                          int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_in;
+                          std::vector<double> values(n);
+                          for (int l = 0; l < n; ++l)
+                            values[l] = in.index(static_cast<unsigned>(in_mfs[l % n_in]));
+                          return row(values);
+                        }
+                        if (g == "consequent") {
+                          if (in.rare(20)) return buildOddValue(in);
+                          int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_out;
+                          int named = static_cast<int>(in.below(static_cast<unsigned>(n_out)));
+                          std::vector<double> values(n, 0.0);
+                          for (int k = 0; k < n; ++k)
+                            if (k == named || in.rare(10))
+                              values[k] = in.index(static_cast<unsigned>(out_mfs[k % n_out]));
+                          return row(values);
+                        }
+                        if (g == "weight" || g == "connection") return numberOr1(in);
+                        return buildOddValue(in);
+                      });
+    }
+    return word(in, kOther);
+  });
+}
+
+}  // namespace fuzz

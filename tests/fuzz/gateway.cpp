@@ -1,0 +1,213 @@
+// The gateway mexFunction on argument lists built from the bytes: counts of
+// arguments and results, models given as FIS structures (well formed or
+// not), as names of TXT and FIS files (good ones, ones made of the bytes,
+// missing ones, names of odd lengths) and as values of other classes, and
+// index vectors of every shape, class and value.
+//
+// Properties: the call returns normally; the arguments are not changed; a
+// call either leaves a result and prints no report, or leaves none and ends
+// its output with exactly one report of the gateway; a result is the FIS
+// structure that System2FIS writes for the subsystem of the selected rules.
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "algorithms/utilities.h"
+#include "fuzz_support.h"
+#include "matlab/aux_matlab.h"
+
+namespace {
+
+using mexhost::Array;
+
+const char kReport[] = "??? Error using ==> subsystem.cpp\b\b\b\n";
+
+// Files the model argument can name, made once.
+struct Files {
+  fuzz::TempFile txt{"good.txt"};
+  fuzz::TempFile fis{"good.fis"};
+  fuzz::TempFile bytes_txt{"bytes.txt"};
+  fuzz::TempFile bytes_fis{"bytes.FIS"};
+  std::string long_txt;  // a name of 255 characters, naming a good TXT file
+  std::string too_long;  // a name of 256 characters
+
+  Files() {
+    System model = fuzz::startModel();
+    std::string text;
+    if (!fuzz::txtOf(model, txt, &text)) fuzz::fail("cannot write the TXT model");
+    Array structure = fuzz::fisOf(model);
+    Array name(mxCreateString(fis.path()));
+    mxArray* args[] = {structure.get(), name.get()};
+    mexhost::Capture quiet;
+    if (mexCallMATLAB(0, nullptr, 2, args, "writefis") != 0) fuzz::fail("cannot write the FIS model");
+    std::string folder = txt.path();
+    folder.resize(folder.rfind('/') + 1);
+    long_txt = folder + std::string(255 - folder.size() - 4, 'a') + ".txt";
+    std::FILE* out = std::fopen(long_txt.c_str(), "wb");
+    if (!out) fuzz::fail("cannot write", long_txt);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    too_long = folder + std::string(256 - folder.size() - 4, 'a') + ".txt";
+  }
+  ~Files() { std::remove(long_txt.c_str()); }
+};
+
+Array modelArgument(fuzz::Bytes& in, const Files& files) {
+  switch (in.below(10)) {
+    case 0:
+    case 1:
+    case 2:
+      return fuzz::buildFis(in);
+    case 3:
+      return Array(mxCreateString(files.txt.path()));
+    case 4:
+      return Array(mxCreateString(files.fis.path()));
+    case 5: {
+      const fuzz::TempFile& file = in.below(2) ? files.bytes_fis : files.bytes_txt;
+      std::string content = in.text(255);
+      file.write(content.data(), content.size());
+      return Array(mxCreateString(file.path()));
+    }
+    case 6: {
+      const char* names[] = {"", "a", "tx", "txt", "fis", "missing.txt", "missing.fis",
+                             "model.fis2", "model.TxT"};
+      unsigned k = in.below(sizeof names / sizeof names[0] + 2);
+      if (k == sizeof names / sizeof names[0]) return Array(mxCreateString(files.long_txt.c_str()));
+      if (k > sizeof names / sizeof names[0]) return Array(mxCreateString(files.too_long.c_str()));
+      return Array(mxCreateString(names[k]));
+    }
+    case 7: {
+      // Structures of 9 and 14 fields, and other counts.
+      std::vector<std::string> fields;
+      unsigned n = in.below(16);
+      for (unsigned f = 0; f < n; ++f) fields.push_back("f" + std::to_string(f));
+      std::vector<const char*> names;
+      for (const std::string& f : fields) names.push_back(f.c_str());
+      return Array(mxCreateStructMatrix(1, 1, static_cast<int>(n), names.data()));
+    }
+    default:
+      return fuzz::buildOddValue(in);
+  }
+}
+
+// The element k of an index array as a double, whatever its numeric class.
+double element(const mxArray* a, size_t k) {
+  const void* data = mxGetData(a);
+  switch (mxGetClassID(a)) {
+    case mxDOUBLE_CLASS:
+      return static_cast<const double*>(data)[k];
+    case mxSINGLE_CLASS:
+      return static_cast<const float*>(data)[k];
+    case mxINT8_CLASS:
+      return static_cast<const int8_t*>(data)[k];
+    case mxUINT8_CLASS:
+      return static_cast<const uint8_t*>(data)[k];
+    case mxINT32_CLASS:
+      return static_cast<const int32_t*>(data)[k];
+    case mxUINT32_CLASS:
+      return static_cast<const uint32_t*>(data)[k];
+    case mxINT64_CLASS:
+      return static_cast<double>(static_cast<const int64_t*>(data)[k]);
+    case mxLOGICAL_CLASS:
+      return static_cast<const mxLogical*>(data)[k] ? 1 : 0;
+    default:
+      return NAN;
+  }
+}
+
+int zeroBased(double value) {
+  double t = std::trunc(value);
+  if (!(t >= INT_MIN + 1.0 && t <= INT_MAX)) return -1;
+  return static_cast<int>(t) - 1;
+}
+
+// The result the call should have given, computed from the library directly.
+Array expected(const mxArray* const args[3]) {
+  System model;
+  System sub;
+  mexhost::Capture quiet;
+  if (!readModel(args[0], model)) return nullptr;
+  size_t n = mxGetNumberOfElements(args[1]);
+  std::vector<int> outputs(n), rules(n);
+  for (size_t k = 0; k < n; ++k) {
+    outputs[k] = zeroBased(element(args[1], k));
+    rules[k] = zeroBased(element(args[2], k));
+  }
+  if (subSystem(model, sub, static_cast<int>(n), outputs.data(), rules.data()) != 0) return nullptr;
+  return fuzz::fisOf(sub);
+}
+
+size_t count(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Files files;
+  fuzz::Bytes in(data, size);
+
+  int nrhs = in.rare(12) ? static_cast<int>(in.below(6)) : 3;
+  int nlhs = in.rare(12) ? 2 + static_cast<int>(in.below(2)) : static_cast<int>(in.below(2));
+  std::vector<Array> owned;
+  owned.push_back(modelArgument(in, files));
+  unsigned rows = 1, columns = 1 + in.below(4);
+  if (in.rare(4)) std::swap(rows, columns);
+  if (in.rare(10)) rows = in.below(3);
+  for (int k = 1; k < 6; ++k) {
+    unsigned r = rows, c = columns;
+    if (in.rare(16)) {
+      r = in.below(3);
+      c = in.below(3);
+    }
+    owned.push_back(in.rare(30) ? fuzz::buildOddValue(in) : fuzz::buildIndexArray(in, r, c, 3));
+  }
+  std::vector<const mxArray*> args;
+  std::vector<std::string> before;
+  for (int k = 0; k < nrhs; ++k) {
+    args.push_back(owned[k].get());
+    before.push_back(fuzz::describe(owned[k].get()));
+  }
+
+  mxArray* results[4] = {nullptr, nullptr, nullptr, nullptr};
+  int status;
+  std::string printed;
+  {
+    mexhost::Capture capture;
+    status = mexhost::call(mexFunction, nlhs, results, nrhs, args.data(), "subsystem");
+    printed = capture.text();
+  }
+  std::vector<Array> result;
+  for (mxArray* r : results) result.emplace_back(r);
+
+  FUZZ_CHECK(status == 0, "the call did not return normally\n" + printed);
+  for (int k = 0; k < nrhs; ++k)
+    FUZZ_CHECK(fuzz::describe(args[k]) == before[k], "argument changed: " + std::to_string(k));
+  for (int k = 1; k < 4; ++k) FUZZ_CHECK(!result[k], "a result beyond the first slot");
+
+  size_t reports = count(printed, "??? Error using ==>");
+  if (!result[0]) {
+    FUZZ_CHECK(reports == 1, "a call without result and without one report\n" + printed);
+    size_t at = printed.rfind(kReport);
+    FUZZ_CHECK(at != std::string::npos && printed.size() >= 2 &&
+                   printed.compare(printed.size() - 2, 2, "\n\n") == 0,
+               "the gateway's report is not last\n" + printed);
+    return 0;
+  }
+  FUZZ_CHECK(reports == 0, "a result and a report\n" + printed);
+  FUZZ_CHECK(nrhs == 3 && nlhs <= 1, "a result for a wrong call");
+  const mxArray* fis = result[0].get();
+  FUZZ_CHECK(mxIsStruct(fis) && mxGetNumberOfElements(fis) == 1 && mxGetNumberOfFields(fis) == 10,
+             fuzz::describe(fis));
+  Array wanted = expected(args.data());
+  FUZZ_CHECK(wanted && fuzz::describe(wanted.get()) == fuzz::describe(fis),
+             "the result is not the subsystem of the selected rules");
+  fuzz::checkFisReader(fis);
+  return 0;
+}

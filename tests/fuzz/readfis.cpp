@@ -1,0 +1,68 @@
+// The substitute host's readfis on arbitrary bytes, FIS2System on whatever
+// structure it returns, and readModel on the file's name. A structure readfis
+// returns is written by writefis and read back by readfis unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "matlab/aux_matlab.h"
+
+namespace {
+
+// readfis(path): 0 and the structure, or non-zero and no result.
+int readfis(const char* path, mexhost::Array* fis, std::string* printed) {
+  mexhost::Array name(mxCreateString(path));
+  mxArray* args[] = {name.get()};
+  mxArray* result = nullptr;
+  mexhost::Capture capture;
+  int status = mexCallMATLAB(1, &result, 1, args, "readfis");
+  *printed = capture.text();
+  fis->reset(result);
+  return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fuzz::TempFile file("model.fis");
+  static const fuzz::TempFile copy("copy.fis");
+  file.write(data, size);
+
+  mexhost::Array fis;
+  std::string printed;
+  int status = readfis(file.path(), &fis, &printed);
+  int read = 0;
+  if (status != 0) {
+    FUZZ_CHECK(!fis, "a failed readfis returned a result");
+    FUZZ_CHECK(printed.rfind("readfis: ", 0) == 0, "a refused file without a report: " + printed);
+  } else {
+    FUZZ_CHECK(fis && mxIsStruct(fis.get()), "readfis returned no structure");
+    mexhost::Array name(mxCreateString(copy.path()));
+    mxArray* args[] = {fis.get(), name.get()};
+    {
+      mexhost::Capture capture;
+      int written = mexCallMATLAB(0, nullptr, 2, args, "writefis");
+      FUZZ_CHECK(written == 0, "writefis refused what readfis read: " + capture.text());
+    }
+    mexhost::Array again;
+    FUZZ_CHECK(readfis(copy.path(), &again, &printed) == 0,
+               "readfis refused what writefis wrote: " + printed + copy.read());
+    FUZZ_CHECK(fuzz::describe(again.get(), true) == fuzz::describe(fis.get(), true),
+               "readfis(writefis(fis)) differs from fis\n" + copy.read());
+    read = fuzz::checkFisReader(fis.get());
+  }
+
+  mexhost::Array name(mxCreateString(file.path()));
+  System model = fuzz::startModel();
+  const std::string start = fuzz::describe(model);
+  int selected;
+  {
+    mexhost::Capture capture;
+    selected = readModel(name.get(), model);
+    printed = capture.text();
+  }
+  FUZZ_CHECK(selected == (status == 0 ? read : 0), printed);
+  if (!selected) FUZZ_CHECK(fuzz::describe(model) == start, "a refused file changed the model");
+  return 0;
+}
