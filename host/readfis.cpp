@@ -141,6 +141,9 @@ std::string text_value(std::string_view value, int line, std::string_view key) {
       malformed(line, std::string(key) + ": the text " + quoted(value) + " has no closing quote");
     value = value.substr(1, value.size() - 2);
   }
+  // writefis cannot write a quote inside a text, so no text read may hold one.
+  if (value.find('\'') != std::string_view::npos)
+    malformed(line, std::string(key) + ": the text " + quoted(value) + " holds a quote");
   return std::string(value);
 }
 

@@ -65,7 +65,7 @@ struct Element {
     if (a) mxGetString(a, &buffer[0], buffer.size());
     buffer.pop_back();
     for (char c : buffer)
-      if (c == '\'' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      if (c == '\'' || (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
         refuse(path + name + " holds a quote or a control character, which a FIS file cannot hold");
     return buffer;
   }

@@ -224,6 +224,8 @@ TEST(ReadFis, broken_files_give_one_line_and_a_failure_status) {
       {3, 3, "Type", ":3: expected Key=Value, not 'Type'"},
       {3, 3, "='sugeno'", ":3: expected Key=Value, not '='sugeno''"},
       {14, 14, "Name='x\x01'", ":14: the line holds a control character"},
+      {14, 14, "Name='it's'", ":14: Name: the text 'it's' holds a quote"},
+      {14, 14, "Name=it's", ":14: Name: the text 'it's' holds a quote"},
       {15, 15, "Range=[0 1", ":15: Range must read [min max], not '[0 1'"},
       {15, 15, "Range=[0 1 2]", ":15: Range must read [min max], not '[0 1 2]'"},
       {15, 15, "Range=[0 x]", ":15: Range: 'x' is not a number"},

@@ -72,6 +72,21 @@ TEST(WriteFis, what_it_writes_reads_back_to_the_same_structure) {
   }
 }
 
+TEST(WriteFis, texts_with_tabs_read_back) {
+  // readfis takes a TAB inside a text as it is, so writefis must write it.
+  const Array fis = read_fixture("min_and.fis");
+  replace(fis.get(), "name", mxCreateString("a\tname"));
+  replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "name",
+          mxCreateString("\tmf\t"));
+  const std::string path = temp_path("tabs.fis");
+  const Called w = write_fis(fis.get(), path);
+  ASSERT_EQ(w.status, 0) << w.printed;
+  const Called back = read_fis(path);
+  ASSERT_EQ(back.status, 0) << back.printed;
+  EXPECT_TRUE(SameArray(fis.get(), back.result.get()));
+  std::remove(path.c_str());
+}
+
 TEST(WriteFis, every_real_reads_back_exactly) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> reals = {0.1,
