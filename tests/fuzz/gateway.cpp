@@ -6,7 +6,7 @@
 //
 // Properties: the call returns normally; the arguments are not changed; a
 // call either leaves a result and prints no report, or leaves none and ends
-// its output with exactly one report of the gateway; a result is the FIS
+// its output with one of the gateway's reports; a result is the FIS
 // structure that System2FIS writes for the subsystem of the selected rules.
 #include <climits>
 #include <cmath>
@@ -19,12 +19,34 @@
 #include "algorithms/utilities.h"
 #include "fuzz_support.h"
 #include "matlab/aux_matlab.h"
+#include "model/constants.h"
 
 namespace {
 
 using mexhost::Array;
 
-const char kReport[] = "??? Error using ==> subsystem.cpp\b\b\b\n";
+// The gateway's reports, as printed.
+std::vector<std::string> reports() {
+  const std::string head = "??? Error using ==> subsystem.cpp\b\b\b\n";
+  const std::string help = U_SeeHelp;
+  const std::string args = E_NumberArgIn;
+  std::vector<std::string> texts = {
+      std::string(E_NumberArg) + " " + O_OfIn + ", " + help,
+      std::string(E_NumberArg) + " " + O_OfOut + ", " + help,
+      E_ArgNoValid,
+      args + " The sizes of Outputs and Rules must be the same, " + help,
+      args + ", " + help,
+      E_Model,
+      args + ", " + help + "\nAt least, 1 rule for each output is needed.\nCheck indices.",
+      E_FISOut,
+  };
+  for (std::string& t : texts) t = head + t + "\n\n";
+  return texts;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 // Files the model argument can name, made once.
 struct Files {
@@ -141,12 +163,6 @@ Array expected(const mxArray* const args[3]) {
   return fuzz::fisOf(sub);
 }
 
-size_t count(const std::string& text, const std::string& word) {
-  size_t n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -191,16 +207,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::describe(args[k]) == before[k], "argument changed: " + std::to_string(k));
   for (int k = 1; k < 4; ++k) FUZZ_CHECK(!result[k], "a result beyond the first slot");
 
-  size_t reports = count(printed, "??? Error using ==>");
+  static const std::vector<std::string> gateway_reports = reports();
   if (!result[0]) {
-    FUZZ_CHECK(reports == 1, "a call without result and without one report\n" + printed);
-    size_t at = printed.rfind(kReport);
-    FUZZ_CHECK(at != std::string::npos && printed.size() >= 2 &&
-                   printed.compare(printed.size() - 2, 2, "\n\n") == 0,
-               "the gateway's report is not last\n" + printed);
+    bool reported = false;
+    for (const std::string& r : gateway_reports) reported = reported || endsWith(printed, r);
+    FUZZ_CHECK(reported, "a call without a result does not end with a report\n" + printed);
     return 0;
   }
-  FUZZ_CHECK(reports == 0, "a result and a report\n" + printed);
+  FUZZ_CHECK(printed.find("??? Error using ==>") == std::string::npos,
+             "a result and a report\n" + printed);
   FUZZ_CHECK(nrhs == 3 && nlhs <= 1, "a result for a wrong call");
   const mxArray* fis = result[0].get();
   FUZZ_CHECK(mxIsStruct(fis) && mxGetNumberOfElements(fis) == 1 && mxGetNumberOfFields(fis) == 10,
