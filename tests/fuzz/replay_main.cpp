@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail()) {
-      std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
+      std::fprintf(stderr, "replay: cannot read %s\n", file.string().c_str());
       return 1;
     }
-    std::fprintf(stderr, "replay: %s\n", file.c_str());
+    std::fprintf(stderr, "replay: %s\n", file.string().c_str());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("replayed %zu files\n", files.size());
