@@ -1,14 +1,38 @@
 // FIS2System, and readModel, on FIS structures built from the bytes: well
 // formed by default, with wrong classes, missing and extra fields, empty
-// arrays, wrong sizes, NaN and huge indices chosen by the bytes.
+// arrays, wrong sizes, NaN and huge indices chosen by the bytes. The host's
+// writefis, given the same structure, either refuses it with one line and
+// leaves no file, or writes a file that readfis reads; when FIS2System reads
+// both the structure (made of rows only) and what readfis made of the file,
+// the models agree.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "fuzz_support.h"
 #include "matlab/aux_matlab.h"
 
+namespace {
+
+// True when every array in a, at any depth, has at most one row. The FIS
+// reader counts the columns of an array, writefis its elements: the two agree
+// only on rows.
+bool onlyRows(const mxArray* a) {
+  if (!a) return true;
+  if (mxGetM(a) > 1 || mxGetNumberOfDimensions(a) > 2) return false;
+  if (!mxIsStruct(a)) return true;
+  for (mwSize e = 0; e < mxGetNumberOfElements(a); ++e)
+    for (int f = 0; f < mxGetNumberOfFields(a); ++f)
+      if (!onlyRows(mxGetFieldByNumber(a, e, f))) return false;
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fuzz::TempFile file("written.fis");
   fuzz::Bytes in(data, size);
   mexhost::Array fis = fuzz::buildFis(in);
   int read = fuzz::checkFisReader(fis.get());
@@ -30,5 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(selected == (candidate ? read : 0), printed);
   if (!candidate) FUZZ_CHECK(printed.empty(), printed);
   if (!selected) FUZZ_CHECK(fuzz::describe(model) == start, "a refused source changed the model");
+
+  std::remove(file.path());
+  if (fuzz::callWritefis(source, file.path(), &printed) != 0) {
+    FUZZ_CHECK(printed.rfind("writefis: ", 0) == 0, "writefis refused without a report: " + printed);
+    FUZZ_CHECK(file.read().empty() && !std::ifstream(std::string(file.path()) + ".writefis~"),
+               "writefis refused but left a file");
+    return 0;
+  }
+  mexhost::Array again;
+  FUZZ_CHECK(fuzz::callReadfis(file.path(), &again, &printed) == 0,
+             "readfis refused what writefis wrote: " + printed + file.read());
+  System first = fuzz::startModel(), second = fuzz::startModel();
+  if (read && onlyRows(source) && fuzz::readFis(again.get(), second)) {
+    FUZZ_CHECK(fuzz::readFis(source, first) == 1, "FIS2System");
+    std::string why;
+    FUZZ_CHECK(fuzz::sameModel(first, second, false, &why),
+               "the structure and its FIS file give different models: " + why);
+  }
   return 0;
 }

@@ -335,6 +335,31 @@ Array fisOf(System& model) {
   return fis;
 }
 
+int callReadfis(const char* path, Array* fis, std::string* printed) {
+  Array name(mxCreateString(path));
+  mxArray* args[] = {name.get()};
+  mxArray* result = nullptr;
+  mexhost::Capture capture;
+  int status = mexCallMATLAB(1, &result, 1, args, "readfis");
+  *printed = capture.text();
+  fis->reset(result);
+  return status;
+}
+
+int callWritefis(const mxArray* fis, const char* path, std::string* printed) {
+  Array name(mxCreateString(path));
+  mxArray* args[] = {const_cast<mxArray*>(fis), name.get()};
+  mexhost::Capture capture;
+  int status = mexCallMATLAB(0, nullptr, 2, args, "writefis");
+  *printed = capture.text();
+  return status;
+}
+
+int readFis(const mxArray* fis, System& model) {
+  mexhost::Capture quiet;
+  return FIS2System(fis, model);
+}
+
 int checkFisReader(const mxArray* fis) {
   const std::string structure = describe(fis);
   System model = startModel();
@@ -721,10 +746,11 @@ Array buildOddValue(Bytes& in) {
 
 Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit) {
   size_t n = static_cast<size_t>(rows) * columns;
-  unsigned kind = in.rare(10) ? in.below(8) : 0;
+  unsigned kind = in.rare(10) ? in.below(11) : 0;
   mxClassID classes[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,
-                         mxINT32_CLASS,  mxUINT32_CLASS, mxINT64_CLASS, mxLOGICAL_CLASS};
-  Array a(kind == 7 ? mxCreateLogicalMatrix(rows, columns)
+                         mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS, mxUINT32_CLASS,
+                         mxINT64_CLASS,  mxUINT64_CLASS, mxLOGICAL_CLASS};
+  Array a(kind == 10 ? mxCreateLogicalMatrix(rows, columns)
                     : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
   if (!a) return a;
   void* data = mxGetData(a.get());
@@ -743,6 +769,12 @@ Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit
       case mxUINT8_CLASS:
         static_cast<uint8_t*>(data)[k] = in.byte();
         break;
+      case mxINT16_CLASS:
+        static_cast<int16_t*>(data)[k] = static_cast<int16_t>(in.byte() % 2 ? -32768 : 1);
+        break;
+      case mxUINT16_CLASS:
+        static_cast<uint16_t*>(data)[k] = static_cast<uint16_t>(in.byte() % 2 ? 65535 : 2);
+        break;
       case mxINT32_CLASS:
         static_cast<int32_t*>(data)[k] = static_cast<int32_t>(in.byte()) - 2;
         break;
@@ -751,6 +783,9 @@ Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit
         break;
       case mxINT64_CLASS:
         static_cast<int64_t*>(data)[k] = in.byte() % 2 ? INT64_MIN : 2;
+        break;
+      case mxUINT64_CLASS:
+        static_cast<uint64_t*>(data)[k] = in.byte() % 2 ? UINT64_MAX : 1;
         break;
       default:
         static_cast<mxLogical*>(data)[k] = in.byte() % 2 == 0;

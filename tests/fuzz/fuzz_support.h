@@ -58,6 +58,15 @@ std::string describe(const mxArray* array, bool any_nan = false);
 // A FIS structure filled by System2FIS (null when it refused).
 mexhost::Array fisOf(System& model);
 
+// The host's readfis(path): 0 with the structure, or non-zero and no result;
+// what it printed goes to printed.
+int callReadfis(const char* path, mexhost::Array* fis, std::string* printed);
+// The host's writefis(fis, path): 0 when written.
+int callWritefis(const mxArray* fis, const char* path, std::string* printed);
+
+// FIS2System(fis) into a model that starts as startModel(); quiet.
+int readFis(const mxArray* fis, System& model);
+
 // The property of a structure handed to FIS2System: the structure is not
 // changed; a refusal prints a report and leaves the target as it was; a
 // success gives a model that System2FIS writes and FIS2System reads back to

@@ -128,12 +128,18 @@ double element(const mxArray* a, size_t k) {
       return static_cast<const int8_t*>(data)[k];
     case mxUINT8_CLASS:
       return static_cast<const uint8_t*>(data)[k];
+    case mxINT16_CLASS:
+      return static_cast<const int16_t*>(data)[k];
+    case mxUINT16_CLASS:
+      return static_cast<const uint16_t*>(data)[k];
     case mxINT32_CLASS:
       return static_cast<const int32_t*>(data)[k];
     case mxUINT32_CLASS:
       return static_cast<const uint32_t*>(data)[k];
     case mxINT64_CLASS:
       return static_cast<double>(static_cast<const int64_t*>(data)[k]);
+    case mxUINT64_CLASS:
+      return static_cast<double>(static_cast<const uint64_t*>(data)[k]);
     case mxLOGICAL_CLASS:
       return static_cast<const mxLogical*>(data)[k] ? 1 : 0;
     default:

@@ -8,22 +8,6 @@
 #include "fuzz_support.h"
 #include "matlab/aux_matlab.h"
 
-namespace {
-
-// readfis(path): 0 and the structure, or non-zero and no result.
-int readfis(const char* path, mexhost::Array* fis, std::string* printed) {
-  mexhost::Array name(mxCreateString(path));
-  mxArray* args[] = {name.get()};
-  mxArray* result = nullptr;
-  mexhost::Capture capture;
-  int status = mexCallMATLAB(1, &result, 1, args, "readfis");
-  *printed = capture.text();
-  fis->reset(result);
-  return status;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::TempFile file("model.fis");
   static const fuzz::TempFile copy("copy.fis");
@@ -31,22 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   mexhost::Array fis;
   std::string printed;
-  int status = readfis(file.path(), &fis, &printed);
+  int status = fuzz::callReadfis(file.path(), &fis, &printed);
   int read = 0;
   if (status != 0) {
     FUZZ_CHECK(!fis, "a failed readfis returned a result");
     FUZZ_CHECK(printed.rfind("readfis: ", 0) == 0, "a refused file without a report: " + printed);
   } else {
     FUZZ_CHECK(fis && mxIsStruct(fis.get()), "readfis returned no structure");
-    mexhost::Array name(mxCreateString(copy.path()));
-    mxArray* args[] = {fis.get(), name.get()};
-    {
-      mexhost::Capture capture;
-      int written = mexCallMATLAB(0, nullptr, 2, args, "writefis");
-      FUZZ_CHECK(written == 0, "writefis refused what readfis read: " + capture.text());
-    }
+    FUZZ_CHECK(fuzz::callWritefis(fis.get(), copy.path(), &printed) == 0,
+               "writefis refused what readfis read: " + printed);
     mexhost::Array again;
-    FUZZ_CHECK(readfis(copy.path(), &again, &printed) == 0,
+    FUZZ_CHECK(fuzz::callReadfis(copy.path(), &again, &printed) == 0,
                "readfis refused what writefis wrote: " + printed + copy.read());
     FUZZ_CHECK(fuzz::describe(again.get(), true) == fuzz::describe(fis.get(), true),
                "readfis(writefis(fis)) differs from fis\n" + copy.read());
