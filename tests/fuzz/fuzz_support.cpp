@@ -110,6 +110,8 @@ bool sameReal(double a, double b, bool close) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   if (!close) return std::memcmp(&a, &b, sizeof a) == 0;
   if (a == b) return true;
+  // Near the largest double the last-bit error may round to infinity.
+  if (std::fabs(a) > DBL_MAX / 2 && std::fabs(b) > DBL_MAX / 2 && (a > 0) == (b > 0)) return true;
   double scale = std::fmax(std::fabs(a), std::fabs(b));
   // A few units in the last place; values near the subnormal range lose more.
   return std::fabs(a - b) <= 8 * DBL_EPSILON * scale || std::fabs(a - b) <= 1e-300;
