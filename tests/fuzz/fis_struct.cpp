@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::remove(file.path());
   if (fuzz::callWritefis(source, file.path(), &printed) != 0) {
-    FUZZ_CHECK(printed.rfind("writefis: ", 0) == 0, "writefis refused without a report: " + printed);
+    FUZZ_CHECK(printed.rfind("writefis: ", 0) == 0,
+               "writefis refused without a report: " + printed);
     FUZZ_CHECK(file.read().empty() && !std::ifstream(std::string(file.path()) + ".writefis~"),
                "writefis refused but left a file");
     return 0;

@@ -1,8 +1,8 @@
 #include "fuzz_support.h"
 
 #include <cfloat>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,6 @@
 #include <functional>
 #include <random>
 #include <vector>
-
 
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
@@ -36,7 +35,8 @@ TempFile::TempFile(const char* name) {
   fs::path base = fs::temp_directory_path(error);
   if (error) base = ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path folder = base / ("tsk-fuzz-" + std::to_string(random()) + "-" + std::to_string(++serial));
+    fs::path folder =
+        base / ("tsk-fuzz-" + std::to_string(random()) + "-" + std::to_string(++serial));
     if (fs::create_directory(folder, error)) {
       folder_ = folder.generic_string();
       path_ = folder_ + "/" + name;
@@ -219,9 +219,9 @@ System startModel() {
     double params[4];
   };
   const Slot slots[] = {
-      {0, 0, 0, TRIMF, {0, 0.25, 0.5}},   {0, 0, 1, NOMF, {}},
-      {1, 0, 0, GAUSSMF, {0.5, 0.3}},     {1, 0, 1, TRAPMF, {-1, -0.5, 0.5, 1}},
-      {0, 1, 0, GAUSS2MF, {0, 1, 2, 3}},  {0, 1, 1, SIGMF, {2, -1}},
+      {0, 0, 0, TRIMF, {0, 0.25, 0.5}},  {0, 0, 1, NOMF, {}},
+      {1, 0, 0, GAUSSMF, {0.5, 0.3}},    {1, 0, 1, TRAPMF, {-1, -0.5, 0.5, 1}},
+      {0, 1, 0, GAUSS2MF, {0, 1, 2, 3}}, {0, 1, 1, SIGMF, {2, -1}},
   };
   for (const Slot& s : slots) {
     Rule* rule = model.read_Rule(s.r, s.o);
@@ -278,7 +278,8 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
   }
   appendf(s, "<%d", static_cast<int>(mxGetClassID(a)));
   const mwSize* dims = mxGetDimensions(a);
-  for (mwSize d = 0; d < mxGetNumberOfDimensions(a); ++d) appendf(s, " %llu", static_cast<unsigned long long>(dims[d]));
+  for (mwSize d = 0; d < mxGetNumberOfDimensions(a); ++d)
+    appendf(s, " %llu", static_cast<unsigned long long>(dims[d]));
   s += '>';
   mwSize n = mxGetNumberOfElements(a);
   if (mxIsStruct(a)) {
@@ -569,7 +570,8 @@ void shape(Bytes& in, mwSize n, mwSize* rows, mwSize* columns) {
 
 using FieldMaker = std::function<Array(const std::string& field, mwSize element)>;
 
-Array structOf(Bytes& in, mwSize n, const std::vector<std::string>& expected, const FieldMaker& make) {
+Array structOf(Bytes& in, mwSize n, const std::vector<std::string>& expected,
+               const FieldMaker& make) {
   std::vector<std::string> fields = mutateFields(in, expected);
   mwSize rows, columns;
   shape(in, n, &rows, &columns);
@@ -589,9 +591,9 @@ const char* const kAnd[] = {"prod", "PROD", "Prod", "min"};
 const char* const kDefuzz[] = {"wtaver", "WTAVER", "wtsum", "centroid"};
 const char* const kOther[] = {"x", "probor", "max", "prod"};
 const char* const kInputTypes[] = {
-    "trimf",    "nomf",    "bellmf",   "constmf", "gaussmf",  "gauss2mf",        "pimf",
-    "psigmf",   "smf",     "sigmf",    "sig2mf",  "trapmf",   "trap2mf",         "zmf",
-    "TRIMF",    "GaussMF", "linear",   "foo",     "trimf ",   "abcdefghijklmno", "abcdefghijklmnop"};
+    "trimf",  "nomf",    "bellmf", "constmf", "gaussmf", "gauss2mf",        "pimf",
+    "psigmf", "smf",     "sigmf",  "sig2mf",  "trapmf",  "trap2mf",         "zmf",
+    "TRIMF",  "GaussMF", "linear", "foo",     "trimf ",  "abcdefghijklmno", "abcdefghijklmnop"};
 const char* const kOutputTypes[] = {"linear", "constant", "LINEAR", "Linear", "lin", ""};
 
 template <size_t N>
@@ -750,10 +752,10 @@ Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit
   size_t n = static_cast<size_t>(rows) * columns;
   unsigned kind = in.rare(10) ? in.below(11) : 0;
   mxClassID classes[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,
-                         mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS, mxUINT32_CLASS,
+                         mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS,
                          mxINT64_CLASS,  mxUINT64_CLASS, mxLOGICAL_CLASS};
   Array a(kind == 10 ? mxCreateLogicalMatrix(rows, columns)
-                    : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
+                     : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
   if (!a) return a;
   void* data = mxGetData(a.get());
   for (size_t k = 0; data && k < n; ++k) {
@@ -763,7 +765,9 @@ Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit
         static_cast<double*>(data)[k] = v;
         break;
       case mxSINGLE_CLASS:
-        static_cast<float*>(data)[k] = std::isfinite(v) && std::fabs(v) < 1e30 ? static_cast<float>(v) : static_cast<float>(NAN);
+        static_cast<float*>(data)[k] = std::isfinite(v) && std::fabs(v) < 1e30
+                                           ? static_cast<float>(v)
+                                           : static_cast<float>(NAN);
         break;
       case mxINT8_CLASS:
         static_cast<int8_t*>(data)[k] = static_cast<int8_t>(in.byte());
@@ -806,9 +810,9 @@ Array buildFis(Bytes& in) {
   for (mwSize& k : in_mfs) k = 1 + in.below(3);
   for (mwSize& k : out_mfs) k = 1 + in.below(3);
 
-  static const std::vector<std::string> kTop = {"name",      "type",      "andMethod", "orMethod",
-                                                "defuzzMethod", "impMethod", "aggMethod", "input",
-                                                "output",    "rule"};
+  static const std::vector<std::string> kTop = {
+      "name",      "type",      "andMethod", "orMethod", "defuzzMethod",
+      "impMethod", "aggMethod", "input",     "output",   "rule"};
   return structOf(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
     if (f == "type") return word(in, kTypes);
     if (f == "andMethod") return word(in, kAnd);

@@ -65,7 +65,8 @@ struct Files {
     Array name(mxCreateString(fis.path()));
     mxArray* args[] = {structure.get(), name.get()};
     mexhost::Capture quiet;
-    if (mexCallMATLAB(0, nullptr, 2, args, "writefis") != 0) fuzz::fail("cannot write the FIS model");
+    if (mexCallMATLAB(0, nullptr, 2, args, "writefis") != 0)
+      fuzz::fail("cannot write the FIS model");
     std::string folder = txt.path();
     folder.resize(folder.rfind('/') + 1);
     long_txt = folder + std::string(255 - folder.size() - 4, 'a') + ".txt";
@@ -95,8 +96,8 @@ Array modelArgument(fuzz::Bytes& in, const Files& files) {
       return Array(mxCreateString(file.path()));
     }
     case 6: {
-      const char* names[] = {"", "a", "tx", "txt", "fis", "missing.txt", "missing.fis",
-                             "model.fis2", "model.TxT"};
+      const char* names[] = {
+          "", "a", "tx", "txt", "fis", "missing.txt", "missing.fis", "model.fis2", "model.TxT"};
       unsigned k = in.below(sizeof names / sizeof names[0] + 2);
       if (k == sizeof names / sizeof names[0]) return Array(mxCreateString(files.long_txt.c_str()));
       if (k > sizeof names / sizeof names[0]) return Array(mxCreateString(files.too_long.c_str()));

@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(read == 1, "result");
   std::string text1, text2;
-  FUZZ_CHECK(fuzz::txtOf(model, first, &text1), "System2TXT refused a model TXT2System read\n" +
-                                                      fuzz::describe(model));
+  FUZZ_CHECK(fuzz::txtOf(model, first, &text1),
+             "System2TXT refused a model TXT2System read\n" + fuzz::describe(model));
   System again = fuzz::startModel();
-  FUZZ_CHECK(TXT2System(first.path(), again) == 1, "TXT2System refused what System2TXT wrote\n" +
-                                                        text1);
+  FUZZ_CHECK(TXT2System(first.path(), again) == 1,
+             "TXT2System refused what System2TXT wrote\n" + text1);
   FUZZ_CHECK(fuzz::txtOf(again, second, &text2), "second write");
-  FUZZ_CHECK(text1 == text2, "TXT round trip changed the model\nfirst:\n" + text1 +
-                                 "second:\n" + text2);
+  FUZZ_CHECK(text1 == text2,
+             "TXT round trip changed the model\nfirst:\n" + text1 + "second:\n" + text2);
   return 0;
 }
