@@ -76,8 +76,7 @@ TEST(WriteFis, texts_with_tabs_read_back) {
   // readfis takes a TAB inside a text as it is, so writefis must write it.
   const Array fis = read_fixture("min_and.fis");
   replace(fis.get(), "name", mxCreateString("a\tname"));
-  replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "name",
-          mxCreateString("\tmf\t"));
+  replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "name", mxCreateString("\tmf\t"));
   const std::string path = temp_path("tabs.fis");
   const Called w = write_fis(fis.get(), path);
   ASSERT_EQ(w.status, 0) << w.printed;
