@@ -500,12 +500,6 @@ std::string Bytes::text(size_t max) {
   return s;
 }
 
-std::string Bytes::rest() {
-  std::string s(reinterpret_cast<const char*>(data_) + at_, size_ - at_);
-  at_ = size_;
-  return s;
-}
-
 // --- Building arrays ---
 
 namespace {

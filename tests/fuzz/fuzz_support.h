@@ -91,8 +91,6 @@ class Bytes {
   double index(unsigned limit);
   // Up to max characters taken from the bytes (NUL bytes become 'x').
   std::string text(size_t max);
-  // The rest of the bytes (for a file's content).
-  std::string rest();
   bool done() const { return at_ >= size_; }
 
  private:
