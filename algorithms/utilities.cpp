@@ -254,6 +254,7 @@ int activation(System& model, int o, int r, double* x, double* degree, double* g
   Rule* rule = findRule(model, o, r);
   if (rule == nullptr) return 1;
   int const n = model.inputs();
+  if (n < model.outputs()) return 1;  // no state/external layout, as in evaluation
   std::vector<Factor> factors(n);
   if (!ruleFactors(*rule, n, x, gradient != nullptr, factors.data())) return 1;
   *degree = degreeOf(factors.data(), n);

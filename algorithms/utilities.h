@@ -25,8 +25,8 @@ int setConsequents(System& model, double const* values, int o, int r);
 
 // Firing degree of rule r of output o at the n input values x (and its
 // gradient, n values). 0 on success; 1, with nothing stored, for an invalid
-// index (an invalid o also prints "Output limit exceeded.") or a rule with an
-// empty function slot.
+// index (an invalid o also prints "Output limit exceeded."), a rule with an
+// empty function slot, or a model with fewer inputs than outputs.
 int activation(System& model, int o, int r, double* x, double* degree);
 int activation(System& model, int o, int r, double* x, double* degree, double* gradient);
 

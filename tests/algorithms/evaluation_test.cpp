@@ -321,6 +321,14 @@ TEST(Activation, RefusesInvalidIndicesAndEmptySlots) {
     EXPECT_EQ(gradient[0], -7.0);
     EXPECT_EQ(gradient[1], -7.0);
   }
+
+  System fewer_inputs = sizedModel(1, {1, 1});
+  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
+  double x[] = {0.1};
+  double degree = -7.0, gradient[] = {-7.0};
+  EXPECT_EQ(activation(fewer_inputs, 0, 0, x, &degree, gradient), 1);
+  EXPECT_EQ(degree, -7.0);
+  EXPECT_EQ(gradient[0], -7.0);
 }
 
 }  // namespace
