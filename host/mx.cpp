@@ -321,6 +321,8 @@ mwSize mxGetN(const mxArray* array) {
 
 mwSize mxGetNumberOfElements(const mxArray* array) { return array ? array->count : 0; }
 
+size_t mxGetElementSize(const mxArray* array) { return array ? element_size(array->id) : 0; }
+
 mwSize mxGetNumberOfDimensions(const mxArray* array) { return array ? array->dims.size() : 0; }
 
 const mwSize* mxGetDimensions(const mxArray* array) { return array ? array->dims.data() : nullptr; }

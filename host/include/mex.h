@@ -78,6 +78,8 @@ void mxSetCell(mxArray* array, mwIndex index, mxArray* value);
 mwSize mxGetM(const mxArray* array);
 mwSize mxGetN(const mxArray* array);
 mwSize mxGetNumberOfElements(const mxArray* array);
+/* Bytes per element of numeric, logical and char arrays; 0 for the others. */
+size_t mxGetElementSize(const mxArray* array);
 mwSize mxGetNumberOfDimensions(const mxArray* array);
 const mwSize* mxGetDimensions(const mxArray* array);
 mxClassID mxGetClassID(const mxArray* array);

@@ -242,31 +242,6 @@ System startModel() {
 
 namespace {
 
-size_t elementBytes(mxClassID id) {
-  switch (id) {
-    case mxDOUBLE_CLASS:
-    case mxINT64_CLASS:
-    case mxUINT64_CLASS:
-      return 8;
-    case mxSINGLE_CLASS:
-    case mxINT32_CLASS:
-    case mxUINT32_CLASS:
-      return 4;
-    case mxINT16_CLASS:
-    case mxUINT16_CLASS:
-      return 2;
-    case mxINT8_CLASS:
-    case mxUINT8_CLASS:
-      return 1;
-    case mxLOGICAL_CLASS:
-      return sizeof(mxLogical);
-    case mxCHAR_CLASS:
-      return sizeof(mxChar);
-    default:
-      return 0;
-  }
-}
-
 void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
   if (!a) {
     s += "null";
@@ -304,7 +279,7 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
     }
     s += ')';
   } else {
-    size_t bytes = n * elementBytes(mxGetClassID(a));
+    size_t bytes = n * mxGetElementSize(a);
     const unsigned char* data = static_cast<const unsigned char*>(mxGetData(a));
     if (any_nan && mxIsDouble(a) && data) {
       const double* pr = mxGetPr(a);

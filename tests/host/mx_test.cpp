@@ -66,6 +66,15 @@ TEST(MxArrays, classes_answer_their_predicates) {
   }
 }
 
+TEST(MxArrays, element_size_is_that_of_the_class_and_0_for_containers) {
+  EXPECT_EQ(mxGetElementSize(Array(mxCreateDoubleMatrix(1, 2, mxREAL)).get()), sizeof(double));
+  EXPECT_EQ(mxGetElementSize(Array(mxCreateNumericMatrix(1, 1, mxINT16_CLASS, mxREAL)).get()), 2u);
+  EXPECT_EQ(mxGetElementSize(Array(mxCreateLogicalMatrix(1, 1)).get()), sizeof(mxLogical));
+  EXPECT_EQ(mxGetElementSize(Array(mxCreateString("ab")).get()), sizeof(mxChar));
+  EXPECT_EQ(mxGetElementSize(Array(mxCreateCellMatrix(1, 1)).get()), 0u);
+  EXPECT_EQ(mxGetElementSize(nullptr), 0u);
+}
+
 TEST(MxArrays, double_matrix_starts_at_zero_and_is_stored_in_column_order) {
   Array a(mxCreateDoubleMatrix(2, 3, mxREAL));
   EXPECT_EQ(mxGetM(a.get()), 2u);
