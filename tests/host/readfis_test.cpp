@@ -21,6 +21,13 @@ void expect_row(const mxArray* a, const V& values) {
   EXPECT_EQ(values_of(a), values);
 }
 
+// The structure's fields are exactly these names, in this order.
+void expect_field_names(const mxArray* s, const std::vector<const char*>& names) {
+  ASSERT_EQ(mxGetNumberOfFields(s), static_cast<int>(names.size()));
+  for (size_t f = 0; f < names.size(); ++f)
+    EXPECT_STREQ(mxGetFieldNameByNumber(s, static_cast<int>(f)), names[f]);
+}
+
 TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   const Called r = read_fis(data_file("two_output_sugeno.fis"));
   ASSERT_EQ(r.status, 0) << r.printed;
@@ -29,10 +36,8 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(fis));
   EXPECT_EQ(mxGetM(fis), 1u);
   EXPECT_EQ(mxGetN(fis), 1u);
-  const char* top[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                       "impMethod", "aggMethod", "input",     "output",   "rule"};
-  ASSERT_EQ(mxGetNumberOfFields(fis), 10);
-  for (int f = 0; f < 10; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(fis, f), top[f]);
+  expect_field_names(fis, {"name", "type", "andMethod", "orMethod", "defuzzMethod", "impMethod",
+                           "aggMethod", "input", "output", "rule"});
   EXPECT_EQ(text_of(field(fis, "name")), "two_outputs");
   EXPECT_EQ(text_of(field(fis, "type")), "sugeno");
   EXPECT_EQ(text_of(field(fis, "andMethod")), "prod");
@@ -45,10 +50,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(in));
   EXPECT_EQ(mxGetM(in), 1u);
   EXPECT_EQ(mxGetN(in), 2u);
-  ASSERT_EQ(mxGetNumberOfFields(in), 3);
-  EXPECT_STREQ(mxGetFieldNameByNumber(in, 0), "name");
-  EXPECT_STREQ(mxGetFieldNameByNumber(in, 1), "range");
-  EXPECT_STREQ(mxGetFieldNameByNumber(in, 2), "mf");
+  expect_field_names(in, {"name", "range", "mf"});
   EXPECT_EQ(text_of(field(in, "name", 1)), "x2");
   expect_row(field(in, "range", 0), {-1, 1});
   expect_row(field(in, "range", 1), {0, 10});
@@ -56,10 +58,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(mf));
   EXPECT_EQ(mxGetM(mf), 1u);
   EXPECT_EQ(mxGetN(mf), 2u);
-  ASSERT_EQ(mxGetNumberOfFields(mf), 3);
-  EXPECT_STREQ(mxGetFieldNameByNumber(mf, 0), "name");
-  EXPECT_STREQ(mxGetFieldNameByNumber(mf, 1), "type");
-  EXPECT_STREQ(mxGetFieldNameByNumber(mf, 2), "params");
+  expect_field_names(mf, {"name", "type", "params"});
   EXPECT_EQ(text_of(field(mf, "name", 1)), "high");
   EXPECT_EQ(text_of(field(mf, "type", 1)), "gauss2mf");
   expect_row(field(mf, "params", 1), {0.25, 0.5, 0.30000000000000004, 1});
@@ -79,11 +78,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(rule));
   EXPECT_EQ(mxGetM(rule), 1u);
   EXPECT_EQ(mxGetN(rule), 3u);
-  ASSERT_EQ(mxGetNumberOfFields(rule), 4);
-  EXPECT_STREQ(mxGetFieldNameByNumber(rule, 0), "antecedent");
-  EXPECT_STREQ(mxGetFieldNameByNumber(rule, 1), "consequent");
-  EXPECT_STREQ(mxGetFieldNameByNumber(rule, 2), "weight");
-  EXPECT_STREQ(mxGetFieldNameByNumber(rule, 3), "connection");
+  expect_field_names(rule, {"antecedent", "consequent", "weight", "connection"});
   expect_row(field(rule, "antecedent", 0), {1, 1});
   expect_row(field(rule, "consequent", 0), {1, 0});
   expect_row(field(rule, "antecedent", 2), {1, 2});
