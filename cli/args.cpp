@@ -128,4 +128,9 @@ bool parse_args(int argc, const char* const* argv, const std::set<std::string>& 
   return true;
 }
 
+const std::string* option(const Args& args, const char* name) {
+  const auto found = args.options.find(name);
+  return found == args.options.end() ? nullptr : &found->second;
+}
+
 }  // namespace cli

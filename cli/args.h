@@ -47,6 +47,9 @@ struct Args {
 bool parse_args(int argc, const char* const* argv, const std::set<std::string>& valued, Args& args,
                 std::string& error);
 
+// The value of the option called name, or null when it is not given.
+const std::string* option(const Args& args, const char* name);
+
 }  // namespace cli
 
 #endif

@@ -1,0 +1,16 @@
+// The help texts of tsk: the overview ("tsk --help") and one per verb.
+#ifndef TSK_CLI_HELP_H
+#define TSK_CLI_HELP_H
+
+namespace cli {
+
+extern const char kOverviewHelp[];
+extern const char kSubsystemHelp[];
+extern const char kEvalHelp[];
+extern const char kLinearizeHelp[];
+extern const char kListHelp[];
+extern const char kConvertHelp[];
+
+}  // namespace cli
+
+#endif

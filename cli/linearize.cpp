@@ -1,0 +1,94 @@
+// tsk linearize: A, B and y0 of a model at an operating point.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "algorithms/utilities.h"
+#include "cli/args.h"
+#include "cli/messages.h"
+#include "cli/models.h"
+#include "cli/output.h"
+#include "cli/verbs.h"
+
+namespace cli {
+
+namespace {
+
+// A list of numbers given as an option: a row, a column or empty.
+bool parse_vector(const std::string& text, std::vector<double>& values) {
+  Matrix matrix;
+  if (!cli::parse_matrix(text, matrix) || (matrix.rows > 1 && matrix.cols > 1)) return false;
+  values = matrix.values;
+  return true;
+}
+
+}  // namespace
+
+int run_linearize(const Args& args) {
+  if (args.positional.size() != 1) return usage("expected MODEL");
+  const std::string* x_text = option(args, "--x");
+  const std::string* u_text = option(args, "--u");
+  const std::string* step_text = option(args, "--step");
+  if (!x_text) return usage("--x is required");
+  double step = 0.0;
+  if (step_text && (!cli::parse_real(*step_text, step) || !std::isfinite(step) || step == 0.0))
+    return usage("--step " + *step_text + ": not a finite number other than 0");
+
+  const std::string& name = args.positional[0];
+  System model;
+  if (const int status = load_model(name, model)) return status;
+  const int m = model.outputs();
+  const int n = model.inputs();
+  if (n < m)
+    return fail(kModel, name + " cannot be linearized: it has " + count_of(n, "input") +
+                            ", fewer than its " + count_of(m, "output"));
+  const std::size_t states = static_cast<std::size_t>(m);
+  const std::size_t externals = static_cast<std::size_t>(n - m);
+
+  std::vector<double> x, u;
+  if (!parse_vector(*x_text, x)) return usage("--x " + *x_text + ": not a list of numbers");
+  if (x.size() != states)
+    return usage("--x: " + name + " has " + count_of(states, "state input") +
+                 " (one per output), " + "not " + std::to_string(x.size()));
+  if (!u_text && externals > 0)
+    return usage("--u is required: " + name + " has " + count_of(externals, "external input"));
+  if (u_text && !parse_vector(*u_text, u))
+    return usage("--u " + *u_text + ": not a list of numbers");
+  if (u.size() != externals)
+    return usage("--u: " + name + " has " + count_of(externals, "external input") + ", not " +
+                 std::to_string(u.size()));
+
+  // x and u as the two halves of one point.
+  std::vector<double> point(x);
+  point.insert(point.end(), u.begin(), u.end());
+  std::vector<double> y0(states + 1, 0.0);
+  if (Evaluate(point.data(), y0.data(), model) == 0)
+    return fail(kModel,
+                name + " cannot be linearized: a rule lacks a membership function for an input");
+
+  std::vector<std::vector<double>> a(states, std::vector<double>(states)),
+      b(states, std::vector<double>(externals));
+  std::vector<double*> a_rows, b_rows;
+  for (std::size_t i = 0; i < states; ++i) {
+    a_rows.push_back(a[i].data());
+    b_rows.push_back(b[i].data());
+  }
+  const double* xs = point.data();
+  const double* us = point.data() + states;
+  if (step_text) {
+    if (!linearaprox(model, xs, us, a_rows.data(), b_rows.data(), step, y0.data()))
+      return fail(kModel, "an output of " + name +
+                              " is infinite or at least 2^53 in magnitude at the point or a step "
+                              "away from it; no differences taken");
+  } else if (!linearization(model, xs, us, a_rows.data(), b_rows.data(), y0.data())) {
+    warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
+  }
+  print_matrix("A", a);
+  print_matrix("B", b);
+  std::printf("y0\n");
+  print_row(y0.data(), states);
+  return kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,44 @@
+#include "cli/messages.h"
+
+#include <cstdio>
+
+#include "mex_host.h"
+
+namespace cli {
+
+namespace {
+const char* current_verb = nullptr;
+}
+
+void set_verb(const char* name) { current_verb = name; }
+
+void flush_reports() {
+  const std::string text = mexhost::end_capture();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  mexhost::begin_capture();
+}
+
+int fail(int status, const std::string& message) {
+  flush_reports();
+  std::fprintf(stderr, "tsk: %s\n", message.c_str());
+  return status;
+}
+
+void warn(const std::string& message) {
+  flush_reports();
+  std::fprintf(stderr, "tsk: warning: %s\n", message.c_str());
+}
+
+int usage(const std::string& message) {
+  flush_reports();
+  const std::string verb = current_verb ? std::string(" ") + current_verb : "";
+  std::fprintf(stderr, "tsk%s: %s\nTry 'tsk%s --help'.\n", verb.c_str(), message.c_str(),
+               verb.c_str());
+  return kUsage;
+}
+
+std::string count_of(std::size_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+}  // namespace cli

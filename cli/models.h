@@ -1,0 +1,47 @@
+// Models for tsk: reading them by file name, writing them as FIS or TXT files
+// or to standard output.
+#ifndef TSK_CLI_MODELS_H
+#define TSK_CLI_MODELS_H
+
+#include <string>
+
+#include "mex.h"
+#include "model/system.h"
+
+namespace cli {
+
+// Reads the model at path (a .fis or .txt file); kDone, or the status of the
+// message printed.
+int load_model(const std::string& path, System& model);
+
+// Writes the FIS structure fis to path with the host's writefis; shown names
+// the file in messages (a temporary file stands for standard output).
+int write_fis(mxArray* fis, const std::string& path, const std::string& shown);
+
+// Writes model to path, as a FIS or a TXT file by its name.
+int write_model(System& model, const std::string& path);
+
+// Runs write(path) on a temporary file and copies the file to standard output.
+template <class Write>
+int write_to_stdout(const char* name, Write write);
+
+}  // namespace cli
+
+#include "cli/files.h"
+#include "cli/messages.h"
+
+namespace cli {
+
+template <class Write>
+int write_to_stdout(const char* name, Write write) {
+  TempDir folder;
+  if (!folder.made()) return fail(kDataFile, "cannot make a temporary folder");
+  const std::string path = folder.file(name);
+  if (const int status = write(path)) return status;
+  if (!copy_to_stdout(path)) return fail(kDataFile, "cannot write standard output");
+  return kDone;
+}
+
+}  // namespace cli
+
+#endif
