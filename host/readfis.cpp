@@ -9,8 +9,9 @@
 // "readfis: FILE:LINE: WHAT" (or "readfis: FILE: WHAT" for the file as a
 // whole), and the call fails. Counts must agree with what the file holds,
 // so no count makes the reader allocate more than the file's size suggests.
-// Rule indices are whole numbers in int range; whether they name existing
-// membership functions is for the reader of the structure to check.
+// Rule indices are whole numbers in int range, and consequent indices are not
+// negative; whether they name existing membership functions is for the reader
+// of the structure to check.
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -316,6 +317,12 @@ Rule parse_rule(std::string_view text, int line) {
   };
   indices(text.substr(0, comma), &rule.antecedent);
   indices(rest.substr(0, open), &rule.consequent);
+  // A negative consequent is the toolboxes' NOT of the rule's output, which no
+  // reader of the structure would take as an output MF's number.
+  const std::vector<std::string_view> written = tokens(rest.substr(0, open), false);
+  for (size_t k = 0; k < rule.consequent.size(); ++k)
+    if (rule.consequent[k] < 0)
+      malformed(line, "the consequent index " + quoted(written[k]) + " is negative");
   const std::string_view weight = trim(rest.substr(open + 1, close - open - 1));
   const std::string_view connection = trim(rest.substr(colon + 1));
   if (!parse_real(weight, &rule.weight))

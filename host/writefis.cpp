@@ -150,6 +150,9 @@ std::string fis_text(const mxArray* fis) {
     variable(out, outputs[o], "Output" + std::to_string(o + 1));
   out += "\n[Rules]\n";
   for (const Element& r : rules) {
+    // readfis refuses a negative consequent (a NOT of the output), so no file holds one.
+    for (double c : r.reals("consequent"))
+      if (c < 0) refuse(r.path + "consequent holds a negative index, which readfis refuses");
     out += r.indices("antecedent", inputs.size(), "input", "NumInputs") + ", " +
            r.indices("consequent", outputs.size(), "output", "NumOutputs") + " (" +
            real(r.scalar("weight")) + ") : " + real(r.scalar("connection")) + "\n";

@@ -1,7 +1,6 @@
 // FIS structure reader and writer, and the choice of model source.
 #include "aux_matlab.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -67,18 +66,20 @@ bool isStructList(const mxArray* value) {
 
 size_t listLength(const mxArray* value) { return mxIsStruct(value) ? columns(value) : 0; }
 
-// 1-based index as written in a FIS structure, truncated toward zero. NaN and
-// values beyond int count as 1 or more but name no element of any list.
-constexpr long long NO_ELEMENT = LLONG_MAX;
-
-long long fisIndex(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return NO_ELEMENT;
-  return static_cast<long long>(value);
+// A rule's index as written in a FIS structure. An element counts as "1 or
+// more" when its value truncated toward zero is (NaN and values beyond int
+// included); it names element k of a list only when it is exactly the whole
+// number k. A fraction such as 1.2 is a toolbox hedge and names nothing.
+bool countsAsNamed(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return true;
+  return static_cast<long long>(value) >= 1;
 }
 
-// True when the 1-based index names one of length elements.
-bool namesElement(long long index, size_t length) {
-  return index >= 1 && index != NO_ELEMENT && static_cast<unsigned long long>(index - 1) < length;
+// The 0-based element of a length-element list that value names, or -1.
+long long namedElement(double value, size_t length) {
+  if (!(value >= 1.0 && value <= static_cast<double>(length))) return -1;
+  long long index = static_cast<long long>(value);
+  return static_cast<double>(index) == value ? index - 1 : -1;
 }
 
 // A field missing, or holding a value of the wrong class or size.
@@ -130,11 +131,11 @@ double fisParam(const Membership& mf, int p) {
 }
 
 // Installs the MF that the FIS names for input l of the rule; 1 when done.
-int readAntecedent(const mxArray* inputs, long long a, int j, int l, Rule& rule) {
+int readAntecedent(const mxArray* inputs, double index, int j, int l, Rule& rule) {
   const mxArray* mfs = field(inputs, l, "mf");
+  long long a = mfs != nullptr && mxIsStruct(mfs) ? namedElement(index, columns(mfs)) : -1;
   char type[MF_TYPE_LENGTH];
-  if (mfs == nullptr || !mxIsStruct(mfs) || !namesElement(a, columns(mfs)) ||
-      !readText(field(mfs, a - 1, "type"), type, MF_TYPE_LENGTH)) {
+  if (a < 0 || !readText(field(mfs, a, "type"), type, MF_TYPE_LENGTH)) {
     mexPrintf("%s\n", E_Model);
     mexPrintf("%s %d, %s %d.\n\n", E_MFType, j, O_Input, l + 1);
     return 0;
@@ -144,7 +145,7 @@ int readAntecedent(const mxArray* inputs, long long a, int j, int l, Rule& rule)
     mexPrintf("%s %s %d, %s %d.\n\n", E_BadMF, O_Rule, j, O_Input, l + 1);
     return 0;
   }
-  const mxArray* params = field(mfs, a - 1, "params");
+  const mxArray* params = field(mfs, a, "params");
   if (!isRealDouble(params)) return badStructure();
   if (columns(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
     mexPrintf("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
@@ -300,48 +301,58 @@ MxPtr writeRules(System& model, size_t total) {
 
 }  // namespace
 
-int FIS2System(const mxArray* fis, System& model) {
-  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfFields(fis) < 10 ||
-      mxGetNumberOfFields(fis) > 13) {
-    mexPrintf("%s\n", E_NoFIS);
-    mexPrintf("%s\n\n", U_SeeManual);
-    return 0;
-  }
+namespace {
 
-  switch (methodIs(fis, "type", "SUGENO")) {
-    case 0:
-      return badStructure();
-    case 2:
-      mexPrintf("%s\n\n", E_NoSugeno);
-      return 0;
-  }
-  switch (methodIs(fis, "andMethod", "PROD")) {
-    case 0:
-      mexPrintf("%s.\n", E_Model);
-      mexPrintf("%s\n", E_NoFIS);
-      mexPrintf("%s\n\n", U_SeeManual);
-      return 0;
-    case 2:
-      mexPrintf("%s\n\n", E_NoProd);
-      return 0;
-  }
-  switch (methodIs(fis, "defuzzMethod", "WTAVER")) {
-    case 0:
-      return badStructure();
-    case 2:
-      mexPrintf("%s\n\n", E_NoSumProm);
-      return 0;
-  }
+// One of the top-level method fields the reader checks, with its reports.
+struct MethodCheck {
+  const char* field;
+  const char* expected;
+  bool stopAfterModel;  // the unreadable report's first line ends in a second full stop
+  const char* refusal;  // printed when the text is another name
+};
 
-  const mxArray* inputs = field(fis, 0, "input");
-  const mxArray* outputs = field(fis, 0, "output");
-  const mxArray* rules = field(fis, 0, "rule");
-  if (!isStructList(inputs) || !isStructList(outputs) || !isStructList(rules)) {
+const MethodCheck METHOD_CHECKS[] = {
+    {"type", "SUGENO", false, E_NoSugeno},
+    {"andMethod", "PROD", true, E_NoProd},
+    {"defuzzMethod", "WTAVER", false, E_NoSumProm},
+};
+
+// Checks type, andMethod and defuzzMethod in that order; 1 when all hold.
+int checkMethods(const mxArray* fis) {
+  for (const MethodCheck& check : METHOD_CHECKS) {
+    switch (methodIs(fis, check.field, check.expected)) {
+      case 0:
+        mexPrintf(check.stopAfterModel ? "%s.\n" : "%s\n", E_Model);
+        mexPrintf("%s\n", E_NoFIS);
+        mexPrintf("%s\n\n", U_SeeManual);
+        return 0;
+      case 2:
+        mexPrintf("%s\n\n", check.refusal);
+        return 0;
+    }
+  }
+  return 1;
+}
+
+// The three lists of the structure and their lengths.
+struct FisLists {
+  const mxArray* inputs;
+  const mxArray* outputs;
+  const mxArray* rules;
+  int nIn, nOut, nR;
+};
+
+// Reads the lists and checks their sizes; 1 when the model can be built.
+int readSizes(const mxArray* fis, FisLists& lists) {
+  lists.inputs = field(fis, 0, "input");
+  lists.outputs = field(fis, 0, "output");
+  lists.rules = field(fis, 0, "rule");
+  if (!isStructList(lists.inputs) || !isStructList(lists.outputs) || !isStructList(lists.rules)) {
     return badStructure();
   }
-  size_t inCount = listLength(inputs);
-  size_t outCount = listLength(outputs);
-  size_t ruleCount = listLength(rules);
+  size_t inCount = listLength(lists.inputs);
+  size_t outCount = listLength(lists.outputs);
+  size_t ruleCount = listLength(lists.rules);
   if (outCount == 0) {
     mexPrintf("%s\n\n", E_NoOutputs);
     return 0;
@@ -356,16 +367,20 @@ int FIS2System(const mxArray* fis, System& model) {
   }
   const size_t intMax = static_cast<size_t>(INT_MAX);
   if (inCount > intMax || outCount > intMax || ruleCount > intMax) return badStructure();
-  int nIn = static_cast<int>(inCount);
-  int nOut = static_cast<int>(outCount);
-  int nR = static_cast<int>(ruleCount);
+  lists.nIn = static_cast<int>(inCount);
+  lists.nOut = static_cast<int>(outCount);
+  lists.nR = static_cast<int>(ruleCount);
+  return 1;
+}
 
-  // First pass: weights, connections and consequents, before anything is built.
-  std::vector<int> counts(nOut, 0);
-  for (int i = 0; i < nR; ++i) {
-    const mxArray* weight = field(rules, i, "weight");
-    const mxArray* connection = field(rules, i, "connection");
-    const mxArray* consequent = field(rules, i, "consequent");
+// First pass: weights, connections and consequents of every rule, before
+// anything is built; counts[k] becomes the number of rules of output k.
+int countRules(const FisLists& lists, std::vector<int>& counts) {
+  counts.assign(lists.nOut, 0);
+  for (int i = 0; i < lists.nR; ++i) {
+    const mxArray* weight = field(lists.rules, i, "weight");
+    const mxArray* connection = field(lists.rules, i, "connection");
+    const mxArray* consequent = field(lists.rules, i, "consequent");
     if (!isRealDouble(weight) || mxIsEmpty(weight)) return badStructure();
     if (mxGetScalar(weight) != 1.0) {
       mexPrintf("%s %d %s 1.\n\n", O_RuleWeigh, i + 1, O_DifferentOf);
@@ -377,13 +392,13 @@ int FIS2System(const mxArray* fis, System& model) {
       return 0;
     }
     if (!isRealDouble(consequent)) return badStructure();
-    if (columns(consequent) != outCount) {
+    if (columns(consequent) != static_cast<size_t>(lists.nOut)) {
       mexPrintf("%s %d %s", O_ConsequentSize, i + 1, O_IsNotCorrect);
       return 0;
     }
     bool named = false;
-    for (int k = 0; k < nOut; ++k) {
-      if (fisIndex(mxGetPr(consequent)[k]) < 1) continue;
+    for (int k = 0; k < lists.nOut; ++k) {
+      if (!countsAsNamed(mxGetPr(consequent)[k])) continue;
       ++counts[k];
       if (named) {
         mexPrintf("%s\n", E_No1Conseq);
@@ -392,56 +407,88 @@ int FIS2System(const mxArray* fis, System& model) {
       named = true;
     }
   }
+  return 1;
+}
 
-  System read;
-  read.initialize(nIn, nOut, counts.data());
+// Copies the outputs' ranges, then the inputs', into the model.
+int copyRanges(const FisLists& lists, System& read) {
   std::vector<double> minimum, maximum;
-  if (!readRanges(outputs, outCount, minimum, maximum)) return badStructure();
+  if (!readRanges(lists.outputs, lists.nOut, minimum, maximum)) return badStructure();
   read.out_min(minimum.data());
   read.out_max(maximum.data());
-  if (!readRanges(inputs, inCount, minimum, maximum)) return badStructure();
+  if (!readRanges(lists.inputs, lists.nIn, minimum, maximum)) return badStructure();
   read.in_min(minimum.data());
   read.in_max(maximum.data());
+  return 1;
+}
 
-  // Second pass: from here on counts[k] is the number of rules of output k placed.
-  std::fill(counts.begin(), counts.end(), 0);
-  for (int j = 1; j <= nR; ++j) {
-    const mxArray* antecedent = field(rules, j - 1, "antecedent");
+// Fills the next unplaced rule of output k from FIS rule j and the params of
+// the output MF it names; placed[k] counts the rules of output k placed.
+int placeRule(const FisLists& lists, const mxArray* antecedent, int j, int k, const mxArray* params,
+              bool linear, std::vector<int>& placed, System& read) {
+  Rule* rule = read.read_Rule(placed[k], k);
+  if (rule == nullptr) {
+    mexPrintf("%s\n", E_BadModel);
+    return 0;
+  }
+  for (int l = 0; l < lists.nIn; ++l) {
+    if (!readAntecedent(lists.inputs, mxGetPr(antecedent)[l], j, l, *rule)) return 0;
+    // Written after every input so that a consequent fault shows after the
+    // first input's MF and before the second input is examined.
+    if (!isRealDouble(params)) return badStructure();
+    if (!readConsequent(params, linear, lists.nIn, *rule)) return 0;
+  }
+  ++placed[k];
+  return 1;
+}
+
+// Second pass: every rule's antecedent, MFs and consequent, into the model.
+int placeRules(const FisLists& lists, System& read) {
+  std::vector<int> placed(lists.nOut, 0);
+  for (int j = 1; j <= lists.nR; ++j) {
+    const mxArray* antecedent = field(lists.rules, j - 1, "antecedent");
     if (!isRealDouble(antecedent)) return badStructure();
-    if (columns(antecedent) != inCount) {
+    if (columns(antecedent) != static_cast<size_t>(lists.nIn)) {
       mexPrintf("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
       return 0;
     }
-    const double* consequent = mxGetPr(field(rules, j - 1, "consequent"));
-    for (int k = 0; k < nOut; ++k) {
-      long long c = fisIndex(consequent[k]);
-      if (c < 1) continue;
-      const mxArray* mfs = field(outputs, k, "mf");
+    const double* consequent = mxGetPr(field(lists.rules, j - 1, "consequent"));
+    for (int k = 0; k < lists.nOut; ++k) {
+      // 0 means no consequent; a negative index or a fraction names no MF.
+      if (consequent[k] == 0.0) continue;
+      const mxArray* mfs = field(lists.outputs, k, "mf");
+      long long c =
+          mfs != nullptr && mxIsStruct(mfs) ? namedElement(consequent[k], columns(mfs)) : -1;
       char type[MF_TYPE_LENGTH];
-      if (mfs == nullptr || !mxIsStruct(mfs) || !namesElement(c, columns(mfs)) ||
-          !readText(field(mfs, c - 1, "type"), type, MF_TYPE_LENGTH)) {
+      if (c < 0 || !readText(field(mfs, c, "type"), type, MF_TYPE_LENGTH)) {
         mexPrintf("%s\n", E_Model);
         mexPrintf("%s %d.\n\n", E_Conseq, j);
         return 0;
       }
-      bool linear = sameText(type, "LINEAR");
-      const mxArray* params = field(mfs, c - 1, "params");
-      Rule* rule = read.read_Rule(counts[k], k);
-      if (rule == nullptr) {
-        mexPrintf("%s\n", E_BadModel);
+      const mxArray* params = field(mfs, c, "params");
+      if (!placeRule(lists, antecedent, j, k, params, sameText(type, "LINEAR"), placed, read)) {
         return 0;
       }
-      for (int l = 0; l < nIn; ++l) {
-        if (!readAntecedent(inputs, fisIndex(mxGetPr(antecedent)[l]), j, l, *rule)) return 0;
-        // Written after every input so that a consequent fault shows after the
-        // first input's MF and before the second input is examined.
-        if (!isRealDouble(params)) return badStructure();
-        if (!readConsequent(params, linear, nIn, *rule)) return 0;
-      }
-      ++counts[k];
     }
   }
+  return 1;
+}
 
+}  // namespace
+
+int FIS2System(const mxArray* fis, System& model) {
+  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfFields(fis) < 10 ||
+      mxGetNumberOfFields(fis) > 13) {
+    mexPrintf("%s\n", E_NoFIS);
+    mexPrintf("%s\n\n", U_SeeManual);
+    return 0;
+  }
+  FisLists lists;
+  std::vector<int> counts;
+  if (!checkMethods(fis) || !readSizes(fis, lists) || !countRules(lists, counts)) return 0;
+  System read;
+  read.initialize(lists.nIn, lists.nOut, counts.data());
+  if (!copyRanges(lists, read) || !placeRules(lists, read)) return 0;
   model = read;
   return 1;
 }

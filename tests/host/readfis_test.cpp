@@ -250,6 +250,8 @@ TEST(ReadFis, broken_files_give_one_line_and_a_failure_status) {
        ":26: a rule must read 'antecedents, consequents (weight) : connection', not '1, 1 (1) x : "
        "1'"},
       {26, 26, "1.5, 1 (1) : 1", ":26: the rule index '1.5' is not a whole number in int range"},
+      {26, 26, "1, 1.2 (1) : 1", ":26: the rule index '1.2' is not a whole number in int range"},
+      {26, 26, "1, -1 (1) : 1", ":26: the consequent index '-1' is negative"},
       {26, 26, "3000000000, 1 (1) : 1",
        ":26: the rule index '3000000000' is not a whole number in int range"},
       {26, 26, "1, 1 (x) : 1", ":26: the rule weight 'x' is not a number"},

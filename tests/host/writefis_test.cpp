@@ -213,6 +213,8 @@ TEST(WriteFis, refuses_structures_that_lack_what_the_file_needs) {
        "writefis: rule(1).antecedent must hold one whole number per input (NumInputs=1)\n"},
       {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "consequent", row({3e9})); },
        "writefis: rule(1).consequent must hold one whole number per output (NumOutputs=1)\n"},
+      {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "consequent", row({-1})); },
+       "writefis: rule(1).consequent holds a negative index, which readfis refuses\n"},
       {[](mxArray* fis) { replace(mxGetField(fis, 0, "rule"), "weight", row({})); },
        "writefis: rule(1).weight must be one real double\n"},
       {[](mxArray* fis) {

@@ -230,6 +230,50 @@ const ReadCase READ_CASES[] = {
      {},
      nullptr,
      "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
+    // Indices are whole numbers: a fraction (a toolbox hedge) or a negative
+    // consequent names no MF and is refused, never truncated or skipped.
+    {"consequent_fraction_above_one",
+     [](Fis& f) {
+       f.rule[0].consequent = {1.5, 0};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
+    {"consequent_fraction_below_one",
+     [](Fis& f) {
+       f.rule[1].consequent = {0.5, 0};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
+    {"consequent_negative",
+     [](Fis& f) {
+       f.rule[1].consequent = {-2, 0};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
+    {"consequent_negative_after_a_named_output",
+     [](Fis& f) {
+       f.rule[0].consequent = {1, -1};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
+    {"antecedent_hedge",
+     [](Fis& f) {
+       f.rule[0].antecedent = {1, 1.2};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
+    {"antecedent_fraction_of_the_last_mf",
+     [](Fis& f) {
+       f.rule[2].antecedent = {1.9, 2};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"},
     {"output_mf_type_not_text",
      nullptr,
      {},
@@ -435,10 +479,10 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
   expectSameModel(model, expected);
 }
 
-TEST(FisReader, truncates_indices_toward_zero) {
+TEST(FisReader, reads_whole_indices_and_a_negative_zero_consequent_as_none) {
   Fis fis = twoOutputs();
-  fis.rule[0].antecedent = {1.9, 1.2};
-  fis.rule[0].consequent = {1.99, 0.99};
+  fis.rule[0].antecedent = {1.0, 1.0};
+  fis.rule[0].consequent = {1.0, -0.0};
   mexhost::Array s = toStruct(fis);
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
@@ -448,7 +492,7 @@ TEST(FisReader, truncates_indices_toward_zero) {
 
 TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules) {
   Fis fis = twoOutputs();
-  fis.rule = {{{1, 1}, {1, 0}}, {{1, 1}, {0, 0}}, {{2, 2}, {1, 0.5}}};
+  fis.rule = {{{1, 1}, {1, 0}}, {{1, 1}, {0, 0}}, {{2, 2}, {1, 0}}};
   mexhost::Array s = toStruct(fis);
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
