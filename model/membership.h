@@ -13,6 +13,10 @@ class Membership {
   Membership& operator=(Membership const& other);
   virtual ~Membership();
 
+  // The degree and its derivative at x, of the shape of the type tag
+  // (model/shapes.h), whatever the object's class: a retagged object and
+  // its copies compute the same. Evaluating a NOMF-tagged object ends the
+  // MEX call; its derivative is 0.0.
   virtual double eval(double x) const;
   virtual double evalder(double x) const;
 
@@ -22,13 +26,15 @@ class Membership {
 
   int n_param() const { return num_params; }
   TYPE_MF type() const { return mf_type; }
+  // The n_param() parameters, for the evaluations' shape calls.
+  double const* parameters() const { return params; }
   int edit(int index, double value);
   double read(int index) const {
     if (index < 0 || index >= num_params) return out_of_range();
     return params[index];
   }
   // Changes the type tag and parameter count (parameters become 0.0); the
-  // object's class, and so its shape, stays as it was.
+  // object then computes the new type's shape.
   int type(TYPE_MF t);
 
  protected:
@@ -49,16 +55,12 @@ class Membership {
 class Nomf : public Membership {
  public:
   Nomf();
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // 1/(|(x-c)/a|^(2b) + 1); params: width a, exponent b, centre c.
 class Bellmf : public Membership {
  public:
   Bellmf(double a, double b, double c);
-  double eval(double x) const override;
-  double evalder(double x) const override;
   int test() const;
 };
 
@@ -66,16 +68,12 @@ class Bellmf : public Membership {
 class Constmf : public Membership {
  public:
   explicit Constmf(double k);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // exp(-((x-c)/s)^2); params: centre c, width s.
 class Gaussmf : public Membership {
  public:
   Gaussmf(double c, double s);
-  double eval(double x) const override;
-  double evalder(double x) const override;
   int test() const;
 };
 
@@ -84,8 +82,6 @@ class Gaussmf : public Membership {
 class Gauss2mf : public Membership {
  public:
   Gauss2mf(double c1, double s1, double c2, double s2);
-  double eval(double x) const override;
-  double evalder(double x) const override;
   int test() const;
 };
 
@@ -93,48 +89,36 @@ class Gauss2mf : public Membership {
 class Pimf : public Membership {
  public:
   Pimf(double a, double b, double c, double d);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // Product of two sigmoids; params: a1, c1, a2, c2.
 class PSigmf : public Membership {
  public:
   PSigmf(double a1, double c1, double a2, double c2);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // Spline rise from foot a to shoulder b; params: a, b.
 class Smf : public Membership {
  public:
   Smf(double a, double b);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // 1/(exp((c-x)a) + 1); params: slope a, centre c.
 class Sigmf : public Membership {
  public:
   Sigmf(double a, double c);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // Difference of two sigmoids; params: a1, c1, a2, c2.
 class Sig2mf : public Membership {
  public:
   Sig2mf(double a1, double c1, double a2, double c2);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // Trapezoid with feet a, d and shoulders b, c; params: a, b, c, d.
 class Trapmf : public Membership {
  public:
   Trapmf(double a, double b, double c, double d);
-  double eval(double x) const override;
-  double evalder(double x) const override;
   int test() const;
 };
 
@@ -143,8 +127,6 @@ class Trapmf : public Membership {
 class Trap2mf : public Membership {
  public:
   Trap2mf(double a1, double b1, double c1, double d1, double a2, double b2, double c2, double d2);
-  double eval(double x) const override;
-  double evalder(double x) const override;
   int test() const;
 };
 
@@ -152,8 +134,6 @@ class Trap2mf : public Membership {
 class Trimf : public Membership {
  public:
   Trimf(double a, double b, double c);
-  double eval(double x) const override;
-  double evalder(double x) const override;
   int test() const;
 };
 
@@ -161,8 +141,6 @@ class Trimf : public Membership {
 class Zmf : public Membership {
  public:
   Zmf(double a, double b);
-  double eval(double x) const override;
-  double evalder(double x) const override;
 };
 
 // A new function of type t with its default parameters, owned by the caller;

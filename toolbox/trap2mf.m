@@ -9,7 +9,8 @@ function y = trap2mf(x, params)
 %     C1 < X < D1                           (D1 - X) / (D1 - C1 + 1e-16)
 %     A2 < X < B2                           (X - A2) / (B2 - A2 + 1e-16)
 %     C2 < X < D2                           (D2 - X) / (D2 - C2 + 1e-16)
-%     otherwise (NaN included)              1
+%     otherwise                             1
+%   A NaN element of X (a missing value) gives NaN.
 %   The 1e-16 keeps an edge of zero length from dividing by zero.
 %
 %   See also subsystem, nomf, bellmf, constmf, sig2mf.
@@ -34,4 +35,5 @@ for k = 1:size(cases, 1)
   y(take) = value(take);
   pending = pending & ~take;
 end
+y(isnan(x)) = NaN;  % a missing value, not the flat top
 end

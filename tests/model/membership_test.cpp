@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mex_host.h"
+#include "model/rule.h"
+#include "model/shapes.h"
 
 namespace {
 
@@ -121,6 +124,31 @@ TEST(Membership, retyping_resets_the_parameters_to_zero) {
   EXPECT_EQ(params_of(mf), (std::vector<double>{0, 0, 0}));
 }
 
+// A function's shape is that of its type tag, however the tag was set, so
+// that a slot, a copy made of its tag and a fresh object agree.
+TEST(Membership, computes_the_shape_of_its_type_tag) {
+  Rule rule(1);
+  ASSERT_EQ(rule.change_function(GAUSSMF, 0), 1);
+  ASSERT_EQ(rule.write_function(Trimf(0, 0.5, 1), 0), 1);
+  Rule copy(rule);
+  EXPECT_EQ(rule.read_function(0)->eval(0.25), 0.5);
+  EXPECT_EQ(copy.read_function(0)->eval(0.25), 0.5);
+  EXPECT_EQ(rule.read_function(0)->evalder(0.25), 2.0);
+
+  Gaussmf retyped(0.5, 0.3);
+  ASSERT_EQ(retyped.type(TRIMF), 1);
+  retyped.edit(0, 0.0);
+  retyped.edit(1, 0.5);
+  retyped.edit(2, 1.0);
+  EXPECT_EQ(retyped.eval(0.75), 0.5);
+  EXPECT_EQ(retyped.evalder(0.75), -2.0);
+
+  Membership held;  // what callers of Rule::read_function(Membership&, int) pass
+  held = Sigmf(14, 0.25);
+  EXPECT_EQ(held.eval(0.25), 0.5);
+  EXPECT_EQ(held.evalder(0.25), 3.5);
+}
+
 TEST(Nomf, derivative_is_zero_without_a_message) {
   std::unique_ptr<Membership> mf(createMF(NOMF));
   mexhost::begin_capture();
@@ -134,13 +162,39 @@ void evaluate_nomf(int, mxArray*[], int, const mxArray*[]) {
   mexPrintf("not reached\n");
 }
 
+void evaluate_retyped_to_nomf(int, mxArray*[], int, const mxArray*[]) {
+  Gaussmf mf(0.5, 0.3);
+  mf.type(NOMF);
+  mf.eval(0.5);
+  mexPrintf("not reached\n");
+}
+
+void evaluate_default_membership(int, mxArray*[], int, const mxArray*[]) {
+  Membership mf;
+  mf.eval(0.5);
+  mexPrintf("not reached\n");
+}
+
+// Every object tagged NOMF, whatever its class, reports its evaluation.
 TEST(Nomf, evaluation_ends_the_call_with_its_message) {
-  mexhost::begin_capture();
-  int status = mexhost::call(evaluate_nomf, 0, nullptr, 0, nullptr);
-  std::string printed = mexhost::end_capture();
-  EXPECT_NE(status, 0);
-  EXPECT_NE(printed.find(E_NomfUse), std::string::npos) << printed;
-  EXPECT_EQ(printed.find("not reached"), std::string::npos);
+  for (auto function : {evaluate_nomf, evaluate_retyped_to_nomf, evaluate_default_membership}) {
+    mexhost::begin_capture();
+    int status = mexhost::call(function, 0, nullptr, 0, nullptr);
+    std::string printed = mexhost::end_capture();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(printed, std::string("Error using mexFunction\n") + E_NomfUse + "\n");
+  }
+}
+
+// |actual - expected| <= tolerance, where a NaN expects a NaN.
+void expect_close(double actual, double expected, double tolerance) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << actual;
+  } else if (tolerance == 0) {
+    EXPECT_EQ(actual, expected);
+  } else {
+    EXPECT_NEAR(actual, expected, tolerance);
+  }
 }
 
 // {type, params, x, eval, evalder}: the shapes at their characteristic points.
@@ -155,6 +209,8 @@ struct ShapeCase {
 
 TEST(Shapes, take_their_documented_values) {
   const double e1 = std::exp(-1.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   const std::vector<ShapeCase> cases = {
       {TRIMF, {0, 0.5, 1}, 0.25, 0.5, 2.0, 0},
       {TRIMF, {0, 0.5, 1}, 0.75, 0.5, -2.0, 0},
@@ -199,12 +255,63 @@ TEST(Shapes, take_their_documented_values) {
       {PSIGMF, {11, 0.25, -11, 0.75}, 0.5, 0.8834371051811184, 0.0, 1e-12},
       {CONSTMF, {1.0}, -7.0, 1.0, 0.0, 0},
       {CONSTMF, {0.25}, 1e9, 0.25, 0.0, 0},
+      // A missing measurement fires nothing: NaN in, NaN out, for every shape.
+      {BELLMF, {0.25, 2.5, 0.5}, nan, nan, nan, 0},
+      {CONSTMF, {1.0}, nan, nan, nan, 0},
+      {GAUSSMF, {0.5, 0.3}, nan, nan, nan, 0},
+      {GAUSS2MF, {0.45, 0.25, 0.55, 0.25}, nan, nan, nan, 0},
+      {PIMF, {0.05, 0.45, 0.55, 0.95}, nan, nan, nan, 0},
+      {PSIGMF, {11, 0.25, -11, 0.75}, nan, nan, nan, 0},
+      {SMF, {0.05, 0.45}, nan, nan, nan, 0},
+      {SMF, {0.5, 0.5}, nan, nan, nan, 0},
+      {SIGMF, {14, 0.25}, nan, nan, nan, 0},
+      {SIG2MF, {11, 0.25, 11, 0.75}, nan, nan, nan, 0},
+      {TRAPMF, {0.05, 0.45, 0.55, 0.95}, nan, nan, nan, 0},
+      {TRAP2MF, {0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1.0}, nan, nan, nan, 0},
+      {TRIMF, {0, 0.5, 1}, nan, nan, nan, 0},
+      {ZMF, {0.55, 0.95}, nan, nan, nan, 0},
+      {ZMF, {0.5, 0.5}, nan, nan, nan, 0},
+      // At the infinities: the shape's limit, and a derivative of 0.
+      {BELLMF, {0.25, 2.5, 0.5}, -inf, 0.0, 0.0, 0},
+      {BELLMF, {0.25, 2.5, 0.5}, inf, 0.0, 0.0, 0},
+      {BELLMF, {0.25, -1.0, 0.5}, inf, 1.0, 0.0, 0},
+      {BELLMF, {0.25, 0.0, 0.5}, -inf, 0.5, 0.0, 0},
+      {CONSTMF, {0.25}, -inf, 0.25, 0.0, 0},
+      {CONSTMF, {0.25}, inf, 0.25, 0.0, 0},
+      {GAUSSMF, {0.5, 0.3}, -inf, 0.0, 0.0, 0},
+      {GAUSSMF, {0.5, -0.3}, inf, 0.0, 0.0, 0},
+      {GAUSS2MF, {0.45, 0.25, 0.55, 0.25}, -inf, 0.0, 0.0, 0},
+      {GAUSS2MF, {0.45, 0.25, 0.55, 0.25}, inf, 0.0, 0.0, 0},
+      {PIMF, {0.05, 0.45, 0.55, 0.95}, -inf, 0.0, 0.0, 0},
+      {PIMF, {0.05, 0.45, 0.55, 0.95}, inf, 0.0, 0.0, 0},
+      {PSIGMF, {11, 0.25, -11, 0.75}, -inf, 0.0, 0.0, 0},
+      {PSIGMF, {11, 0.25, -11, 0.75}, inf, 0.0, 0.0, 0},
+      {PSIGMF, {0, 0.25, -11, 0.75}, -inf, 0.5, 0.0, 0},
+      {SMF, {0.05, 0.45}, -inf, 0.0, 0.0, 0},
+      {SMF, {0.05, 0.45}, inf, 1.0, 0.0, 0},
+      {SIGMF, {14, 0.25}, -inf, 0.0, 0.0, 0},
+      {SIGMF, {14, 0.25}, inf, 1.0, 0.0, 0},
+      {SIGMF, {-3, 0.5}, -inf, 1.0, 0.0, 0},
+      {SIGMF, {0, 0.5}, inf, 0.5, 0.0, 0},
+      {SIGMF, {0, 0.5}, -inf, 0.5, 0.0, 0},
+      {SIG2MF, {11, 0.25, 11, 0.75}, -inf, 0.0, 0.0, 0},
+      {SIG2MF, {11, 0.25, 11, 0.75}, inf, 0.0, 0.0, 0},
+      {SIG2MF, {11, 0.25, 0, 0.75}, inf, 0.5, 0.0, 0},
+      {TRAPMF, {0.05, 0.45, 0.55, 0.95}, -inf, 0.0, 0.0, 0},
+      {TRAPMF, {0.05, 0.45, 0.55, 0.95}, inf, 0.0, 0.0, 0},
+      {TRAP2MF, {0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1.0}, -inf, 0.0, 0.0, 0},
+      {TRAP2MF, {0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1.0}, inf, 0.0, 0.0, 0},
+      {TRIMF, {0, 0.5, 1}, -inf, 0.0, 0.0, 0},
+      {TRIMF, {0, 0.5, 1}, inf, 0.0, 0.0, 0},
+      {ZMF, {0.55, 0.95}, -inf, 1.0, 0.0, 0},
+      {ZMF, {0.55, 0.95}, inf, 0.0, 0.0, 0},
+      {ZMF, {0.5, 0.5}, -inf, 1.0, 0.0, 0},
   };
   for (ShapeCase const& c : cases) {
     SCOPED_TRACE(std::string(MF_NAMES[c.type]) + " at x = " + std::to_string(c.x));
     std::unique_ptr<Membership> mf = make(c.type, c.params);
-    EXPECT_NEAR(mf->eval(c.x), c.value, c.tolerance);
-    EXPECT_NEAR(mf->evalder(c.x), c.derivative, c.tolerance);
+    expect_close(mf->eval(c.x), c.value, c.tolerance);
+    expect_close(mf->evalder(c.x), c.derivative, c.tolerance);
   }
 }
 
@@ -248,6 +355,26 @@ TEST(Shapes, derivative_matches_central_difference_on_every_piece) {
       SCOPED_TRACE(std::string(MF_NAMES[c.type]) + " at x = " + std::to_string(x));
       double numeric = (mf->eval(x + h) - mf->eval(x - h)) / (2 * h);
       EXPECT_NEAR(mf->evalder(x), numeric, 1e-6 * (1 + std::fabs(numeric)));
+    }
+  }
+}
+
+// The combined call that the evaluations use gives exactly the two separate
+// ones, also off the shapes' pieces and at the special values.
+TEST(Shapes, value_and_derivative_together_equal_them_apart) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> points = {-inf, -3.0, -0.25, 0.0,  0.05, 0.1,  0.2, 0.25, 0.3, 0.45,
+                                      0.5,  0.55, 0.6,   0.75, 0.8,  0.95, 1.0, 1.7,  inf};
+  for (int t = 0; t < MF_TYPE_COUNT; ++t) {
+    std::unique_ptr<Membership> mf(createMF(static_cast<TYPE_MF>(t)));
+    for (double x : points) {
+      SCOPED_TRACE(std::string(MF_NAMES[t]) + " at x = " + std::to_string(x));
+      shapes::ValueSlope both = shapes::value_and_derivative(mf->type(), mf->parameters(), x);
+      if (t != NOMF) {
+        EXPECT_EQ(both.value, mf->eval(x));
+      }
+      EXPECT_EQ(both.value, shapes::value(mf->type(), mf->parameters(), x));
+      EXPECT_EQ(both.slope, mf->evalder(x));
     }
   }
 }
