@@ -1,8 +1,8 @@
-// The functions the host provides by name to mexCallMATLAB, and the field
-// names of the FIS structure they read and write.
+// The functions the host provides by name to mexCallMATLAB.
 #ifndef TSK_HOST_BUILTINS_H
 #define TSK_HOST_BUILTINS_H
 
+#include "fis_files.h"
 #include "mex.h"
 
 namespace mexhost {
@@ -11,13 +11,6 @@ namespace mexhost {
 void readfis(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 // writefis(fis, filename): writes a FIS structure as a FIS file.
 void writefis(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-
-inline const char* const kFisFields[] = {"name",         "type",      "andMethod", "orMethod",
-                                         "defuzzMethod", "impMethod", "aggMethod", "input",
-                                         "output",       "rule"};
-inline const char* const kVariableFields[] = {"name", "range", "mf"};
-inline const char* const kMfFields[] = {"name", "type", "params"};
-inline const char* const kRuleFields[] = {"antecedent", "consequent", "weight", "connection"};
 
 }  // namespace mexhost
 

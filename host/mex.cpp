@@ -19,11 +19,13 @@ namespace {
 // Thrown by mexErrMsgTxt and fail(); caught only by the call boundary. Not a
 // std::exception, so no handler for those can swallow it.
 struct CallEnded {
+  std::string identifier;
   std::string message;
   bool quiet;  // the ended function printed its own report
 };
 
 int call_depth = 0;                 // call boundaries currently running
+mexhost::CallError latest_error;    // of the latest call ended by an error
 std::vector<std::string> captures;  // open captures, innermost last
 
 std::map<std::string, mexhost::MexFunction>& registered() {
@@ -71,13 +73,13 @@ void emit(const std::string& text) {
   std::fflush(stdout);
 }
 
-[[noreturn]] void end_call(const char* message, bool quiet) {
+[[noreturn]] void end_call(const char* identifier, const char* message, bool quiet) {
   if (call_depth == 0) {
     std::fprintf(stderr, "Error outside a MEX call: %s\n", message);
     std::fflush(stderr);
     std::abort();
   }
-  throw CallEnded{message, quiet};
+  throw CallEnded{identifier, message, quiet};
 }
 
 void destroy_slots(mxArray* plhs[], int slots) {
@@ -106,7 +108,18 @@ int mexPrintf(const char* format, ...) {
   return static_cast<int>(text.size());
 }
 
-void mexErrMsgTxt(const char* message) { end_call(message ? message : "", false); }
+void mexErrMsgTxt(const char* message) { end_call("", message ? message : "", false); }
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  std::string message;
+  if (format) {
+    va_list args;
+    va_start(args, format);
+    message = vformat(format, args);
+    va_end(args);
+  }
+  end_call(identifier ? identifier : "", message.c_str(), false);
+}
 
 void mexSetTrapFlag(int) {}
 
@@ -158,6 +171,7 @@ int call(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
   for (int i = 0; i < slots; ++i) plhs[i] = nullptr;
 
   std::string report;
+  if (call_depth == 0) latest_error = CallError{};
   try {
     DepthGuard depth;
     fn(nlhs, plhs, nrhs, prhs);
@@ -169,6 +183,7 @@ int call(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
       return 1;
     }
     report = ended.message;
+    latest_error = CallError{ended.identifier, ended.message};
   } catch (const std::bad_alloc&) {
     report = "Out of memory.";
   } catch (const std::exception& e) {
@@ -181,7 +196,9 @@ int call(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
   return 1;
 }
 
-void fail() { end_call("a host function failed", true); }
+void fail() { end_call("", "a host function failed", true); }
+
+const CallError& last_error() { return latest_error; }
 
 void register_function(const std::string& name, MexFunction fn) {
   if (fn)

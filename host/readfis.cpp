@@ -4,14 +4,13 @@
 // The reader is liberal in what the toolboxes are liberal in: blank lines,
 // comment lines starting with % or #, blanks around '=' and between tokens,
 // LF or CR LF line ends, keys and section names in any letter case, sections
-// in any order, unknown keys (Version among them) ignored. Everything else that
-// does not fit the format refuses the file with one line,
-// "readfis: FILE:LINE: WHAT" (or "readfis: FILE: WHAT" for the file as a
-// whole), and the call fails. Counts must agree with what the file holds,
-// so no count makes the reader allocate more than the file's size suggests.
-// Rule indices are whole numbers in int range, and consequent indices are not
-// negative; whether they name existing membership functions is for the reader
-// of the structure to check.
+// in any order, unknown keys ignored (Version is kept only for the toolkit's
+// layout). Everything else that does not fit the format refuses the file with
+// what is wrong, "FILE:LINE: WHAT" (or "FILE: WHAT" for the file as a whole).
+// Counts must agree with what the file holds, so no count makes the reader
+// allocate more than the file's size suggests. Rule indices are whole numbers
+// in int range, and consequent indices are not negative; whether they name
+// existing membership functions is for the reader of the structure to check.
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -25,9 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "builtins.h"
+#include "fis_files.h"
 #include "mex.h"
-#include "mex_host.h"
 
 namespace mexhost {
 namespace {
@@ -179,8 +177,14 @@ struct Rule {
   double weight = 0.0, connection = 0.0;
 };
 
+struct Real {
+  double value = 0.0;
+  int line = 0;  // 0: not given
+};
+
 struct Model {
   int system_line = 0;
+  Real version;
   Text name, type, and_method, or_method, imp_method, agg_method, defuzz_method;
   Count num_inputs, num_outputs, num_rules;
   std::map<int, Variable> inputs, outputs;  // by section number
@@ -233,6 +237,9 @@ void system_entry(Model& m, std::string_view key, std::string_view value, int li
     if (same_word(key, k.key)) return set_text(&(m.*k.slot), k.key, value, line);
   for (const CountKey& k : counts)
     if (same_word(key, k.key)) return set_count(&(m.*k.slot), k.key, value, line);
+  // Kept for the toolkit's layout only: the first one that is a number.
+  if (same_word(key, "Version") && !m.version.line && parse_real(trim(value), &m.version.value))
+    m.version.line = line;
 }
 
 // MFk='name':'type',[params]
@@ -491,6 +498,11 @@ std::string read_file(const std::string& name) {
 
 // --- Building the structure ---
 
+struct ArrayDeleter {
+  void operator()(mxArray* array) const { mxDestroyArray(array); }
+};
+using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+
 mxArray* made(mxArray* array) {
   if (!array) throw std::bad_alloc();
   return array;
@@ -536,8 +548,15 @@ mxArray* variables(const std::map<int, Variable>& list) {
   return out.release();
 }
 
-Array build(const Model& m) {
-  Array fis = structs(1, kFisFields);
+const char* const kToolkitFields[] = {"name",     "type",      "version",   "andMethod",
+                                      "orMethod", "impMethod", "aggMethod", "defuzzMethod",
+                                      "input",    "output",    "rule"};
+
+Array build(const Model& m, FisLayout layout) {
+  Array fis = layout == FisLayout::toolkit ? structs(1, kToolkitFields) : structs(1, kFisFields);
+  if (layout == FisLayout::toolkit)
+    put(fis.get(), 0, "version",
+        made(mxCreateDoubleScalar(m.version.line ? m.version.value : 1.0)));
   put(fis.get(), 0, "name", text(m.name.value));
   put(fis.get(), 0, "type", text(m.type.value));
   put(fis.get(), 0, "andMethod", text(m.and_method.value));
@@ -558,41 +577,17 @@ Array build(const Model& m) {
   return fis;
 }
 
-// The text of a char array without NUL characters, or false.
-bool file_name(const mxArray* array, std::string* out) {
-  if (!mxIsChar(array)) return false;
-  std::string buffer(mxGetNumberOfElements(array) + 1, '\0');
-  if (mxGetString(array, &buffer[0], buffer.size()) != 0) return false;
-  buffer.pop_back();
-  if (buffer.find('\0') != std::string::npos) return false;
-  *out = std::move(buffer);
-  return true;
-}
-
 }  // namespace
 
-void readfis(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  std::string name;
-  if (nrhs != 1 || !file_name(prhs[0], &name)) {
-    mexPrintf("readfis: expected one argument, the file name as text\n");
-    fail();
-  }
-  if (nlhs > 1) {
-    mexPrintf("readfis: gives one result, not %d\n", nlhs);
-    fail();
-  }
-  Model model;
+mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* error) {
   try {
-    model = parse(read_file(name));
+    Model model = parse(read_file(name));
     check(model);
+    return build(model, layout).release();
   } catch (const Malformed& m) {
-    if (m.line > 0)
-      mexPrintf("readfis: %s:%d: %s\n", name.c_str(), m.line, m.what.c_str());
-    else
-      mexPrintf("readfis: %s: %s\n", name.c_str(), m.what.c_str());
-    fail();
+    *error = name + (m.line > 0 ? ":" + std::to_string(m.line) : std::string()) + ": " + m.what;
+    return nullptr;
   }
-  plhs[0] = build(model).release();
 }
 
 }  // namespace mexhost

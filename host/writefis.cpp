@@ -2,8 +2,8 @@
 // fuzzy toolboxes read.
 //
 // The whole structure is checked and the text made before the file is
-// touched; a structure that lacks what the file needs is refused with one
-// line, "writefis: WHAT", and the call fails. The text goes to a temporary
+// touched; a structure that lacks what the file needs is refused with what
+// is wrong. The text goes to a temporary
 // file beside the target, which then replaces the target, so a failed write
 // never leaves a damaged file behind. Bytes are written as they are (LF line
 // ends on every system). Every real is written in the shortest form that
@@ -19,9 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "builtins.h"
+#include "fis_files.h"
 #include "mex.h"
-#include "mex_host.h"
 
 namespace mexhost {
 namespace {
@@ -183,20 +182,13 @@ void write_file(const std::string& name, const std::string& bytes) {
 
 }  // namespace
 
-void writefis(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
+bool write_fis_file(const mxArray* fis, const std::string& name, std::string* error) {
   try {
-    if (nrhs != 2) refuse("expected two arguments, the FIS structure and the file name");
-    if (nlhs > 0) refuse("gives no result");
-    std::string name;
-    if (!mxIsChar(prhs[1])) refuse("the file name must be text");
-    name.resize(mxGetNumberOfElements(prhs[1]) + 1);
-    mxGetString(prhs[1], &name[0], name.size());
-    name.pop_back();
-    if (name.find('\0') != std::string::npos) refuse("the file name must be text");
-    write_file(name, fis_text(prhs[0]));
+    write_file(name, fis_text(fis));
+    return true;
   } catch (const Refused& r) {
-    mexPrintf("writefis: %s\n", r.what.c_str());
-    fail();
+    *error = r.what;
+    return false;
   }
 }
 

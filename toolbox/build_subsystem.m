@@ -26,13 +26,12 @@ end
 % The library's sources, shared by both MEX functions; each gateway source
 % holds the mexFunction of one variant.
 sources = {};
-for folder = {'model', 'algorithms'}
+for folder = {'model', 'algorithms', 'matlab'}
   files = dir(fullfile(root, folder{1}, '*.cpp'));
   for k = 1:numel(files)
     sources{end + 1} = fullfile(root, folder{1}, files(k).name); %#ok<AGROW>
   end
 end
-sources{end + 1} = fullfile(root, 'matlab', 'aux_matlab.cpp');
 
 % mex writes its result into the current folder.
 previous = pwd;

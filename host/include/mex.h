@@ -43,6 +43,10 @@ typedef char mxChar;
 int mexPrintf(const char* format, ...);
 /* Ends the current MEX call; does not return. */
 [[noreturn]] void mexErrMsgTxt(const char* message);
+/* Ends the current MEX call with an error that carries an identifier
+   ("component:mnemonic"); the message is a printf-style format. Does not
+   return. */
+[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
 /* 0 on success; non-zero for an unknown function or a failed call. */
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
 /* In MATLAB and Octave an error inside a function called by mexCallMATLAB

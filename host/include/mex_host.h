@@ -57,6 +57,15 @@ class Capture {
 int call(MexFunction fn, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
          const char* name = "mexFunction");
 
+// The identifier and message of the error that ended the latest call ended by
+// mexErrMsgIdAndTxt or mexErrMsgTxt (whose identifier is ""), at any depth
+// of calls; both are cleared when an outermost call boundary starts a call.
+struct CallError {
+  std::string identifier;
+  std::string message;
+};
+const CallError& last_error();
+
 // Ends the current call with a failure status and no report of the host's own:
 // for a function that has already printed its report. Outside any call
 // boundary, as for mexErrMsgTxt, the message goes to standard error and the

@@ -139,6 +139,32 @@ TEST(CallBoundary, failures_and_their_reports) {
   }
 }
 
+void ends_with_identifier(int, mxArray* plhs[], int, const mxArray*[]) {
+  FrameObject object;
+  plhs[0] = mxCreateString("half done");
+  mexErrMsgIdAndTxt("tsk:model", "%s has %d outputs, not %s", "plant.fis", 2, "100%");
+}
+
+TEST(CallBoundary, an_error_with_an_identifier_ends_the_call_and_keeps_both) {
+  frame_object_destroyed = false;
+  mxArray* plhs[1];
+  Capture capture;
+  EXPECT_EQ(mexhost::call(ends_with_identifier, 1, plhs, 0, nullptr, "tskeval"), 1);
+  EXPECT_EQ(capture.text(), "Error using tskeval\nplant.fis has 2 outputs, not 100%\n");
+  EXPECT_EQ(plhs[0], nullptr);
+  EXPECT_TRUE(frame_object_destroyed);
+  EXPECT_EQ(mexhost::last_error().identifier, "tsk:model");
+  EXPECT_EQ(mexhost::last_error().message, "plant.fis has 2 outputs, not 100%");
+
+  // mexErrMsgTxt has no identifier; a call that returns clears both.
+  EXPECT_EQ(mexhost::call(fills_then_ends, 1, plhs, 0, nullptr), 1);
+  EXPECT_EQ(mexhost::last_error().identifier, "");
+  EXPECT_EQ(mexhost::last_error().message, "Invalid model: 100% wrong.");
+  EXPECT_EQ(mexhost::call(fills_and_returns, 1, plhs, 0, nullptr), 0);
+  mxDestroyArray(plhs[0]);
+  EXPECT_EQ(mexhost::last_error().message, "");
+}
+
 TEST(CallBoundary, a_result_left_unfilled_is_null_and_no_failure) {
   mxArray* plhs[1];
   EXPECT_EQ(mexhost::call(fills_nothing, 1, plhs, 0, nullptr), 0);
@@ -156,6 +182,7 @@ TEST(CallBoundary, a_call_after_an_ended_call_starts_afresh) {
 TEST(CallBoundaryDeathTest, error_message_outside_any_call_aborts) {
   EXPECT_DEATH(mexErrMsgTxt("no call running"), "Error outside a MEX call: no call running");
   EXPECT_DEATH(mexhost::fail(), "Error outside a MEX call");
+  EXPECT_DEATH(mexErrMsgIdAndTxt("tsk:file", "no %s", "call"), "Error outside a MEX call: no call");
 }
 
 TEST(MexCallMATLAB, unknown_name_fails_with_a_report) {

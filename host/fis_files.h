@@ -1,0 +1,45 @@
+// FIS files read into and written from FIS structures. Beside the host's
+// readfis and writefis, which call these, a MEX file may compile them in:
+// they use only the mx and mex operations of "mex.h" and raise nothing.
+#ifndef TSK_HOST_FIS_FILES_H
+#define TSK_HOST_FIS_FILES_H
+
+#include <memory>
+#include <string>
+
+#include "mex.h"
+
+namespace mexhost {
+
+// The field names of the FIS structure, at each level.
+inline const char* const kFisFields[] = {"name",         "type",      "andMethod", "orMethod",
+                                         "defuzzMethod", "impMethod", "aggMethod", "input",
+                                         "output",       "rule"};
+inline const char* const kVariableFields[] = {"name", "range", "mf"};
+inline const char* const kMfFields[] = {"name", "type", "params"};
+inline const char* const kRuleFields[] = {"antecedent", "consequent", "weight", "connection"};
+
+// The top-level fields of the structure read.
+enum class FisLayout {
+  // name, type, andMethod, orMethod, defuzzMethod, impMethod, aggMethod,
+  // input, output, rule: the host's readfis.
+  host,
+  // name, type, version, andMethod, orMethod, impMethod, aggMethod,
+  // defuzzMethod, input, output, rule: what the fuzzy-logic-toolkit's readfis
+  // returns (version is the file's Version, 1 when the file has none).
+  toolkit,
+};
+
+// The FIS structure of the file, the caller's to destroy; null when the file
+// cannot be read or does not fit the format, with *error set to
+// "FILE:LINE: WHAT" (or "FILE: WHAT" for the file as a whole).
+mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* error);
+
+// Writes the FIS structure as a FIS file; false, with *error set to what is
+// wrong (and the file left as it was), when the structure lacks what the file
+// needs or the file cannot be written.
+bool write_fis_file(const mxArray* fis, const std::string& name, std::string* error);
+
+}  // namespace mexhost
+
+#endif

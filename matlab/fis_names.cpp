@@ -1,0 +1,63 @@
+// Names and ranges of a FIS structure.
+#include "fis_names.h"
+
+namespace {
+
+const mxArray* fieldOf(const mxArray* structure, size_t index, const char* name) {
+  if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure))
+    return nullptr;
+  int number = mxGetFieldNumber(structure, name);
+  return number < 0 ? nullptr : mxGetFieldByNumber(structure, index, number);
+}
+
+std::string textOf(const mxArray* value) {
+  if (value == nullptr || !mxIsChar(value)) return {};
+  std::string text(mxGetNumberOfElements(value) + 1, '\0');
+  if (mxGetString(value, &text[0], text.size()) != 0) return {};
+  text.resize(text.find('\0'));  // a name holding NUL is cut there
+  return text;
+}
+
+bool isStructList(const mxArray* value) {
+  return value == nullptr || mxIsStruct(value) || mxIsEmpty(value);
+}
+
+std::vector<NamedVariable> variablesOf(const mxArray* list) {
+  std::vector<NamedVariable> variables;
+  if (list == nullptr || !mxIsStruct(list)) return variables;
+  variables.resize(mxGetNumberOfElements(list));
+  for (size_t v = 0; v < variables.size(); ++v) {
+    variables[v].name = textOf(fieldOf(list, v, "name"));
+    const mxArray* range = fieldOf(list, v, "range");
+    if (range != nullptr && mxIsDouble(range) && !mxIsComplex(range) &&
+        mxGetNumberOfElements(range) >= 2) {
+      variables[v].min = mxGetPr(range)[0];
+      variables[v].max = mxGetPr(range)[1];
+    }
+  }
+  return variables;
+}
+
+}  // namespace
+
+int readFisNames(const mxArray* fis, FisNames& names) {
+  names = FisNames{};
+  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) != 1) return 0;
+  const mxArray* inputs = fieldOf(fis, 0, "input");
+  const mxArray* outputs = fieldOf(fis, 0, "output");
+  if (!isStructList(inputs) || !isStructList(outputs)) return 0;
+  names.name = textOf(fieldOf(fis, 0, "name"));
+  names.inputs = variablesOf(inputs);
+  names.outputs = variablesOf(outputs);
+  return 1;
+}
+
+std::vector<std::string> variableLabels(const std::vector<NamedVariable>& variables,
+                                        const char* prefix) {
+  std::vector<std::string> labels;
+  labels.reserve(variables.size());
+  for (size_t v = 0; v < variables.size(); ++v)
+    labels.push_back(variables[v].name.empty() ? prefix + std::to_string(v + 1)
+                                               : variables[v].name);
+  return labels;
+}

@@ -1,0 +1,75 @@
+#include "matlab/fis_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fis_builder.h"
+#include "model/constants.h"
+
+using namespace fistest;
+using mexhost::Array;
+
+namespace {
+
+Fis twoInOneOut() {
+  Fis fis;
+  fis.input = {{{0.0, 40.0}, {{"trimf", {0, 1, 2}}}}, {{-1.0, 1.0}, {{"trimf", {0, 1, 2}}}}};
+  fis.output = {{{5.0, 6.0}, {{"linear", {1, 2, 3}}}}};
+  fis.rule = {{{1, 1}, {1}}};
+  return fis;
+}
+
+TEST(FisNames, reads_the_names_and_ranges_the_structure_gives) {
+  Array fis = toStruct(twoInOneOut());  // names test, in1, in2, out1
+  FisNames names;
+  ASSERT_EQ(readFisNames(fis.get(), names), 1);
+  EXPECT_EQ(names.name, "test");
+  ASSERT_EQ(names.inputs.size(), 2u);
+  ASSERT_EQ(names.outputs.size(), 1u);
+  EXPECT_EQ(names.inputs[0].name, "in1");
+  EXPECT_EQ(names.inputs[1].name, "in2");
+  EXPECT_EQ(names.outputs[0].name, "out1");
+  EXPECT_EQ(names.inputs[0].min, 0.0);
+  EXPECT_EQ(names.inputs[0].max, 40.0);
+  EXPECT_EQ(names.outputs[0].min, 5.0);
+  EXPECT_EQ(names.outputs[0].max, 6.0);
+}
+
+TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_default_range) {
+  Array fis = toStruct(twoInOneOut(), {"input.name", "output.range"});
+  replace(mxGetField(fis.get(), 0, "input"), 1, "range", doubleRow({3.0}));
+  replace(fis.get(), 0, "name", mxCreateDoubleScalar(7.0));
+  FisNames names;
+  ASSERT_EQ(readFisNames(fis.get(), names), 1);
+  EXPECT_EQ(names.name, "");
+  EXPECT_EQ(names.inputs[0].name, "");
+  EXPECT_EQ(names.inputs[0].max, 40.0);
+  EXPECT_EQ(names.inputs[1].min, -100.0);  // one value is not a range
+  EXPECT_EQ(names.inputs[1].max, 100.0);
+  EXPECT_EQ(names.outputs[0].name, "out1");
+  EXPECT_EQ(names.outputs[0].min, -100.0);
+  EXPECT_EQ(variableLabels(names.inputs, U_FISInput),
+            (std::vector<std::string>{"Input1", "Input2"}));
+  EXPECT_EQ(variableLabels(names.outputs, U_FISOutput), (std::vector<std::string>{"out1"}));
+}
+
+TEST(FisNames, refuses_what_is_not_a_fis_structure_and_clears_the_names) {
+  Array number(mxCreateDoubleScalar(1.0));
+  Array notList = toStruct(twoInOneOut());
+  replace(notList.get(), 0, "output", mxCreateString("x"));
+  Array empty = toStruct(Fis{});  // no inputs, outputs or rules: still a structure
+  FisNames names;
+  names.name = "stale";
+  EXPECT_EQ(readFisNames(number.get(), names), 0);
+  EXPECT_EQ(names.name, "");
+  EXPECT_EQ(readFisNames(nullptr, names), 0);
+  EXPECT_EQ(readFisNames(notList.get(), names), 0);
+  EXPECT_TRUE(names.inputs.empty());
+  EXPECT_EQ(readFisNames(empty.get(), names), 1);
+  EXPECT_TRUE(names.inputs.empty());
+  EXPECT_TRUE(names.outputs.empty());
+}
+
+}  // namespace
