@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text_file.h"
@@ -308,7 +309,7 @@ int TXT2System(char const* path, System& model) {
     file.reset();
     System read(content.n_in, content.n_out, content.rule_counts.data());
     if (!buildModel(content, read)) return 0;
-    model = read;
+    model = std::move(read);
     return 1;
   } catch (std::bad_alloc const&) {
     // A file larger than the memory the process can have.

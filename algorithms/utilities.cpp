@@ -2,6 +2,7 @@
 #include "utilities.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "mex.h"
@@ -29,7 +30,7 @@ int subSystem(System& source, System& result, int n, int* outputs, int* rules) {
     if (!reduced.write_Rule(*rule, count[o], o)) return 1;
     ++count[o];
   }
-  result = reduced;
+  result = std::move(reduced);
   return 0;
 }
 

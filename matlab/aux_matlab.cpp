@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../algorithms/utilities.h"
@@ -489,7 +490,7 @@ int FIS2System(const mxArray* fis, System& model) {
   System read;
   read.initialize(lists.nIn, lists.nOut, counts.data());
   if (!copyRanges(lists, read) || !placeRules(lists, read)) return 0;
-  model = read;
+  model = std::move(read);
   return 1;
 }
 

@@ -1,6 +1,8 @@
 // One TSK rule: an owned membership function per input and its coefficients.
 #include "rule.h"
 
+#include <utility>
+
 #include "mex.h"
 
 Rule::Rule() : num_inputs(0) {}
@@ -14,7 +16,23 @@ Rule& Rule::operator=(Rule const& other) {
   return *this;
 }
 
+Rule::Rule(Rule&& other) noexcept : num_inputs(0) { take_from(other); }
+
+Rule& Rule::operator=(Rule&& other) noexcept {
+  if (this != &other) take_from(other);
+  return *this;
+}
+
 Rule::~Rule() = default;
+
+void Rule::take_from(Rule& other) noexcept {
+  num_inputs = other.num_inputs;
+  tsk = std::move(other.tsk);
+  antecedent = std::move(other.antecedent);
+  other.num_inputs = 0;
+  other.tsk.clear();
+  other.antecedent.clear();
+}
 
 // An empty slot of other stays empty in the copy.
 void Rule::copy_from(Rule const& other) {

@@ -13,6 +13,9 @@ class Rule {
   explicit Rule(int n);
   Rule(Rule const& other);
   Rule& operator=(Rule const& other);
+  // Take other's functions and coefficients; other is left as made by Rule().
+  Rule(Rule&& other) noexcept;
+  Rule& operator=(Rule&& other) noexcept;
   ~Rule();
 
   // n inputs, n+1 coefficients (all 0.0) and n empty function slots.
@@ -39,6 +42,7 @@ class Rule {
 
  private:
   void copy_from(Rule const& other);
+  void take_from(Rule& other) noexcept;
   static Membership* function_out_of_range();
   static double coefficient_out_of_range();
 

@@ -1,6 +1,8 @@
 // A TSK model: counts, ranges and the rules of every output.
 #include "system.h"
 
+#include <utility>
+
 #include "mex.h"
 
 namespace {
@@ -21,7 +23,33 @@ System& System::operator=(System const& other) {
   return *this;
 }
 
+System::System(System&& other) noexcept : num_inputs(0), num_outputs(0) { take_from(other); }
+
+System& System::operator=(System&& other) noexcept {
+  if (this != &other) take_from(other);
+  return *this;
+}
+
 System::~System() = default;
+
+void System::take_from(System& other) noexcept {
+  num_inputs = other.num_inputs;
+  num_outputs = other.num_outputs;
+  num_rules = std::move(other.num_rules);
+  in_mins = std::move(other.in_mins);
+  in_maxs = std::move(other.in_maxs);
+  out_mins = std::move(other.out_mins);
+  out_maxs = std::move(other.out_maxs);
+  rule_sets = std::move(other.rule_sets);
+  other.num_inputs = 0;
+  other.num_outputs = 0;
+  other.num_rules.clear();
+  other.in_mins.clear();
+  other.in_maxs.clear();
+  other.out_mins.clear();
+  other.out_maxs.clear();
+  other.rule_sets.clear();
+}
 
 // Negative counts are taken as 0.
 void System::size(int inputs, int outputs, int const* rules) {

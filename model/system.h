@@ -13,6 +13,10 @@ class System {
   System(int inputs, int outputs, int* rules);
   System(System const& other);
   System& operator=(System const& other);
+  // Take other's contents without copying them; other is left an empty
+  // model, as made by System(). Rule pointers into other now point into this.
+  System(System&& other) noexcept;
+  System& operator=(System&& other) noexcept;
   ~System();
 
   // Does nothing when inputs or outputs is 0.
@@ -50,6 +54,7 @@ class System {
   Rule* rule_out_of_range(int o) const;
   void size(int inputs, int outputs, int const* rules);
   void copy_from(System const& other);
+  void take_from(System& other) noexcept;
 
   int num_inputs;
   int num_outputs;

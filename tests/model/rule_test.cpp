@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "mex_host.h"
 
 namespace {
@@ -131,6 +133,25 @@ TEST(Rule, copying_keeps_an_empty_slot_empty) {
   EXPECT_EQ(copy.read_function(1), nullptr);
   EXPECT_EQ(copy.read_function(2)->type(), TRIMF);
   EXPECT_EQ(copy.test(), 0);
+}
+
+TEST(Rule, moving_hands_over_the_functions_and_leaves_an_empty_rule) {
+  Rule source = complete_rule(2, TRIMF);
+  Membership* function = source.read_function(1);
+  Rule moved(std::move(source));
+  EXPECT_EQ(moved.read_function(1), function);
+  EXPECT_EQ(moved.read_TSK(2), 2.5);
+  EXPECT_EQ(source.n_inputs(), 0);
+  EXPECT_EQ(source.test(), 0);
+
+  Rule target = complete_rule(4, GAUSSMF);
+  target = std::move(moved);
+  EXPECT_EQ(target.n_inputs(), 2);
+  EXPECT_EQ(target.read_function(1), function);
+  EXPECT_EQ(moved.n_inputs(), 0);
+  source.initialize(1);  // a moved-from rule is used again like a new one
+  EXPECT_EQ(source.change_function(SMF, 0), 1);
+  EXPECT_EQ(source.test(), 1);
 }
 
 }  // namespace

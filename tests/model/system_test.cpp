@@ -153,6 +153,41 @@ TEST(System, assignment_is_deep_and_carries_ranges) {
   EXPECT_EQ(std::as_const(source).in_min(0), -1.0);
 }
 
+// Moving hands the very rules over (no copy is made) and leaves an empty
+// model that can be used again.
+TEST(System, moving_hands_over_the_rules_and_leaves_an_empty_model) {
+  int source_rules[] = {1, 2};
+  System source(2, 2, source_rules);
+  fill(source, TRIMF);
+  double lo[] = {-1, -2};
+  source.in_min(lo);
+  Rule* rule = source.read_Rule(1, 1);
+
+  System moved(std::move(source));
+  EXPECT_EQ(moved.read_Rule(1, 1), rule);
+  EXPECT_EQ(moved.inputs(), 2);
+  EXPECT_EQ(moved.rules(1), 2);
+  EXPECT_EQ(moved.in_min(1), -2.0);
+  EXPECT_EQ(moved.test(), 1);
+  EXPECT_EQ(source.inputs(), 0);
+  EXPECT_EQ(source.outputs(), 0);
+  EXPECT_EQ(source.test(), 0);
+
+  int target_rules[] = {3};
+  System target(4, 1, target_rules);
+  target = std::move(moved);
+  EXPECT_EQ(target.read_Rule(1, 1), rule);
+  EXPECT_EQ(target.outputs(), 2);
+  EXPECT_EQ(moved.outputs(), 0);
+  System& self = target;
+  target = std::move(self);
+  EXPECT_EQ(target.read_Rule(1, 1), rule);
+
+  source = target;  // a moved-from model takes a copy like any other
+  EXPECT_EQ(source.rules(0), 1);
+  EXPECT_NE(source.read_Rule(1, 1), rule);
+}
+
 TEST(System, output_without_rules_is_allowed) {
   int rules[] = {0};
   System model(2, 1, rules);
