@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,26 @@ namespace {
 // A double's exact decimal value has at most 767 significant digits and "%g"
 // drops trailing zeros, so any larger precision prints the same text.
 constexpr int kMaxPrecision = 800;
+// The precision that asks for each number's shortest form that reads back exactly.
+constexpr int kShortestForm = -1000;
 
 // Appends value in format, one "%.*g" conversion with the given precision.
 void append(std::string& text, char const* format, int precision, double value) {
   char buffer[kMaxPrecision + 32];
+  if (precision == kShortestForm) {
+    // The shortest text among the precisions that read back exactly (10,
+    // not 1e+01); 17 significant digits read back every double.
+    std::size_t shortest = sizeof buffer;
+    for (int p = 17; p >= 1; --p) {
+      const int n = std::snprintf(buffer, sizeof buffer, "%.*g", p, value);
+      if (n > 0 && static_cast<std::size_t>(n) <= shortest &&
+          std::strtod(buffer, nullptr) == value) {
+        shortest = static_cast<std::size_t>(n);
+        precision = p;
+      }
+    }
+    if (precision == kShortestForm) precision = 17;  // NaN reads back as no number equals it
+  }
   int n = std::snprintf(buffer, sizeof buffer, format, precision, value);
   if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
 }
@@ -60,10 +77,10 @@ bool listRule(std::string& text, Rule& rule, int n_in, std::vector<std::string> 
 
 }  // namespace
 
-int printSystem(char const* path, System const& model, char const* const* input_names,
+namespace {
+
+int list_system(char const* path, System const& model, char const* const* input_names,
                 char const* const* output_names, int precision) {
-  // A negative precision acts as if none were given: 6 digits.
-  precision = std::min(precision, kMaxPrecision);
   int n_in = model.inputs();
   int n_out = model.outputs();
   std::vector<std::string> inputs = labels(n_in, input_names, U_FISInput);
@@ -80,4 +97,18 @@ int printSystem(char const* path, System const& model, char const* const* input_
     }
   }
   return writeTextFile(path, text);
+}
+
+}  // namespace
+
+int printSystem(char const* path, System const& model, char const* const* input_names,
+                char const* const* output_names, int precision) {
+  // A negative precision acts as if none were given: 6 digits.
+  precision = precision < 0 ? -1 : std::min(precision, kMaxPrecision);
+  return list_system(path, model, input_names, output_names, precision);
+}
+
+int print_system_shortest(char const* path, System const& model, char const* const* input_names,
+                          char const* const* output_names) {
+  return list_system(path, model, input_names, output_names, kShortestForm);
 }

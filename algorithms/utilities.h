@@ -56,5 +56,8 @@ int TXT2System(char const* path, System& model);
 // Readable IF-THEN listing; names may be null for the default labels.
 int printSystem(char const* path, System const& model, char const* const* input_names,
                 char const* const* output_names, int precision);
+// The same listing with each number in its shortest form that reads back exactly.
+int print_system_shortest(char const* path, System const& model, char const* const* input_names,
+                          char const* const* output_names);
 
 #endif

@@ -91,6 +91,11 @@ bool parse_matrix(const std::string& text, Matrix& matrix) {
 
 bool parse_args(int argc, const char* const* argv, const std::set<std::string>& valued, Args& args,
                 std::string& error) {
+  return parse_args(argc, argv, valued, {}, args, error);
+}
+
+bool parse_args(int argc, const char* const* argv, const std::set<std::string>& valued,
+                const std::set<std::string>& switches, Args& args, std::string& error) {
   bool options_done = false;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
@@ -108,6 +113,17 @@ bool parse_args(int argc, const char* const* argv, const std::set<std::string>& 
     }
     const std::size_t equals = a.compare(0, 2, "--") == 0 ? a.find('=') : std::string::npos;
     const std::string name = a.substr(0, equals);
+    if (equals != std::string::npos && switches.count(name) != 0) {
+      error = "option '" + name + "' takes no value";
+      return false;
+    }
+    if (switches.count(name) != 0) {
+      if (!args.switches.insert(name).second) {
+        error = "option '" + name + "' given twice";
+        return false;
+      }
+      continue;
+    }
     if (valued.count(name) == 0) {
       error = "unknown option '" + name + "'";
       return false;
@@ -132,5 +148,7 @@ const std::string* option(const Args& args, const char* name) {
   const auto found = args.options.find(name);
   return found == args.options.end() ? nullptr : &found->second;
 }
+
+bool has_switch(const Args& args, const char* name) { return args.switches.count(name) != 0; }
 
 }  // namespace cli

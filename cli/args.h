@@ -37,18 +37,24 @@ bool parse_matrix(const std::string& text, Matrix& matrix);
 // The options and positional arguments of one verb. An argument starting with
 // '-' is an option, unless it is "-" alone or looks like a negative number
 // ("-1", "-.5"); "--" ends the options. Options named in valued take a value,
-// either "--name=value" or the next argument; "-h" and "--help" set help.
+// either "--name=value" or the next argument; options named in switches take
+// none; "-h" and "--help" set help.
 struct Args {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;
+  std::set<std::string> switches;
   bool help = false;
 };
 // false, with error set, for an unknown or repeated option or a missing value.
+bool parse_args(int argc, const char* const* argv, const std::set<std::string>& valued,
+                const std::set<std::string>& switches, Args& args, std::string& error);
 bool parse_args(int argc, const char* const* argv, const std::set<std::string>& valued, Args& args,
                 std::string& error);
 
 // The value of the option called name, or null when it is not given.
 const std::string* option(const Args& args, const char* name);
+// Whether the switch called name is given.
+bool has_switch(const Args& args, const char* name);
 
 }  // namespace cli
 

@@ -1,6 +1,7 @@
-// tsk eval: a model's outputs at rows of points.
-#include <algorithm>
+// tsk eval: a model's outputs at rows of points, read and written block by
+// block, so that a pipe sees each result as soon as its row has come.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,46 +9,17 @@
 
 #include "algorithms/utilities.h"
 #include "cli/args.h"
+#include "cli/evaluation.h"
+#include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/models.h"
 #include "cli/output.h"
+#include "cli/points.h"
 #include "cli/verbs.h"
 
 namespace cli {
 
 namespace {
-
-// The points of eval, one row at a time.
-class Points {
- public:
-  explicit Points(const std::string* path)
-      : name_(path && *path != "-" ? *path : "standard input"),
-        file_(path && *path != "-" ? std::fopen(path->c_str(), "r") : stdin) {}
-  ~Points() {
-    if (file_ && file_ != stdin) std::fclose(file_);
-  }
-  Points(const Points&) = delete;
-  Points& operator=(const Points&) = delete;
-
-  std::FILE* file() const { return file_; }
-  const std::string& name() const { return name_; }
-  std::string where() const { return name_ + ":" + std::to_string(line_); }
-  // The next row that is not blank; false at the end.
-  bool next(std::vector<double>& row, bool& malformed) {
-    std::string text;
-    while (cli::read_line(file_, text)) {
-      ++line_;
-      malformed = !cli::parse_row(text, row);
-      if (malformed || !row.empty()) return true;
-    }
-    return false;
-  }
-
- private:
-  std::string name_;
-  std::FILE* file_;
-  long line_ = 0;
-};
 
 std::string eval_refusal(const std::string& name, System& model, const std::string* feed_name,
                          System* feed) {
@@ -72,48 +44,198 @@ std::string eval_refusal(const std::string& name, System& model, const std::stri
          " lacks a membership function for an input";
 }
 
+// The longest line a row of a model can take: every value may be written with
+// up to this many bytes, blanks and separator included.
+constexpr std::size_t kBytesPerValue = 256;
+
+std::string joined(const std::vector<std::string>& names, std::size_t count) {
+  std::string text;
+  for (std::size_t k = 0; k < count && k < names.size(); ++k) text += (k ? "," : "") + names[k];
+  return text;
+}
+
+struct EvalOptions {
+  bool header = false;
+  bool json = false;
+  NumberFormat format;
+};
+
+// Reads the points, evaluates them block by block and writes the results.
+class EvalRun {
+ public:
+  EvalRun(const std::string& name, System& model, const std::string* feed_name, System* feed,
+          const ModelNames& names, const EvalOptions& options)
+      : name_(name),
+        feed_name_(feed_name),
+        model_(model),
+        feed_(feed),
+        names_(names),
+        options_(options),
+        evaluator_(model, feed) {}
+
+  int run(const std::string* path);
+
+ private:
+  int take(const Line& line);  // adds the row of a line to the block, or reads the header
+  int flush();                 // evaluates and writes the block
+  void warn_row(long line, const double* x, const double* y);
+  std::string where(long line) const { return source_ + ":" + std::to_string(line); }
+
+  const std::string& name_;
+  const std::string* feed_name_;
+  System& model_;
+  System* feed_;
+  const ModelNames& names_;
+  const EvalOptions& options_;
+  Evaluator evaluator_;
+  std::string source_;
+  bool first_row_ = true;
+  std::vector<double> x_, y_;
+  std::vector<long> line_of_row_;
+  std::vector<std::string> fields_;
+};
+
+int EvalRun::take(const Line& line) {
+  if (!split_fields(line.text, fields_))
+    return fail(kDataFile, where(line.number) + ": not a row of numbers");
+  if (fields_.empty()) return kDone;
+  const std::size_t width = evaluator_.width();
+  std::vector<double> row;
+  bool numbers = true;
+  for (const std::string& field : fields_) {
+    double value = 0.0;
+    if (!parse_real(field, value)) numbers = false;
+    row.push_back(value);
+  }
+  const bool first = first_row_;
+  first_row_ = false;
+  if (!numbers && first) {
+    // A header of input names: as many as a row has values, and the model's
+    // own where it names its inputs.
+    if (fields_.size() != width)
+      return fail(kDataFile, where(line.number) + ": the header names " +
+                                 count_of(fields_.size(), "column") + "; a row holds " +
+                                 count_of(width, "value"));
+    if (names_.named)
+      for (std::size_t k = 0; k < width; ++k)
+        if (fields_[k] != names_.inputs[k])
+          return fail(kDataFile, where(line.number) + ": the header names " +
+                                     joined(fields_, width) + "; " + name_ + " reads " +
+                                     joined(names_.inputs, width));
+    return kDone;
+  }
+  if (!numbers) return fail(kDataFile, where(line.number) + ": not a row of numbers");
+  if (row.size() != width)
+    return fail(kDataFile, where(line.number) + ": expected " + count_of(width, "value") +
+                               ", found " + std::to_string(row.size()));
+  x_.insert(x_.end(), row.begin(), row.end());
+  line_of_row_.push_back(line.number);
+  return kDone;
+}
+
+void EvalRun::warn_row(long line, const double* x, const double* y) {
+  const std::size_t m = evaluator_.outputs();
+  bool nan = false, large = false;
+  for (std::size_t o = 0; o < m; ++o) {
+    if (std::isnan(y[o]))
+      nan = true;
+    else if (std::fabs(y[o]) + 1.0 <= std::fabs(y[o]))
+      large = true;
+    // No rule firing leaves the weighted sum 0, so only a 0 needs the look at the rules.
+    if (y[o] == 0.0 && evaluator_.no_rule_fires(x, static_cast<int>(o)))
+      warn(where(line) + ": no rule of output " + names_.outputs[o] + " fires; it is 0 there");
+  }
+  if (nan) warn(where(line) + ": an output is NaN");
+  if (large) warn(where(line) + ": an output is infinite or at least 2^53 in magnitude");
+}
+
+int EvalRun::flush() {
+  const std::size_t rows = line_of_row_.size();
+  if (rows == 0) return kDone;
+  const std::size_t n = evaluator_.width(), m = evaluator_.outputs();
+  const bool ok = evaluator_.evaluate(x_, rows, y_);
+  // A refused row ends the block: the rows before it are written first.
+  const std::size_t done = m > 0 ? y_.size() / m : ok ? rows : 0;
+  std::string text;
+  for (std::size_t row = 0; row < done; ++row) {
+    const double* x = x_.data() + row * n;
+    const double* y = y_.data() + row * m;
+    warn_row(line_of_row_[row], x, y);
+    text += options_.json ? json_point(names_.inputs, x, n, names_.outputs, y, m) + "\n"
+                          : format_row(options_.format, y, m);
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  x_.clear();
+  line_of_row_.clear();
+  if (!ok) return fail(kModel, eval_refusal(name_, model_, feed_name_, feed_));
+  return kDone;
+}
+
+int EvalRun::run(const std::string* path) {
+  const std::size_t width = evaluator_.width();
+  std::size_t max_line = kBytesPerValue * (width + 1);
+  for (std::size_t k = 0; k < width; ++k) max_line += names_.inputs[k].size();
+  LineReader points(path, max_line);
+  source_ = points.name();
+  if (!points.opened())
+    return fail(kDataFile, "cannot open " + points.name() + ": " + std::strerror(errno));
+  if (options_.header && !options_.json) {
+    const std::string line = joined(names_.outputs, evaluator_.outputs()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  }
+  std::vector<Line> lines;
+  for (;;) {
+    const LineReader::Status status = points.next(lines);
+    if (status == LineReader::Status::End) return kDone;
+    if (status == LineReader::Status::ReadError)
+      return fail(kDataFile, "cannot read " + points.name() + ": " + std::strerror(errno));
+    if (status == LineReader::Status::TooLong)
+      return fail(kDataFile, where(points.line_number()) + ": a line longer than " +
+                                 std::to_string(max_line) + " bytes, more than a row of " +
+                                 count_of(width, "value") + " can take");
+    for (const Line& line : lines) {
+      if (const int status_of_line = take(line)) {
+        flush();
+        return status_of_line;
+      }
+    }
+    if (const int status_of_block = flush()) return status_of_block;
+  }
+}
+
 }  // namespace
 
 int run_eval(const Args& args) {
   if (args.positional.empty() || args.positional.size() > 2)
     return usage("expected MODEL [POINTS]");
+  EvalOptions options;
+  std::string error;
+  if (!options.format.configure(args, error)) return usage(error);
+  options.header = has_switch(args, "--header");
+  options.json = has_switch(args, "--json");
+  if (options.json && !json_available()) return usage(kNoJson);
+  if (options.json && (option(args, "--precision") || option(args, "--format")))
+    return usage("--json writes every number exactly; --precision and --format do not apply");
+
   const std::string& name = args.positional[0];
   const std::string* feed_name = option(args, "--feed");
   System model, feed;
-  if (const int status = load_model(name, model)) return status;
+  ModelNames names;
+  if (const int status = load_model(name, model, &names)) return status;
   if (feed_name)
     if (const int status = load_model(*feed_name, feed)) return status;
 
-  const int m = model.outputs();
-  const std::size_t width = static_cast<std::size_t>(feed_name ? m : model.inputs());
-  std::vector<double> x(width + 1, 0.0), y(static_cast<std::size_t>(m) + 1, 0.0);
-  auto evaluate = [&]() {
-    return feed_name ? Evaluate(x.data(), y.data(), model, feed)
-                     : Evaluate(x.data(), y.data(), model);
-  };
   // A model the evaluation refuses is refused at any point: say so before
   // reading any.
-  if (evaluate() == 0)
+  Evaluator probe(model, feed_name ? &feed : nullptr);
+  std::vector<double> zeros(probe.width(), 0.0), y;
+  if (!probe.evaluate(zeros, 1, y))
     return fail(kModel, eval_refusal(name, model, feed_name, feed_name ? &feed : nullptr));
 
-  Points points(args.positional.size() == 2 ? &args.positional[1] : nullptr);
-  if (!points.file())
-    return fail(kDataFile, "cannot open " + points.name() + ": " + std::strerror(errno));
-  std::vector<double> row;
-  bool malformed = false;
-  while (points.next(row, malformed)) {
-    if (malformed) return fail(kDataFile, points.where() + ": not a row of numbers");
-    if (row.size() != width)
-      return fail(kDataFile, points.where() + ": expected " + count_of(width, "value") +
-                                 ", found " + std::to_string(row.size()));
-    std::copy(row.begin(), row.end(), x.begin());
-    const int flag = evaluate();
-    if (flag == 0) return fail(kModel, eval_refusal(name, model, feed_name, &feed));
-    if (flag == -1) warn(points.where() + ": an output is infinite or at least 2^53 in magnitude");
-    print_row(y.data(), static_cast<std::size_t>(m));
-  }
-  if (std::ferror(points.file())) return fail(kDataFile, "cannot read " + points.name());
-  return kDone;
+  EvalRun run(name, model, feed_name, feed_name ? &feed : nullptr, names, options);
+  return run.run(args.positional.size() == 2 ? &args.positional[1] : nullptr);
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include "algorithms/utilities.h"
 #include "cli/args.h"
+#include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/models.h"
 #include "cli/output.h"
@@ -31,13 +32,21 @@ int run_linearize(const Args& args) {
   const std::string* u_text = option(args, "--u");
   const std::string* step_text = option(args, "--step");
   if (!x_text) return usage("--x is required");
+  NumberFormat format;
+  std::string error;
+  if (!format.configure(args, error)) return usage(error);
+  const bool json = has_switch(args, "--json");
+  if (json && !json_available()) return usage(kNoJson);
+  if (json && (option(args, "--precision") || option(args, "--format")))
+    return usage("--json writes every number exactly; --precision and --format do not apply");
   double step = 0.0;
   if (step_text && (!cli::parse_real(*step_text, step) || !std::isfinite(step) || step == 0.0))
     return usage("--step " + *step_text + ": not a finite number other than 0");
 
   const std::string& name = args.positional[0];
   System model;
-  if (const int status = load_model(name, model)) return status;
+  ModelNames names;
+  if (const int status = load_model(name, model, &names)) return status;
   const int m = model.outputs();
   const int n = model.inputs();
   if (n < m)
@@ -84,10 +93,15 @@ int run_linearize(const Args& args) {
   } else if (!linearization(model, xs, us, a_rows.data(), b_rows.data(), y0.data())) {
     warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
   }
-  print_matrix("A", a);
-  print_matrix("B", b);
+  if (json) {
+    const std::string text = json_linearization(names, point, a, b, y0) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kDone;
+  }
+  print_matrix(format, "A", a);
+  print_matrix(format, "B", b);
   std::printf("y0\n");
-  print_row(y0.data(), states);
+  print_row(format, y0.data(), states);
   return kDone;
 }
 

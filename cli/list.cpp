@@ -31,33 +31,6 @@ bool parse_names(const std::string& text, int count, std::vector<std::string>& n
   return static_cast<int>(names.size()) == count;
 }
 
-// The fewest significant digits with which every number the listing shows
-// reads back exactly.
-int exact_precision(System& model) {
-  std::vector<double> values;
-  for (int o = 0; o < model.outputs(); ++o) {
-    for (int r = 0; r < model.rules(o); ++r) {
-      Rule* rule = model.read_Rule(r, o);
-      if (!rule) continue;
-      for (int i = 0; i < model.inputs(); ++i) {
-        const Membership* mf = rule->read_function(i);
-        for (int k = 0; mf && k < mf->n_param(); ++k) values.push_back(mf->read(k));
-      }
-      for (int j = 0; j <= model.inputs(); ++j) values.push_back(rule->read_TSK(j));
-    }
-  }
-  int precision = 1;
-  for (const double value : values) {
-    while (precision < 17 && std::isfinite(value)) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%.*g", precision, value);
-      if (std::strtod(text, nullptr) == value) break;
-      ++precision;
-    }
-  }
-  return precision;
-}
-
 }  // namespace
 
 int run_list(const Args& args) {
@@ -69,25 +42,27 @@ int run_list(const Args& args) {
 
   const std::string& name = args.positional[0];
   System model;
-  if (const int status = load_model(name, model)) return status;
-  if (!precision_text) precision = exact_precision(model);
-  std::vector<std::string> labels[2];
+  ModelNames names;
+  if (const int status = load_model(name, model, &names)) return status;
+  // The model's own names unless --inputs or --outputs give others.
+  std::vector<std::string> labels[2] = {names.inputs, names.outputs};
   std::vector<const char*> pointers[2];
   const char* which[2] = {"--inputs", "--outputs"};
   const int counts[2] = {model.inputs(), model.outputs()};
   for (int k = 0; k < 2; ++k) {
     const std::string* text = option(args, which[k]);
-    if (!text) continue;
-    if (!parse_names(*text, counts[k], labels[k]))
+    if (text && !parse_names(*text, counts[k], labels[k]))
       return usage(std::string(which[k]) + ": " + name + " needs " + count_of(counts[k], "name") +
                    " separated by commas, none of them empty");
     for (const std::string& label : labels[k]) pointers[k].push_back(label.c_str());
   }
   const std::string* out = option(args, "-o");
   auto list = [&](const std::string& path) {
-    if (printSystem(path.c_str(), model, labels[0].empty() ? nullptr : pointers[0].data(),
-                    labels[1].empty() ? nullptr : pointers[1].data(), precision))
-      return kDone;
+    const int listed =
+        precision_text
+            ? printSystem(path.c_str(), model, pointers[0].data(), pointers[1].data(), precision)
+            : print_system_shortest(path.c_str(), model, pointers[0].data(), pointers[1].data());
+    if (listed) return kDone;
     return fail(kDataFile, "cannot write " + (out ? *out : std::string("standard output")));
   };
   if (out) return list(*out);

@@ -4,15 +4,27 @@
 #define TSK_CLI_MODELS_H
 
 #include <string>
+#include <vector>
 
 #include "mex.h"
 #include "model/system.h"
 
 namespace cli {
 
-// Reads the model at path (a .fis or .txt file); kDone, or the status of the
-// message printed.
-int load_model(const std::string& path, System& model);
+// The labels of a model's variables: the names its FIS file gives them, or
+// Input1, Input2, ... and Output1, ... where it gives none (a TXT file, or a
+// name that is empty or taken by an earlier variable of the same side).
+struct ModelNames {
+  bool named = false;  // whether any label comes from the file
+  std::vector<std::string> inputs, outputs;
+};
+
+// Reads the model at path (a .fis or .txt file), and its labels when names is
+// given; kDone, or the status of the message printed.
+int load_model(const std::string& path, System& model, ModelNames* names = nullptr);
+
+// The default labels of a model of that size.
+ModelNames default_names(const System& model);
 
 // Writes the FIS structure fis to path with the host's writefis; shown names
 // the file in messages (a temporary file stands for standard output).

@@ -6,17 +6,34 @@
 #include <string>
 #include <vector>
 
+#include "cli/args.h"
+
 namespace cli {
 
-// The value with 17 significant digits, which reads back exactly; NaN as
-// "nan", without the sign printf leaves to the platform.
-std::string format_real(double value);
+// How numbers are written: by default with 17 significant digits, which read
+// back exactly; --precision P gives P digits ("%.Pg"), --format one printf
+// conversion of e, f or g. NaN is always "nan" and infinities "inf" and
+// "-inf", whatever the platform's printf writes.
+class NumberFormat {
+ public:
+  NumberFormat() = default;
+  // From the --precision and --format options of args; false, with error set,
+  // for a malformed value or both given.
+  bool configure(const Args& args, std::string& error);
+  std::string operator()(double value) const;
 
-// The values joined by commas, and a line end, on standard output.
-void print_row(const double* values, std::size_t count);
+ private:
+  std::string format_ = "%.17g";
+};
+
+// The values joined by commas, and a line end.
+std::string format_row(const NumberFormat& format, const double* values, std::size_t count);
+// The same on standard output.
+void print_row(const NumberFormat& format, const double* values, std::size_t count);
 
 // The title on a line, then each row; a matrix without columns is its title alone.
-void print_matrix(const char* title, const std::vector<std::vector<double>>& rows);
+void print_matrix(const NumberFormat& format, const char* title,
+                  const std::vector<std::vector<double>>& rows);
 
 }  // namespace cli
 

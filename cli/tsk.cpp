@@ -18,16 +18,21 @@ namespace {
 struct Verb {
   const char* name;
   const char* help;
-  std::set<std::string> options;  // those that take a value
+  std::set<std::string> options;   // those that take a value
+  std::set<std::string> switches;  // those that take none
   int (*run)(const Args&);
 };
 
 const Verb kVerbs[] = {
-    {"subsystem", kSubsystemHelp, {"-o"}, run_subsystem},
-    {"eval", kEvalHelp, {"--feed"}, run_eval},
-    {"linearize", kLinearizeHelp, {"--x", "--u", "--step"}, run_linearize},
-    {"list", kListHelp, {"--precision", "--inputs", "--outputs", "-o"}, run_list},
-    {"convert", kConvertHelp, {}, run_convert},
+    {"subsystem", kSubsystemHelp, {"-o"}, {}, run_subsystem},
+    {"eval", kEvalHelp, {"--feed", "--precision", "--format"}, {"--header", "--json"}, run_eval},
+    {"linearize",
+     kLinearizeHelp,
+     {"--x", "--u", "--step", "--precision", "--format"},
+     {"--json"},
+     run_linearize},
+    {"list", kListHelp, {"--precision", "--inputs", "--outputs", "-o"}, {}, run_list},
+    {"convert", kConvertHelp, {}, {}, run_convert},
 };
 
 const Verb* find_verb(const std::string& name) {
@@ -65,7 +70,8 @@ int run(int argc, char** argv) {
   set_verb(current->name);
   Args args;
   std::string error;
-  if (!parse_args(argc - 2, argv + 2, current->options, args, error)) return usage(error);
+  if (!parse_args(argc - 2, argv + 2, current->options, current->switches, args, error))
+    return usage(error);
   if (args.help) {
     std::fputs(current->help, stdout);
     return kDone;

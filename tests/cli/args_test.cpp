@@ -103,14 +103,26 @@ TEST(ParseArgs, refuses_unknown_repeated_and_incomplete_options) {
       {{"m.txt", "--bogus=1"}, "unknown option '--bogus'"},
       {{"-o", "a", "-o", "b"}, "option '-o' given twice"},
       {{"m.txt", "-o"}, "option '-o' needs a value"},
+      {{"--json", "m.txt", "--json"}, "option '--json' given twice"},
+      {{"--json=1"}, "option '--json' takes no value"},
   };
   for (const Case& c : cases) {
     cli::Args args;
     std::string error;
-    EXPECT_FALSE(
-        cli::parse_args(static_cast<int>(c.argv.size()), c.argv.data(), {"-o"}, args, error));
+    EXPECT_FALSE(cli::parse_args(static_cast<int>(c.argv.size()), c.argv.data(), {"-o"}, {"--json"},
+                                 args, error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(ParseArgs, takes_switches_without_a_value) {
+  const char* argv[] = {"--json", "m.txt", "--header", "-o", "--json-file"};
+  cli::Args args;
+  std::string error;
+  ASSERT_TRUE(cli::parse_args(5, argv, {"-o"}, {"--json", "--header"}, args, error)) << error;
+  EXPECT_EQ(args.positional, (std::vector<std::string>{"m.txt"}));
+  EXPECT_EQ(args.switches, (std::set<std::string>{"--header", "--json"}));
+  EXPECT_EQ(args.options.at("-o"), "--json-file");
 }
 
 TEST(ParseArgs, sees_help_anywhere) {

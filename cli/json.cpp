@@ -1,0 +1,67 @@
+#include "cli/json.h"
+
+#ifdef TSK_HAVE_JSON
+#include <nlohmann/json.hpp>
+#endif
+
+namespace cli {
+
+const char kNoJson[] = "--json: this tsk was built without JSON support (nlohmann-json)";
+
+#ifdef TSK_HAVE_JSON
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json object_of(const std::vector<std::string>& names, const double* values, std::size_t count) {
+  Json object = Json::object();
+  for (std::size_t k = 0; k < count; ++k) object[names[k]] = values[k];
+  return object;
+}
+
+}  // namespace
+
+bool json_available() { return true; }
+
+std::string json_point(const std::vector<std::string>& input_names, const double* x, std::size_t n,
+                       const std::vector<std::string>& output_names, const double* y,
+                       std::size_t m) {
+  Json point = Json::object();
+  point["inputs"] = object_of(input_names, x, n);
+  point["outputs"] = object_of(output_names, y, m);
+  return point.dump();
+}
+
+std::string json_linearization(const ModelNames& names, const std::vector<double>& point,
+                               const std::vector<std::vector<double>>& a,
+                               const std::vector<std::vector<double>>& b,
+                               const std::vector<double>& y0) {
+  Json result = Json::object();
+  result["point"] = object_of(names.inputs, point.data(), point.size());
+  result["outputs"] = names.outputs;
+  result["A"] = a;
+  result["B"] = b;
+  result["y0"] = std::vector<double>(y0.begin(), y0.begin() + static_cast<long>(a.size()));
+  return result.dump();
+}
+
+#else
+
+bool json_available() { return false; }
+
+std::string json_point(const std::vector<std::string>&, const double*, std::size_t,
+                       const std::vector<std::string>&, const double*, std::size_t) {
+  return std::string();
+}
+
+std::string json_linearization(const ModelNames&, const std::vector<double>&,
+                               const std::vector<std::vector<double>>&,
+                               const std::vector<std::vector<double>>&,
+                               const std::vector<double>&) {
+  return std::string();
+}
+
+#endif
+
+}  // namespace cli
