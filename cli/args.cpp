@@ -1,6 +1,7 @@
 #include "cli/args.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace cli {
@@ -12,6 +13,66 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool looks_like_option(const std::string& a) {
   return a.size() > 1 && a[0] == '-' && !is_digit(a[1]) && a[1] != '.';
+}
+
+// The longest index list tsk takes: far more pairs than a model that fits in
+// memory can have rules.
+constexpr std::size_t kMaxListLength = std::size_t{1} << 22;
+
+bool too_long(std::string& error) {
+  error = "a list of more than " + std::to_string(kMaxListLength) +
+          " numbers, more than any model can use";
+  return false;
+}
+
+// Appends the numbers of one element of a row: a number, or a MATLAB range
+// "a:b" or "a:s:b" (a, a+s, ... up to b; empty when s is 0 or points away
+// from b). false for anything else, or a range of more than room numbers.
+bool append_element(const std::string& text, std::vector<double>& values, std::string& error) {
+  std::vector<double> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    double part;
+    if (!parse_real(text.substr(start, colon - start), part)) return false;
+    parts.push_back(part);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  if (parts.size() == 1) {
+    if (values.size() >= kMaxListLength) return too_long(error);
+    values.push_back(parts[0]);
+    return true;
+  }
+  if (parts.size() > 3) return false;
+  const double first = parts[0], step = parts.size() == 3 ? parts[1] : 1.0, last = parts.back();
+  for (const double part : parts)
+    if (!std::isfinite(part)) return false;
+  if (step == 0.0 || (step > 0 && last < first) || (step < 0 && last > first)) return true;
+  // MATLAB's count, with a little room for the rounding of (last - first) / step.
+  const double count = std::floor((last - first) / step + 1e-10) + 1.0;
+  if (count > static_cast<double>(kMaxListLength - values.size())) return too_long(error);
+  for (double k = 0; k < count; ++k) values.push_back(first + k * step);
+  return true;
+}
+
+// A row of elements separated by commas, blanks or TABs, each a number or a range.
+bool parse_list_row(const std::string& text, std::vector<double>& values, std::string& error) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && is_blank(text[i])) ++i;
+  while (i < n) {
+    std::size_t end = i;
+    while (end < n && !is_blank(text[end]) && text[end] != ',') ++end;
+    if (!append_element(text.substr(i, end - i), values, error)) return false;
+    i = end;
+    while (i < n && is_blank(text[i])) ++i;
+    if (i < n && text[i] == ',') {
+      ++i;
+      while (i < n && is_blank(text[i])) ++i;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,22 +122,34 @@ bool parse_row(const std::string& text, std::vector<double>& values) {
 }
 
 bool parse_matrix(const std::string& text, Matrix& matrix) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && (is_blank(text[first]) || text[first] == '\n')) ++first;
-  while (last > first && (is_blank(text[last - 1]) || text[last - 1] == '\n')) --last;
-  if (first < last && text[first] == '[') {
-    if (last - first < 2 || text[last - 1] != ']') return false;
-    ++first;
-    --last;
+  std::string error;
+  return parse_matrix(text, matrix, error);
+}
+
+bool parse_matrix(const std::string& text, Matrix& matrix, std::string& error) {
+  error.clear();
+  // Brackets group: "[1 2] [3]" is "1 2 3"; they must pair up, one level deep.
+  std::string plain(text);
+  bool open = false;
+  for (char& c : plain) {
+    if (c == '[' || c == ']') {
+      if ((c == '[') == open) return false;
+      open = c == '[';
+      c = ' ';
+    }
   }
+  if (open) return false;
   std::vector<std::vector<double>> rows;
   std::vector<double> row;
-  std::size_t start = first;
-  for (std::size_t i = first; i <= last; ++i) {
-    if (i < last && text[i] != ';' && text[i] != '\n') continue;
-    if (!parse_row(text.substr(start, i - start), row)) return false;
+  std::size_t start = 0, total = 0;
+  for (std::size_t i = 0; i <= plain.size(); ++i) {
+    if (i < plain.size() && plain[i] != ';' && plain[i] != '\n') continue;
+    row.clear();
+    if (!parse_list_row(plain.substr(start, i - start), row, error)) return false;
     if (!row.empty()) {
       if (!rows.empty() && row.size() != rows[0].size()) return false;
+      total += row.size();
+      if (total > kMaxListLength) return too_long(error);
       rows.push_back(row);
     }
     start = i + 1;

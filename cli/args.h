@@ -30,8 +30,12 @@ bool parse_int(const std::string& text, int min, int max, int& value);
 bool parse_row(const std::string& text, std::vector<double>& values);
 
 // A matrix written as MATLAB users write one: "[1 1 2]", "1,1,2", "1 1 2",
-// "[1;1;2]" (a column), "[1 2; 3 4]", "[]" or "" (empty). Rows are separated
-// by semicolons or line ends and must all have the same length.
+// "[1;1;2]" (a column), "[1 2; 3 4]", "[]" or "" (empty), with ranges "1:4"
+// and "1:2:9" as elements and brackets that group ("[1 2] [5:7]" is one row).
+// Rows are separated by semicolons or line ends and must all have the same
+// length. error, when set, says why a text is refused (a list longer than any
+// model can use); it is empty for a text that is not such a matrix.
+bool parse_matrix(const std::string& text, Matrix& matrix, std::string& error);
 bool parse_matrix(const std::string& text, Matrix& matrix);
 
 // The options and positional arguments of one verb. An argument starting with

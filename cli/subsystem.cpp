@@ -1,4 +1,6 @@
 // tsk subsystem: the MEX function subsystem run in the substitute host.
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "algorithms/utilities.h"
@@ -22,18 +24,87 @@ mxArray* to_mx(const Matrix& matrix) {
   return array;
 }
 
+// The most a selection file may hold: room for the longest lists written
+// with 30 bytes a number.
+constexpr std::size_t kMaxSelectionBytes = std::size_t{1} << 28;
+
+// Reads the text of a selection file, or of standard input for "-".
+int read_selection_text(const std::string& path, std::string& text) {
+  const bool standard_input = path == "-";
+  const std::string shown = standard_input ? "standard input" : path;
+  std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "r");
+  if (!file) return fail(kDataFile, "cannot open " + shown + ": " + std::strerror(errno));
+  char buffer[1 << 16];
+  std::size_t n;
+  bool too_long = false;
+  while (!too_long && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    too_long = text.size() + n > kMaxSelectionBytes;
+    if (!too_long) text.append(buffer, n);
+  }
+  const bool failed = std::ferror(file) != 0;
+  if (!standard_input) std::fclose(file);
+  if (too_long)
+    return fail(kDataFile, shown + ": more than " + std::to_string(kMaxSelectionBytes) +
+                               " bytes, longer than any selection");
+  if (failed) return fail(kDataFile, "cannot read " + shown);
+  return kDone;
+}
+
+// The outputs and rules lists of --select: two rows, or two columns with one
+// pair per line.
+int read_selection(const std::string& path, Matrix& outputs, Matrix& rules) {
+  std::string text, error;
+  if (const int status = read_selection_text(path, text)) return status;
+  const std::string shown = path == "-" ? "standard input" : path;
+  Matrix both;
+  if (!parse_matrix(text, both, error))
+    return fail(kDataFile,
+                shown + ": " + (error.empty() ? "not rows of numbers of one length" : error));
+  if (both.rows == 2 && both.cols == 2)
+    return fail(kDataFile, shown +
+                               ": two lines of two numbers read both as two rows and as two "
+                               "pairs; give OUTPUTS and RULES on the command line instead");
+  const bool as_rows = both.rows == 2;
+  if (!as_rows && both.cols != 2)
+    return fail(kDataFile, shown +
+                               ": expected two rows (outputs, then rules) or two columns "
+                               "(one output and rule pair per line)");
+  const std::size_t count = as_rows ? both.cols : both.rows;
+  for (Matrix* list : {&outputs, &rules}) {
+    list->rows = 1;
+    list->cols = count;
+    list->values.clear();
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    // Column order: element (r, c) is values[c * rows + r].
+    outputs.values.push_back(as_rows ? both.values[k * 2] : both.values[k]);
+    rules.values.push_back(as_rows ? both.values[k * 2 + 1] : both.values[count + k]);
+  }
+  return kDone;
+}
+
 }  // namespace
 
 int run_subsystem(const Args& args) {
-  if (args.positional.size() != 3) return usage("expected MODEL OUTPUTS RULES");
+  const std::string* select = option(args, "--select");
+  if (!select && args.positional.size() != 3) return usage("expected MODEL OUTPUTS RULES");
+  if (select && args.positional.size() != 1)
+    return usage("expected MODEL alone with --select FILE");
   const std::string* out = option(args, "-o");
   if (out && cli::format_of(*out) == Format::None)
     return usage("-o " + *out + ": the file name must end in .fis or .txt");
   Matrix outputs, rules;
-  if (!cli::parse_matrix(args.positional[1], outputs))
-    return usage("OUTPUTS: not a list of numbers: " + args.positional[1]);
-  if (!cli::parse_matrix(args.positional[2], rules))
-    return usage("RULES: not a list of numbers: " + args.positional[2]);
+  std::string error;
+  if (select) {
+    if (const int status = read_selection(*select, outputs, rules)) return status;
+  } else {
+    const char* what[2] = {"OUTPUTS", "RULES"};
+    Matrix* lists[2] = {&outputs, &rules};
+    for (int k = 0; k < 2; ++k)
+      if (!parse_matrix(args.positional[1 + k], *lists[k], error))
+        return usage(std::string(what[k]) + ": " +
+                     (error.empty() ? "not a list of numbers: " + args.positional[1 + k] : error));
+  }
 
   mexhost::Array model(mxCreateString(args.positional[0].c_str()));
   mexhost::Array outputs_mx(to_mx(outputs));

@@ -24,7 +24,7 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"subsystem", kSubsystemHelp, {"-o"}, {}, run_subsystem},
+    {"subsystem", kSubsystemHelp, {"-o", "--select"}, {}, run_subsystem},
     {"eval", kEvalHelp, {"--feed", "--precision", "--format"}, {"--header", "--json"}, run_eval},
     {"linearize",
      kLinearizeHelp,

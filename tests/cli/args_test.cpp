@@ -54,11 +54,48 @@ TEST(ParseMatrix, reads_nan_and_infinities) {
 }
 
 TEST(ParseMatrix, refuses_garbage) {
-  for (const char* text : {"[1 2", "1 2]", "[", "]", "[[1]]", "[1 x]", "1,,2", ",1", "[,]",
-                           "[1 2; 3]", "1 - 2", "1:3", "(1 2)", "1;2 3", "0x"}) {
+  for (const char* text :
+       {"[1 2", "1 2]", "[", "]", "[[1]]", "[1 x]", "1,,2", ",1", "[,]", "[1 2; 3]", "1 - 2",
+        "1:", "1:2:", "(1 2)", "1;2 3", "0x", "[1]]", "[1:3"}) {
     cli::Matrix m;
     EXPECT_FALSE(cli::parse_matrix(text, m)) << text;
   }
+}
+
+TEST(ParseMatrix, expands_ranges_as_matlab_does) {
+  struct Case {
+    const char* text;
+    std::vector<double> values;
+  } cases[] = {
+      {"1:4", {1, 2, 3, 4}},
+      {"1:2:9", {1, 3, 5, 7, 9}},
+      {"1:2:8", {1, 3, 5, 7}},
+      {"5:-2:1", {5, 3, 1}},
+      {"0:0.5:2", {0, 0.5, 1, 1.5, 2}},
+      {"3:1", {}},
+      {"1:0:5", {}},
+      {"1:-1:2", {}},
+      {"[1 1] [2:3]", {1, 1, 2, 3}},
+      {"[1:2], 7, [9]", {1, 2, 7, 9}},
+      {"2:2", {2}},
+  };
+  for (const Case& c : cases) {
+    cli::Matrix m;
+    ASSERT_TRUE(cli::parse_matrix(c.text, m)) << c.text;
+    EXPECT_EQ(m.values, c.values) << c.text;
+    EXPECT_EQ(m.cols, c.values.size()) << c.text;
+  }
+}
+
+TEST(ParseMatrix, refuses_a_list_longer_than_any_model_can_use) {
+  cli::Matrix m;
+  std::string error;
+  EXPECT_FALSE(cli::parse_matrix("1:5000000", m, error));
+  EXPECT_EQ(error, "a list of more than 4194304 numbers, more than any model can use");
+  EXPECT_FALSE(cli::parse_matrix("[1:2000000; 1:2000000; 1:2000000]", m, error));
+  EXPECT_EQ(error, "a list of more than 4194304 numbers, more than any model can use");
+  EXPECT_TRUE(cli::parse_matrix("1:4194304", m, error));
+  EXPECT_EQ(m.values.size(), 4194304u);
 }
 
 TEST(ParseRow, reads_commas_blanks_and_tabs) {
