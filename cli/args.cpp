@@ -56,15 +56,18 @@ bool append_element(const std::string& text, std::vector<double>& values, std::s
   return true;
 }
 
-// A row of elements separated by commas, blanks or TABs, each a number or a range.
-bool parse_list_row(const std::string& text, std::vector<double>& values, std::string& error) {
+// Calls take(field) for each field of a row separated by commas, blanks or
+// TABs; false as soon as take does (an empty field, from a leading or double
+// comma, is taken too, and refused by every caller).
+template <class Take>
+bool for_each_field(const std::string& text, Take take) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && is_blank(text[i])) ++i;
   while (i < n) {
     std::size_t end = i;
     while (end < n && !is_blank(text[end]) && text[end] != ',') ++end;
-    if (!append_element(text.substr(i, end - i), values, error)) return false;
+    if (!take(text.substr(i, end - i))) return false;
     i = end;
     while (i < n && is_blank(text[i])) ++i;
     if (i < n && text[i] == ',') {
@@ -73,6 +76,12 @@ bool parse_list_row(const std::string& text, std::vector<double>& values, std::s
     }
   }
   return true;
+}
+
+// A row of elements, each a number or a range.
+bool parse_list_row(const std::string& text, std::vector<double>& values, std::string& error) {
+  return for_each_field(
+      text, [&](const std::string& field) { return append_element(field, values, error); });
 }
 
 }  // namespace
@@ -101,24 +110,12 @@ bool parse_int(const std::string& text, int min, int max, int& value) {
 
 bool parse_row(const std::string& text, std::vector<double>& values) {
   values.clear();
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n && is_blank(text[i])) ++i;
-  while (i < n) {
-    std::size_t end = i;
-    while (end < n && !is_blank(text[end]) && text[end] != ',') ++end;
+  return for_each_field(text, [&](const std::string& field) {
     double value;
-    if (!parse_real(text.substr(i, end - i), value))
-      return false;  // also a leading or double comma
+    if (!parse_real(field, value)) return false;
     values.push_back(value);
-    i = end;
-    while (i < n && is_blank(text[i])) ++i;
-    if (i < n && text[i] == ',') {
-      ++i;
-      while (i < n && is_blank(text[i])) ++i;
-    }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool parse_matrix(const std::string& text, Matrix& matrix) {
