@@ -7,6 +7,7 @@
 
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_fields.h"
 #include "mex_host.h"
 
 namespace cli {
@@ -102,10 +103,7 @@ int write_model(System& model, const std::string& path) {
     if (!model.test()) return fail(kModel, "the model is incomplete; nothing written to " + path);
     return fail(kDataFile, "cannot write " + path);
   }
-  const char* names[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                         "impMethod", "aggMethod", "input",     "output",   "rule"};
-  const mwSize dims[] = {1, 1};
-  mexhost::Array fis(mxCreateStructArray(2, dims, 10, names));
+  MxArrayPtr fis = createFisStructure();
   if (!System2FIS(model, fis.get()))
     return fail(kModel, "cannot make a FIS structure of the model");
   return write_fis(fis.get(), path, path);

@@ -3,11 +3,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_fields.h"
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "model/constants.h"
 #include "model/system.h"
@@ -18,10 +19,6 @@
 #endif
 
 namespace {
-
-struct MxDeleter {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
 
 void report(const char* message) {
   mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", GATEWAY_SOURCE, message);
@@ -140,11 +137,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return;
   }
 
-  const char* names[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                         "impMethod", "aggMethod", "input",     "output",   "rule"};
-  const mwSize dims[] = {1, 1};
   // Held here until filled, so that a failed fill leaves the result slot empty.
-  std::unique_ptr<mxArray, MxDeleter> fis(mxCreateStructArray(2, dims, 10, names));
+  MxArrayPtr fis = createFisStructure();
   if (!System2FIS(sub, fis.get())) {
     report(E_FISOut);
     return;

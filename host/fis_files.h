@@ -11,22 +11,12 @@
 
 namespace mexhost {
 
-// The field names of the FIS structure, at each level.
-inline const char* const kFisFields[] = {"name",         "type",      "andMethod", "orMethod",
-                                         "defuzzMethod", "impMethod", "aggMethod", "input",
-                                         "output",       "rule"};
-inline const char* const kVariableFields[] = {"name", "range", "mf"};
-inline const char* const kMfFields[] = {"name", "type", "params"};
-inline const char* const kRuleFields[] = {"antecedent", "consequent", "weight", "connection"};
-
 // The top-level fields of the structure read.
 enum class FisLayout {
-  // name, type, andMethod, orMethod, defuzzMethod, impMethod, aggMethod,
-  // input, output, rule: the host's readfis.
+  // FIS_FIELDS (matlab/fis_fields.h): the host's readfis.
   host,
-  // name, type, version, andMethod, orMethod, impMethod, aggMethod,
-  // defuzzMethod, input, output, rule: what the fuzzy-logic-toolkit's readfis
-  // returns (version is the file's Version, 1 when the file has none).
+  // TOOLKIT_FIS_FIELDS: what the fuzzy-logic-toolkit's readfis returns
+  // (version is the file's Version, 1 when the file has none).
   toolkit,
 };
 

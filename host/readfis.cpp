@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "../matlab/fis_fields.h"
+#include "../matlab/mx_array.h"
 #include "fis_files.h"
 #include "mex.h"
 
@@ -498,10 +500,7 @@ std::string read_file(const std::string& name) {
 
 // --- Building the structure ---
 
-struct ArrayDeleter {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
-using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+using Array = MxArrayPtr;
 
 mxArray* made(mxArray* array) {
   if (!array) throw std::bad_alloc();
@@ -510,7 +509,9 @@ mxArray* made(mxArray* array) {
 
 template <size_t N>
 Array structs(size_t n, const char* const (&fields)[N]) {
-  return Array(made(mxCreateStructMatrix(1, n, N, const_cast<const char**>(fields))));
+  Array s = createStructArray(1, n, fields);
+  if (!s) throw std::bad_alloc();
+  return s;
 }
 
 void put(mxArray* s, mwIndex i, const char* field, mxArray* value) {
@@ -528,13 +529,13 @@ mxArray* row(const std::vector<T>& values) {
 }
 
 mxArray* variables(const std::map<int, Variable>& list) {
-  Array out = structs(list.size(), kVariableFields);
+  Array out = structs(list.size(), VARIABLE_FIELDS);
   mwIndex i = 0;
   for (const auto& entry : list) {
     const Variable& v = entry.second;
     put(out.get(), i, "name", text(v.name.value));
     put(out.get(), i, "range", row(std::vector<double>{v.range[0], v.range[1]}));
-    Array mfs = structs(v.mfs.size(), kMfFields);
+    Array mfs = structs(v.mfs.size(), MF_FIELDS);
     mwIndex k = 0;
     for (const auto& mf : v.mfs) {
       put(mfs.get(), k, "name", text(mf.second.name));
@@ -548,12 +549,9 @@ mxArray* variables(const std::map<int, Variable>& list) {
   return out.release();
 }
 
-const char* const kToolkitFields[] = {"name",     "type",      "version",   "andMethod",
-                                      "orMethod", "impMethod", "aggMethod", "defuzzMethod",
-                                      "input",    "output",    "rule"};
-
 Array build(const Model& m, FisLayout layout) {
-  Array fis = layout == FisLayout::toolkit ? structs(1, kToolkitFields) : structs(1, kFisFields);
+  Array fis =
+      layout == FisLayout::toolkit ? structs(1, TOOLKIT_FIS_FIELDS) : structs(1, FIS_FIELDS);
   if (layout == FisLayout::toolkit)
     put(fis.get(), 0, "version",
         made(mxCreateDoubleScalar(m.version.line ? m.version.value : 1.0)));
@@ -566,7 +564,7 @@ Array build(const Model& m, FisLayout layout) {
   put(fis.get(), 0, "aggMethod", text(m.agg_method.value));
   put(fis.get(), 0, "input", variables(m.inputs));
   put(fis.get(), 0, "output", variables(m.outputs));
-  Array rules = structs(m.rules.size(), kRuleFields);
+  Array rules = structs(m.rules.size(), RULE_FIELDS);
   for (size_t r = 0; r < m.rules.size(); ++r) {
     put(rules.get(), r, "antecedent", row(m.rules[r].antecedent));
     put(rules.get(), r, "consequent", row(m.rules[r].consequent));

@@ -10,6 +10,8 @@
 
 #include "../algorithms/utilities.h"
 #include "../model/constants.h"
+#include "fis_fields.h"
+#include "mx_array.h"
 
 namespace {
 
@@ -20,12 +22,6 @@ constexpr double SQRT2 = 1.4142135623730951;
 constexpr int METHOD_LENGTH = 256;  // buffer for the top-level method names
 constexpr int MF_TYPE_LENGTH = 16;  // buffer for membership-function type names
 constexpr int NAME_LENGTH = 256;    // buffer for a file name
-
-// Destroys an array this code made (or received from mexCallMATLAB).
-struct MxDeleter {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
-using MxPtr = std::unique_ptr<mxArray, MxDeleter>;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -194,38 +190,33 @@ int readConsequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
 }
 
 // A 1-by-n double row, owned by the caller until stored.
-MxPtr row(size_t n) { return MxPtr(mxCreateDoubleMatrix(1, n, mxREAL)); }
+MxArrayPtr row(size_t n) { return MxArrayPtr(mxCreateDoubleMatrix(1, n, mxREAL)); }
 
-MxPtr structRow(size_t n, const char** names, int count) {
-  return MxPtr(mxCreateStructMatrix(1, n, count, names));
-}
-
-// Hands value over to element index, field number, of structure.
-void store(mxArray* structure, size_t index, int number, MxPtr value) {
+// Hands value over to field name of element index of structure; destroys it
+// when the structure has no such field or element.
+void store(mxArray* structure, size_t index, const char* name, MxArrayPtr value) {
+  int number = mxGetFieldNumber(structure, name);
+  if (number < 0 || index >= mxGetNumberOfElements(structure)) return;
   mxSetFieldByNumber(structure, index, number, value.release());
 }
 
-MxPtr range(double minimum, double maximum) {
-  MxPtr value = row(2);
+MxArrayPtr range(double minimum, double maximum) {
+  MxArrayPtr value = row(2);
   mxGetPr(value.get())[0] = minimum;
   mxGetPr(value.get())[1] = maximum;
   return value;
 }
 
-const char* VARIABLE_FIELDS[] = {"name", "range", "mf"};
-const char* MF_FIELDS[] = {"name", "type", "params"};
-const char* RULE_FIELDS[] = {"antecedent", "consequent", "weight", "connection"};
-
 // The input array: per input, one MF for every rule, rules numbered across outputs.
-MxPtr writeInputs(System& model, size_t total) {
+MxArrayPtr writeInputs(System& model, size_t total) {
   int nIn = model.inputs();
-  MxPtr inputs = structRow(nIn, VARIABLE_FIELDS, 3);
+  MxArrayPtr inputs = createStructArray(1, nIn, VARIABLE_FIELDS);
   char buffer[64];
   for (int m = 0; m < nIn; ++m) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
-    store(inputs.get(), m, 0, MxPtr(mxCreateString(buffer)));
-    store(inputs.get(), m, 1, range(model.in_min(m), model.in_max(m)));
-    MxPtr mfs = structRow(total, MF_FIELDS, 3);
+    store(inputs.get(), m, "name", MxArrayPtr(mxCreateString(buffer)));
+    store(inputs.get(), m, "range", range(model.in_min(m), model.in_max(m)));
+    MxArrayPtr mfs = createStructArray(1, total, MF_FIELDS);
     size_t t = 0;
     for (int o = 0; o < model.outputs(); ++o) {
       for (int r = 0; r < model.rules(o); ++r, ++t) {
@@ -236,65 +227,65 @@ MxPtr writeInputs(System& model, size_t total) {
         }
         std::snprintf(buffer, sizeof buffer, "%s%d%s%d%s%d", U_RuleAbbreviation, r + 1,
                       U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
-        store(mfs.get(), t, 0, MxPtr(mxCreateString(buffer)));
+        store(mfs.get(), t, "name", MxArrayPtr(mxCreateString(buffer)));
         std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
         for (char* c = buffer; *c != '\0'; ++c) *c = lower(*c);
-        store(mfs.get(), t, 1, MxPtr(mxCreateString(buffer)));
-        MxPtr params = row(mf->n_param());
+        store(mfs.get(), t, "type", MxArrayPtr(mxCreateString(buffer)));
+        MxArrayPtr params = row(mf->n_param());
         for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fisParam(*mf, p);
-        store(mfs.get(), t, 2, std::move(params));
+        store(mfs.get(), t, "params", std::move(params));
       }
     }
-    store(inputs.get(), m, 2, std::move(mfs));
+    store(inputs.get(), m, "mf", std::move(mfs));
   }
   return inputs;
 }
 
 // The output array: per output, one linear MF per rule, params [a1 ... anIn a0].
-MxPtr writeOutputs(System& model) {
+MxArrayPtr writeOutputs(System& model) {
   int nIn = model.inputs();
   int nOut = model.outputs();
-  MxPtr outputs = structRow(nOut, VARIABLE_FIELDS, 3);
+  MxArrayPtr outputs = createStructArray(1, nOut, VARIABLE_FIELDS);
   char buffer[64];
   for (int o = 0; o < nOut; ++o) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISOutput, o + 1);
-    store(outputs.get(), o, 0, MxPtr(mxCreateString(buffer)));
-    store(outputs.get(), o, 1, range(model.out_min(o), model.out_max(o)));
-    MxPtr mfs = structRow(model.rules(o), MF_FIELDS, 3);
+    store(outputs.get(), o, "name", MxArrayPtr(mxCreateString(buffer)));
+    store(outputs.get(), o, "range", range(model.out_min(o), model.out_max(o)));
+    MxArrayPtr mfs = createStructArray(1, model.rules(o), MF_FIELDS);
     for (int r = 0; r < model.rules(o); ++r) {
       Rule* rule = model.read_Rule(r, o);
       if (rule == nullptr) return nullptr;
       std::snprintf(buffer, sizeof buffer, "%s%d%s%d", U_RuleAbbreviation, r + 1,
                     U_OutputAbreviation, o + 1);
-      store(mfs.get(), r, 0, MxPtr(mxCreateString(buffer)));
-      store(mfs.get(), r, 1, MxPtr(mxCreateString("linear")));
-      MxPtr params = row(nIn + 1);
+      store(mfs.get(), r, "name", MxArrayPtr(mxCreateString(buffer)));
+      store(mfs.get(), r, "type", MxArrayPtr(mxCreateString("linear")));
+      MxArrayPtr params = row(nIn + 1);
       for (int i = 1; i <= nIn; ++i) mxGetPr(params.get())[i - 1] = rule->read_TSK(i);
       mxGetPr(params.get())[nIn] = rule->read_TSK(0);
-      store(mfs.get(), r, 2, std::move(params));
+      store(mfs.get(), r, "params", std::move(params));
     }
-    store(outputs.get(), o, 2, std::move(mfs));
+    store(outputs.get(), o, "mf", std::move(mfs));
   }
   return outputs;
 }
 
 // The rule array: rule t (global number) names MF t on every input and its own
 // consequent MF on its output.
-MxPtr writeRules(System& model, size_t total) {
+MxArrayPtr writeRules(System& model, size_t total) {
   int nIn = model.inputs();
   int nOut = model.outputs();
-  MxPtr rules = structRow(total, RULE_FIELDS, 4);
+  MxArrayPtr rules = createStructArray(1, total, RULE_FIELDS);
   size_t t = 0;
   for (int o = 0; o < nOut; ++o) {
     for (int r = 0; r < model.rules(o); ++r, ++t) {
-      MxPtr antecedent = row(nIn);
+      MxArrayPtr antecedent = row(nIn);
       for (int i = 0; i < nIn; ++i) mxGetPr(antecedent.get())[i] = static_cast<double>(t + 1);
-      MxPtr consequent = row(nOut);
+      MxArrayPtr consequent = row(nOut);
       mxGetPr(consequent.get())[o] = r + 1;
-      store(rules.get(), t, 0, std::move(antecedent));
-      store(rules.get(), t, 1, std::move(consequent));
-      store(rules.get(), t, 2, MxPtr(mxCreateDoubleScalar(1.0)));
-      store(rules.get(), t, 3, MxPtr(mxCreateDoubleScalar(1.0)));
+      store(rules.get(), t, "antecedent", std::move(antecedent));
+      store(rules.get(), t, "consequent", std::move(consequent));
+      store(rules.get(), t, "weight", MxArrayPtr(mxCreateDoubleScalar(1.0)));
+      store(rules.get(), t, "connection", MxArrayPtr(mxCreateDoubleScalar(1.0)));
     }
   }
   return rules;
@@ -513,20 +504,21 @@ int System2FIS(System& model, mxArray* fis) {
     mexPrintf("%s\n", E_NoInputs);
     return 0;
   }
-  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) < 1 ||
-      mxGetNumberOfFields(fis) < 10) {
-    return 0;
+  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) < 1) return 0;
+  for (const char* name : FIS_FIELDS) {
+    if (mxGetFieldNumber(fis, name) < 0) return 0;
   }
 
+  // The values of the first seven fields of FIS_FIELDS, in its order.
   const char* texts[] = {U_FISName, "sugeno", "prod", "probor", "wtaver", "prod", "max"};
-  for (int f = 0; f < 7; ++f) store(fis, 0, f, MxPtr(mxCreateString(texts[f])));
-  MxPtr inputs = writeInputs(model, total);
+  for (int f = 0; f < 7; ++f) store(fis, 0, FIS_FIELDS[f], MxArrayPtr(mxCreateString(texts[f])));
+  MxArrayPtr inputs = writeInputs(model, total);
   if (inputs == nullptr) return 0;
-  store(fis, 0, 7, std::move(inputs));
-  MxPtr outputs = writeOutputs(model);
+  store(fis, 0, "input", std::move(inputs));
+  MxArrayPtr outputs = writeOutputs(model);
   if (outputs == nullptr) return 0;
-  store(fis, 0, 8, std::move(outputs));
-  store(fis, 0, 9, writeRules(model, total));
+  store(fis, 0, "output", std::move(outputs));
+  store(fis, 0, "rule", writeRules(model, total));
   return 1;
 }
 
@@ -540,14 +532,14 @@ int readModel(const mxArray* source, System& model) {
     if (length < 3) return 0;
     const char* extension = name + length - 3;
     if (sameText(extension, "FIS")) {
-      MxPtr argument(mxCreateString(name));
+      MxArrayPtr argument(mxCreateString(name));
       mxArray* argv[] = {argument.get()};
       mxArray* result[] = {nullptr};
       // Without the trap an error inside readfis would end this MEX call,
       // raising the error out of subsystem; with it the call returns a status.
       mexSetTrapFlag(1);
       int status = mexCallMATLAB(1, result, 1, argv, "readfis");
-      MxPtr fis(result[0]);  // ours to destroy, also after a failed call
+      MxArrayPtr fis(result[0]);  // ours to destroy, also after a failed call
       if (status != 0 || fis == nullptr) return 0;
       return FIS2System(fis.get(), model) ? 1 : 0;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../../matlab/mx_array.h"
 #include "mex.h"
 
 namespace mexhost {
@@ -82,10 +83,8 @@ const CallError& last_error();
 void register_function(const std::string& name, MexFunction fn);
 
 // --- Owning arrays ---
-struct ArrayDeleter {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
-using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+// The system's own owning pointer (matlab/mx_array.h), under the name the host's users know.
+using Array = MxArrayPtr;
 
 }  // namespace mexhost
 

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_fields.h"
 #include "model/constants.h"
 
 namespace fuzz {
@@ -304,10 +306,7 @@ std::string describe(const mxArray* array, bool any_nan) {
 }
 
 Array fisOf(System& model) {
-  const char* names[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                         "impMethod", "aggMethod", "input",     "output",   "rule"};
-  const mwSize dims[] = {1, 1};
-  Array fis(mxCreateStructArray(2, dims, 10, names));
+  Array fis = createFisStructure();
   mexhost::Capture quiet;
   if (!System2FIS(model, fis.get())) return nullptr;
   return fis;
@@ -602,11 +601,12 @@ Array params(Bytes& in, size_t n) {
 
 // An mf list of count elements; fillMfs gives them their type and params.
 Array mfList(Bytes& in, mwSize count) {
-  return structOf(in, count, {"name", "type", "params"}, [&](const std::string& f, mwSize) {
-    if (f == "name") return in.rare(16) ? buildOddValue(in) : text("mf");
-    if (f == "type" || f == "params") return Array();
-    return buildOddValue(in);
-  });
+  return structOf(in, count, {std::begin(MF_FIELDS), std::end(MF_FIELDS)},
+                  [&](const std::string& f, mwSize) {
+                    if (f == "name") return in.rare(16) ? buildOddValue(in) : text("mf");
+                    if (f == "type" || f == "params") return Array();
+                    return buildOddValue(in);
+                  });
 }
 
 // Fills the type and params fields of each element of an mf list.
@@ -632,7 +632,7 @@ void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
 }
 
 Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int n_in) {
-  return structOf(in, mf_counts.size(), {"name", "range", "mf"},
+  return structOf(in, mf_counts.size(), {std::begin(VARIABLE_FIELDS), std::end(VARIABLE_FIELDS)},
                   [&](const std::string& f, mwSize e) -> Array {
                     if (f == "name") return in.rare(16) ? buildOddValue(in) : text("v");
                     if (f == "range") {
@@ -779,9 +779,7 @@ Array buildFis(Bytes& in) {
   for (mwSize& k : in_mfs) k = 1 + in.below(3);
   for (mwSize& k : out_mfs) k = 1 + in.below(3);
 
-  static const std::vector<std::string> kTop = {
-      "name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-      "impMethod", "aggMethod", "input",     "output",   "rule"};
+  static const std::vector<std::string> kTop(std::begin(FIS_FIELDS), std::end(FIS_FIELDS));
   return structOf(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
     if (f == "type") return word(in, kTypes);
     if (f == "andMethod") return word(in, kAnd);
@@ -790,7 +788,7 @@ Array buildFis(Bytes& in) {
     if (f == "output") return in.rare(30) ? buildOddValue(in) : variables(in, out_mfs, false, n_in);
     if (f == "rule") {
       if (in.rare(30)) return buildOddValue(in);
-      return structOf(in, n_rules, {"antecedent", "consequent", "weight", "connection"},
+      return structOf(in, n_rules, {std::begin(RULE_FIELDS), std::end(RULE_FIELDS)},
                       [&](const std::string& g, mwSize) -> Array {
                         if (g == "antecedent") {
                           if (in.rare(20)) return buildOddValue(in);

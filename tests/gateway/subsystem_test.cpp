@@ -272,12 +272,8 @@ void expectReducedModel(const mxArray* fis, double scale) {
   ASSERT_TRUE(mxIsStruct(fis));
   ASSERT_EQ(mxGetM(fis), 1u);
   ASSERT_EQ(mxGetN(fis), 1u);
-  const char* fields[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                          "impMethod", "aggMethod", "input",     "output",   "rule"};
-  ASSERT_EQ(mxGetNumberOfFields(fis), 10);
-  for (int f = 0; f < 10; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(fis, f), fields[f]);
-  const char* texts[] = {"Unnamed", "sugeno", "prod", "probor", "wtaver", "prod", "max"};
-  for (int f = 0; f < 7; ++f) EXPECT_EQ(textOf(get(fis, fields[f])), texts[f]) << fields[f];
+  expectFieldNames(fis, TOP_FIELD_NAMES);
+  expectFixedTexts(fis);
 
   auto expectValues = [](const mxArray* value, std::vector<double> expected, std::string where) {
     std::vector<double> actual = doublesOf(value);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../matlab/fis_builder.h"
 #include "fis_files.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -21,13 +22,6 @@ void expect_row(const mxArray* a, const V& values) {
   EXPECT_EQ(values_of(a), values);
 }
 
-// The structure's fields are exactly these names, in this order.
-void expect_field_names(const mxArray* s, const std::vector<const char*>& names) {
-  ASSERT_EQ(mxGetNumberOfFields(s), static_cast<int>(names.size()));
-  for (size_t f = 0; f < names.size(); ++f)
-    EXPECT_STREQ(mxGetFieldNameByNumber(s, static_cast<int>(f)), names[f]);
-}
-
 TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   const Called r = read_fis(data_file("two_output_sugeno.fis"));
   ASSERT_EQ(r.status, 0) << r.printed;
@@ -36,8 +30,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(fis));
   EXPECT_EQ(mxGetM(fis), 1u);
   EXPECT_EQ(mxGetN(fis), 1u);
-  expect_field_names(fis, {"name", "type", "andMethod", "orMethod", "defuzzMethod", "impMethod",
-                           "aggMethod", "input", "output", "rule"});
+  fistest::expectFieldNames(fis, fistest::TOP_FIELD_NAMES);
   EXPECT_EQ(text_of(field(fis, "name")), "two_outputs");
   EXPECT_EQ(text_of(field(fis, "type")), "sugeno");
   EXPECT_EQ(text_of(field(fis, "andMethod")), "prod");
@@ -50,7 +43,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(in));
   EXPECT_EQ(mxGetM(in), 1u);
   EXPECT_EQ(mxGetN(in), 2u);
-  expect_field_names(in, {"name", "range", "mf"});
+  fistest::expectFieldNames(in, fistest::VARIABLE_FIELD_NAMES);
   EXPECT_EQ(text_of(field(in, "name", 1)), "x2");
   expect_row(field(in, "range", 0), {-1, 1});
   expect_row(field(in, "range", 1), {0, 10});
@@ -58,7 +51,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(mf));
   EXPECT_EQ(mxGetM(mf), 1u);
   EXPECT_EQ(mxGetN(mf), 2u);
-  expect_field_names(mf, {"name", "type", "params"});
+  fistest::expectFieldNames(mf, fistest::MF_FIELD_NAMES);
   EXPECT_EQ(text_of(field(mf, "name", 1)), "high");
   EXPECT_EQ(text_of(field(mf, "type", 1)), "gauss2mf");
   expect_row(field(mf, "params", 1), {0.25, 0.5, 0.30000000000000004, 1});
@@ -78,7 +71,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(rule));
   EXPECT_EQ(mxGetM(rule), 1u);
   EXPECT_EQ(mxGetN(rule), 3u);
-  expect_field_names(rule, {"antecedent", "consequent", "weight", "connection"});
+  fistest::expectFieldNames(rule, fistest::RULE_FIELD_NAMES);
   expect_row(field(rule, "antecedent", 0), {1, 1});
   expect_row(field(rule, "consequent", 0), {1, 0});
   expect_row(field(rule, "antecedent", 2), {1, 2});

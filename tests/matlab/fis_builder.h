@@ -8,11 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "matlab/fis_fields.h"
 #include "mex.h"
 #include "mex_host.h"
 #include "model/system.h"
 
 namespace fistest {
+
+// The field names of each level of a FIS structure, in order, as the Fuzzy
+// Logic Toolbox names them: what the code's own table is checked against.
+using Names = std::vector<std::string>;
+inline const Names TOP_FIELD_NAMES = {"name",         "type",      "andMethod", "orMethod",
+                                      "defuzzMethod", "impMethod", "aggMethod", "input",
+                                      "output",       "rule"};
+inline const Names VARIABLE_FIELD_NAMES = {"name", "range", "mf"};
+inline const Names MF_FIELD_NAMES = {"name", "type", "params"};
+inline const Names RULE_FIELD_NAMES = {"antecedent", "consequent", "weight", "connection"};
+
+// The structure's fields are exactly these names, in this order.
+inline void expectFieldNames(const mxArray* s, const Names& names) {
+  ASSERT_EQ(mxGetNumberOfFields(s), static_cast<int>(names.size()));
+  for (size_t f = 0; f < names.size(); ++f) {
+    const char* name = mxGetFieldNameByNumber(s, static_cast<int>(f));
+    EXPECT_EQ(name ? name : "<none>", names[f]) << "field " << f + 1;
+  }
+}
 
 struct FisMF {
   std::string type;
@@ -50,6 +70,11 @@ inline mxArray* doubleRow(const std::vector<double>& values) {
   return row;
 }
 
+template <size_t N>
+std::vector<const char*> fieldsOf(const char* const (&fields)[N]) {
+  return std::vector<const char*>(fields, fields + N);
+}
+
 // Names of the fields of a structure level that the description leaves out,
 // given as paths such as "rule.weight" or "input.mf.params".
 using Omitted = std::set<std::string>;
@@ -74,12 +99,12 @@ inline void put(mxArray* s, size_t i, const char* name, mxArray* value) {
 
 inline mxArray* variables(const std::vector<FisVariable>& list, const std::string& path,
                           const std::string& kind, const Omitted& omit) {
-  mxArray* s = structRow(list.size(), {"name", "range", "mf"}, path + ".", omit);
+  mxArray* s = structRow(list.size(), fieldsOf(VARIABLE_FIELDS), path + ".", omit);
   for (size_t v = 0; v < list.size(); ++v) {
     put(s, v, "name", mxCreateString((kind + std::to_string(v + 1)).c_str()));
     put(s, v, "range", doubleRow(list[v].range));
     const std::vector<FisMF>& mfs = list[v].mf;
-    mxArray* m = structRow(mfs.size(), {"name", "type", "params"}, path + ".mf.", omit);
+    mxArray* m = structRow(mfs.size(), fieldsOf(MF_FIELDS), path + ".mf.", omit);
     for (size_t k = 0; k < mfs.size(); ++k) {
       put(m, k, "name", mxCreateString(("mf" + std::to_string(k + 1)).c_str()));
       put(m, k, "type", mxCreateString(mfs[k].type.c_str()));
@@ -94,9 +119,7 @@ inline mxArray* variables(const std::vector<FisVariable>& list, const std::strin
 inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
   std::vector<std::string> extras;
   for (int e = 0; e < fis.extraFields; ++e) extras.push_back("extra" + std::to_string(e + 1));
-  std::vector<const char*> names = {"name",         "type",      "andMethod", "orMethod",
-                                    "defuzzMethod", "impMethod", "aggMethod", "input",
-                                    "output",       "rule"};
+  std::vector<const char*> names = fieldsOf(FIS_FIELDS);
   for (const std::string& e : extras) names.push_back(e.c_str());
   mxArray* s = structRow(1, names, "", omit);
   put(s, 0, "name", mxCreateString("test"));
@@ -108,8 +131,7 @@ inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
   put(s, 0, "aggMethod", mxCreateString(fis.aggMethod.c_str()));
   put(s, 0, "input", variables(fis.input, "input", "in", omit));
   put(s, 0, "output", variables(fis.output, "output", "out", omit));
-  mxArray* rules = structRow(fis.rule.size(), {"antecedent", "consequent", "weight", "connection"},
-                             "rule.", omit);
+  mxArray* rules = structRow(fis.rule.size(), fieldsOf(RULE_FIELDS), "rule.", omit);
   for (size_t r = 0; r < fis.rule.size(); ++r) {
     put(rules, r, "antecedent", doubleRow(fis.rule[r].antecedent));
     put(rules, r, "consequent", doubleRow(fis.rule[r].consequent));
@@ -144,6 +166,17 @@ inline std::vector<double> doublesOf(const mxArray* value) {
   if (value == nullptr || !mxIsDouble(value)) return {-12345.0};
   const double* p = mxGetPr(value);
   return std::vector<double>(p, p + mxGetNumberOfElements(value));
+}
+
+// The seven texts the writer puts into every FIS structure.
+inline void expectFixedTexts(const mxArray* fis) {
+  const struct {
+    const char* field;
+    const char* text;
+  } texts[] = {{"name", "Unnamed"},    {"type", "sugeno"},         {"andMethod", "prod"},
+               {"orMethod", "probor"}, {"defuzzMethod", "wtaver"}, {"impMethod", "prod"},
+               {"aggMethod", "max"}};
+  for (const auto& t : texts) EXPECT_EQ(textOf(get(fis, t.field)), t.text) << t.field;
 }
 
 // Every count, range, type, parameter and coefficient of the two models equal.

@@ -12,10 +12,7 @@ namespace {
 
 const double SQRT2 = 1.4142135623730951;
 
-const char* FIELDS[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                        "impMethod", "aggMethod", "input",     "output",   "rule"};
-
-mexhost::Array resultStruct() { return mexhost::Array(mxCreateStructMatrix(1, 1, 10, FIELDS)); }
+mexhost::Array resultStruct() { return createFisStructure(); }
 
 // Two inputs, two outputs: two rules on output 1, one on output 2; rule 2 of
 // output 1 ignores input 2.
@@ -50,13 +47,13 @@ TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   EXPECT_EQ(capture.text(), "");
 
-  const char* texts[] = {"Unnamed", "sugeno", "prod", "probor", "wtaver", "prod", "max"};
-  for (int f = 0; f < 7; ++f) EXPECT_EQ(textOf(get(fis.get(), FIELDS[f])), texts[f]);
+  expectFieldNames(fis.get(), TOP_FIELD_NAMES);
+  expectFixedTexts(fis.get());
 
   const mxArray* input = get(fis.get(), "input");
   ASSERT_TRUE(mxIsStruct(input));
   ASSERT_EQ(mxGetN(input), 2u);
-  EXPECT_EQ(mxGetNumberOfFields(input), 3);
+  expectFieldNames(input, VARIABLE_FIELD_NAMES);
   EXPECT_EQ(textOf(get(input, "name", 0)), "Input1");
   EXPECT_EQ(textOf(get(input, "name", 1)), "Input2");
   expectRow(get(input, "range", 0), {0.0, 1.0}, "input 1 range");
@@ -80,6 +77,7 @@ TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
     const mxArray* mf = get(input, "mf", row.input);
     ASSERT_TRUE(mxIsStruct(mf));
     ASSERT_EQ(mxGetN(mf), 3u);
+    expectFieldNames(mf, MF_FIELD_NAMES);
     EXPECT_EQ(textOf(get(mf, "name", row.element)), row.name);
     EXPECT_EQ(textOf(get(mf, "type", row.element)), row.type) << row.name;
     expectRow(get(mf, "params", row.element), row.params, row.name);
@@ -103,8 +101,7 @@ TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
 
   const mxArray* rule = get(fis.get(), "rule");
   ASSERT_EQ(mxGetN(rule), 3u);
-  const char* ruleFields[] = {"antecedent", "consequent", "weight", "connection"};
-  for (int f = 0; f < 4; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(rule, f), ruleFields[f]);
+  expectFieldNames(rule, RULE_FIELD_NAMES);
   expectRow(get(rule, "antecedent", 0), {1, 1}, "rule 1");
   expectRow(get(rule, "consequent", 0), {1, 0}, "rule 1");
   expectRow(get(rule, "consequent", 1), {2, 0}, "rule 2");
@@ -177,6 +174,37 @@ TEST(FisWriter, fails_silently_on_a_rule_without_its_function) {
   EXPECT_EQ(System2FIS(model, fis.get()), 0);
   EXPECT_EQ(capture.text(), "");
   EXPECT_EQ(get(fis.get(), "input"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The fields are found by name: a structure made elsewhere may hold them in
+// another order and hold more; one that lacks a field gets nothing.
+TEST(FisWriter, stores_each_field_by_its_name) {
+  System model = twoByTwo();
+  mexhost::Array expected = resultStruct();
+  ASSERT_EQ(System2FIS(model, expected.get()), 1);
+
+  const char* shuffled[] = {"rule",   "extra", "input",    "aggMethod",    "name",     "impMethod",
+                            "output", "type",  "orMethod", "defuzzMethod", "andMethod"};
+  mexhost::Array fis(mxCreateStructMatrix(1, 1, 11, shuffled));
+  mexhost::Capture capture;
+  ASSERT_EQ(System2FIS(model, fis.get()), 1);
+  EXPECT_EQ(capture.text(), "");
+  expectFixedTexts(fis.get());
+  EXPECT_EQ(get(fis.get(), "extra"), nullptr);
+  System fromShuffled, fromExpected;
+  ASSERT_EQ(FIS2System(fis.get(), fromShuffled), 1);
+  ASSERT_EQ(FIS2System(expected.get(), fromExpected), 1);
+  expectSameModel(fromShuffled, fromExpected);
+
+  const char* withoutRule[] = {"name",         "type",      "andMethod", "orMethod", "extra",
+                               "defuzzMethod", "impMethod", "aggMethod", "input",    "output"};
+  mexhost::Array lacking(mxCreateStructMatrix(1, 1, 10, withoutRule));
+  EXPECT_EQ(System2FIS(model, lacking.get()), 0);
+  for (int f = 0; f < 10; ++f) EXPECT_EQ(mxGetFieldByNumber(lacking.get(), 0, f), nullptr) << f;
 }
 
 }  // namespace

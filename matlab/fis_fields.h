@@ -1,0 +1,47 @@
+// The vocabulary of the FIS structure: the field names of each of its levels,
+// in the order in which the structures made here hold them. Fields are read
+// and stored by name, so a structure made elsewhere may hold them in any order.
+#ifndef TSK_MATLAB_FIS_FIELDS_H
+#define TSK_MATLAB_FIS_FIELDS_H
+
+#include <cstddef>
+
+#include "mex.h"
+#include "mx_array.h"
+
+// The top level: the model's name and six method or type names, then its
+// input, output and rule lists.
+inline const char* const FIS_FIELDS[] = {"name",         "type",      "andMethod", "orMethod",
+                                         "defuzzMethod", "impMethod", "aggMethod", "input",
+                                         "output",       "rule"};
+constexpr int FIS_FIELD_COUNT = sizeof FIS_FIELDS / sizeof FIS_FIELDS[0];
+// The top level as the fuzzy-logic-toolkit's readfis makes it: with the file's
+// version, and the methods in another order.
+inline const char* const TOOLKIT_FIS_FIELDS[] = {
+    "name",      "type",         "version", "andMethod", "orMethod", "impMethod",
+    "aggMethod", "defuzzMethod", "input",   "output",    "rule"};
+// Elements of the input and output lists.
+inline const char* const VARIABLE_FIELDS[] = {"name", "range", "mf"};
+// Elements of a variable's mf list.
+inline const char* const MF_FIELDS[] = {"name", "type", "params"};
+// Elements of the rule list.
+inline const char* const RULE_FIELDS[] = {"antecedent", "consequent", "weight", "connection"};
+
+// A rows-by-columns structure array with the fields of one level, every field
+// empty; null when the host cannot make it.
+template <size_t N>
+MxArrayPtr createStructArray(size_t rows, size_t columns, const char* const (&fields)[N]) {
+  // The API takes the names as non-const pointers; it only reads them.
+  return MxArrayPtr(
+      mxCreateStructMatrix(rows, columns, static_cast<int>(N), const_cast<const char**>(fields)));
+}
+
+// The structure a model is written into: a 1-by-1 structure array with the
+// ten top-level fields, made with a list of two dimensions.
+inline MxArrayPtr createFisStructure() {
+  const mwSize dims[] = {1, 1};
+  return MxArrayPtr(
+      mxCreateStructArray(2, dims, FIS_FIELD_COUNT, const_cast<const char**>(FIS_FIELDS)));
+}
+
+#endif
