@@ -10,6 +10,7 @@
 #include "cli/verbs.h"
 #include "mex.h"
 #include "mex_host.h"
+#include "tsk_version.h"
 
 using namespace cli;
 
@@ -57,6 +58,10 @@ int run(int argc, char** argv) {
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || (first == "help" && argc == 2)) {
     std::fputs(kOverviewHelp, stdout);
+    return kDone;
+  }
+  if (first == "--version") {
+    std::printf("tsk %s\n", TSK_VERSION);
     return kDone;
   }
   if (first == "help") {

@@ -21,6 +21,7 @@
 #include "arrays.h"
 #include "mex.h"
 #include "mex_host.h"
+#include "tsk_version.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -91,8 +92,29 @@ std::string function_name(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+constexpr char kUsage[] = "usage: mexload MEXFILE [-n NLHS] [ARG...] [--- [-n NLHS] [ARG...]]...\n";
+
+constexpr char kHelp[] =
+    "Loads a MEX file as MATLAB does, calls its mexFunction with arguments built\n"
+    "from the command line, and prints what it returned.\n"
+    "\n"
+    "Each group of words separated by --- is one call, made in turn on the same\n"
+    "loaded file.\n"
+    "  -n NLHS      the number of results asked for (default 1)\n"
+    "  [1 2; 3 4]   a double matrix ([] is empty; NaN, Inf and -Inf are read)\n"
+    "  @FILE        the structure readfis makes of FILE\n"
+    "  'TEXT'       a string; so is any other word\n"
+    "\n"
+    "For each call it prints \">> NAME(ARG, ...), nlhs N\", then what the MEX\n"
+    "function prints, then each result slot, one line per value.\n"
+    "\n"
+    "Exit status: 0 when every call returned, 1 when a call was ended by an\n"
+    "error, 2 when the MEX file or an argument could not be had.\n"
+    "\n"
+    "mexload --help shows this text, mexload --version the version.\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: mexload MEXFILE [-n NLHS] [ARG...] [--- [-n NLHS] [ARG...]]...\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -149,6 +171,15 @@ int main(int argc, char** argv) {
 #endif
   if (argc < 2) return usage();
   const std::string path = argv[1];
+  if (argc == 2 && (path == "--help" || path == "-h")) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && path == "--version") {
+    std::printf("mexload %s\n", TSK_VERSION);
+    return 0;
+  }
   Module module(path);
   if (!module.function()) {
     std::fprintf(stderr, "mexload: %s\n", module.error().c_str());
