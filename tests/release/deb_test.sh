@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the Debian package into this machine with apt-get, uses it (tsk,
+# an example, pkg-config and a program built against it), removes it again and
+# checks that the machine's package list is as it was. Root only; the test
+# command runs it under a lock, as one package at a time can be installed.
+#
+#   deb_test.sh DEB SOURCE_DIR VERSION
+set -euo pipefail
+deb=$(realpath "$1") source=$2 version=$3
+export DEBIAN_FRONTEND=noninteractive
+apt=(apt-get -y -q -o DPkg::Lock::Timeout=600)
+
+if [ "$(id -u)" != 0 ]; then echo "deb test skipped: not root"; exit 0; fi
+if dpkg-query -W -f='${Status}' tskfuzzy 2>/dev/null | grep -q "installed"; then
+  echo "FAILED: tskfuzzy is installed already; the test would replace it"; exit 1
+fi
+for path in /usr/bin/tsk /usr/include/tskfuzzy; do
+  if [ -e "$path" ]; then echo "FAILED: $path exists already"; exit 1; fi
+done
+
+packages() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; }
+work=$(mktemp -d)
+packages >"$work/before"
+remove() { "${apt[@]}" purge tskfuzzy >"$work/remove.log" 2>&1 || cat "$work/remove.log"; }
+trap 'remove; rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+"${apt[@]}" install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+
+printed=$(tsk --version) || true
+[ "$printed" = "tsk $version" ] || fail "tsk --version printed '$printed'"
+printed_model=$(echo "0.2, 0.4" | tsk eval /usr/share/tskfuzzy/examples/plant.fis) || true
+[ "$printed_model" = "0.23288714799729393,0.32360443546443052" ] ||
+  fail "tsk eval of the installed plant.fis printed '$printed_model'"
+printed=$(pkg-config --modversion tskfuzzy) || true
+[ "$printed" = "$version" ] || fail "pkg-config --modversion tskfuzzy printed '$printed'"
+# shellcheck disable=SC2046
+if g++ -std=c++17 /usr/share/tskfuzzy/examples/reduce_plant.cpp -o "$work/reduce_plant" \
+     $(pkg-config --cflags --libs tskfuzzy) 2>"$work/build.log"; then
+  printed=$(cd /usr/share/tskfuzzy/examples && "$work/reduce_plant") || true
+  [ "$printed" = "full 0.2329 0.3236, reduced 0.1600 0.3000" ] || fail "reduce_plant printed '$printed'"
+else
+  fail "a program does not build against the installed package:"; cat "$work/build.log"
+fi
+
+remove
+trap 'rm -rf "$work"' EXIT
+packages >"$work/after"
+if ! diff "$work/before" "$work/after" >"$work/diff"; then
+  fail "the package list differs after removal:"; cat "$work/diff"
+fi
+for path in /usr/bin/tsk /usr/include/tskfuzzy /usr/lib/libtskfuzzy.so /usr/share/tskfuzzy; do
+  [ ! -e "$path" ] || fail "$path is left after removal"
+done
+[ $failures = 0 ] && echo "Debian package $(basename "$deb"): installed, used, removed; machine as before"
+exit $((failures > 0))
