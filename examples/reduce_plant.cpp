@@ -1,4 +1,5 @@
 #include <cstdio>
+
 #include "algorithms/utilities.h"
 int main() {
   System plant, reduced;

@@ -56,6 +56,16 @@
 %     que un fichero escrito desde un modelo con entradas nomf no se
 %     puede volver a leer con readfis; guarde esos modelos como
 %     estructuras.
+%   - evalfis falla (un indice fuera de limites) en un punto en el que no
+%     se activa ninguna regla de una salida, lo que un modelo de pocas
+%     reglas encuentra mas a menudo; la evaluacion propia de la biblioteca
+%     (tsk eval) da 0 para esa salida.
+%   - Estas notas valen para el fuzzy-logic-toolkit de GNU Octave 0.4.6
+%     (Debian 12) y 0.6.2 por igual. 0.6.2 anade las funciones de
+%     pertenencia linsmf y linzmf; subsistema no lee ninguna de ellas
+%     ("Membership function was not identified."). 0.4.6 imprime "Type
+%     'help evalfis' for more information." antes de los errores de
+%     evalfis, showrule y writefis.
 %
 %   Errores. subsistema no lanza ningun error: imprime un informe y
 %   vuelve sin resultado (llamada como FIS = SUBSISTEMA(...), Octave

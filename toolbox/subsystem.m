@@ -51,6 +51,14 @@
 %     readfis refuses a membership function with an empty parameter list,
 %     so a file written from a model with nomf inputs cannot be read back
 %     with readfis; keep such models as structures.
+%   - evalfis fails (an index out of bound) at a point where no rule of
+%     an output fires, which a model of few rules meets more often; the
+%     library's own evaluation (tsk eval) gives 0 for such an output.
+%   - These notes hold for GNU Octave's fuzzy-logic-toolkit 0.4.6 (Debian
+%     12) and 0.6.2 alike. 0.6.2 adds the membership functions linsmf and
+%     linzmf; subsystem reads neither ("Membership function was not
+%     identified."). 0.4.6 prints "Type 'help evalfis' for more
+%     information." before the errors of evalfis, showrule and writefis.
 %
 %   Errors. subsystem raises no error: it prints a report and returns
 %   without a result (called as FIS = SUBSYSTEM(...), Octave then reports

@@ -25,7 +25,7 @@
 %!     assert(any(strfind(text, reports{k})), reports{k});
 %!   end
 %!   for word = {"aggMethod = 'sum'", 'nomf', 'bellmf', 'constmf', 'sig2mf', 'trap2mf', ...
-%!               'version', '[-100 100]', 'readfis', 'evalfis', 'showrule'}
+%!               'version', '[-100 100]', 'readfis', 'evalfis', 'showrule', 'linsmf', '0.6.2'}
 %!     assert(any(strfind(text, word{1})), [name{1} ': ' word{1}]);
 %!   end
 %! end
