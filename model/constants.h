@@ -29,7 +29,8 @@ inline constexpr const char* MF_NAMES[MF_TYPE_COUNT] = {
 
 inline constexpr int MF_PARAM_NUMBER[MF_TYPE_COUNT] = {0, 3, 1, 2, 4, 4, 4, 2, 2, 4, 4, 8, 3, 2};
 
-// Guard added to denominators (shapes, weighted averages, linearization).
+// Guard added to the denominators of TRAP2MF and subtracted by the parameter
+// repairs of the piecewise-linear shapes.
 inline constexpr double EPSILON = 1e-16;
 
 // E_: complete error sentences.

@@ -40,6 +40,12 @@ class Rule {
   // 1 when the rule has at least one input and every slot holds a function.
   int test() const;
 
+  // For loops that have checked their indices; these print nothing. The
+  // function in slot i (0 <= i < n_inputs()), null for an empty slot:
+  Membership const* function(int i) const { return antecedent[i].get(); }
+  // The n_inputs() + 1 coefficients, tsk[0] first:
+  double const* coefficients() const { return tsk.data(); }
+
  private:
   void copy_from(Rule const& other);
   void take_from(Rule& other) noexcept;

@@ -49,6 +49,11 @@ class System {
   // 1 when the model has inputs and outputs and every rule passes Rule::test.
   int test() const;
 
+  // For loops that have checked o (0 <= o < outputs()); these print nothing.
+  // The number of rules of output o, and the rules themselves in order:
+  int rule_count(int o) const { return num_rules[o]; }
+  Rule const* rules_of(int o) const { return rule_sets[o].data(); }
+
  private:
   static int output_out_of_range(int fallback);
   Rule* rule_out_of_range(int o) const;

@@ -28,8 +28,8 @@ std::vector<double> randomPoint(std::mt19937& rng, int n) {
 }
 
 // Output o as the weighted average of the rule consequents, written from
-// the definition. bound receives the sum of |w*y| / (S + 1e-16), the scale of
-// the rounding error of any order of the sums.
+// the definition (0 where the degrees sum to 0). bound receives the sum of
+// |w*y| / S, the scale of the rounding error of any order of the sums.
 double referenceOutput(System& model, int o, std::vector<double> const& x, double& bound) {
   double num = 0.0, den = 0.0, mag = 0.0;
   for (int r = 0; r < model.rules(o); ++r) {
@@ -44,8 +44,12 @@ double referenceOutput(System& model, int o, std::vector<double> const& x, doubl
     den += w;
     mag += std::fabs(w * y);
   }
-  bound = mag / (den + 1e-16);
-  return num / (den + 1e-16);
+  if (den == 0.0) {
+    bound = 0.0;
+    return 0.0;
+  }
+  bound = mag / std::fabs(den);
+  return num / den;
 }
 
 TEST(Evaluate, WeightedAverageOfTheTwoConstantRules) {
@@ -321,14 +325,31 @@ TEST(Activation, RefusesInvalidIndicesAndEmptySlots) {
     EXPECT_EQ(gradient[0], -7.0);
     EXPECT_EQ(gradient[1], -7.0);
   }
+}
 
+// One rule alone needs no state/external layout: a model with fewer inputs
+// than outputs is read like any other, and a model without inputs fires
+// every rule with degree 1.0.
+TEST(Activation, NeedsNoLayoutOfTheInputs) {
   System fewer_inputs = sizedModel(1, {1, 1});
-  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
-  double x[] = {0.1};
+  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, TRIMF, {0, 0.5, 1});
+  double x[] = {0.25};
   double degree = -7.0, gradient[] = {-7.0};
-  EXPECT_EQ(activation(fewer_inputs, 0, 0, x, &degree, gradient), 1);
-  EXPECT_EQ(degree, -7.0);
-  EXPECT_EQ(gradient[0], -7.0);
+  EXPECT_EQ(activation(fewer_inputs, 1, 0, x, &degree, gradient), 0);
+  EXPECT_EQ(degree, 0.5);
+  EXPECT_EQ(gradient[0], 2.0);
+
+  System no_inputs = sizedModel(0, {2});
+  degree = -7.0;
+  std::string text = printed([&] {
+    EXPECT_EQ(activation(no_inputs, 0, 1, nullptr, &degree), 0);
+    EXPECT_EQ(degree, 1.0);
+    degree = -7.0;
+    EXPECT_EQ(activation(no_inputs, 0, 0, nullptr, &degree, nullptr), 0);
+    EXPECT_EQ(degree, 1.0);
+    EXPECT_EQ(activation(no_inputs, 0, 2, nullptr, &degree), 1);
+  });
+  EXPECT_EQ(text, "");
 }
 
 }  // namespace

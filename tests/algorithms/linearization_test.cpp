@@ -107,8 +107,7 @@ TEST(Linearization, AgreesWithCentralDifferencesOnRandomSmoothModels) {
       std::vector<double> point(s.n);
       for (double& v : point) v = spot(rng);
       // Away from corners the stencil stays on one smooth piece of every
-      // shape. With S >= 0.01 the guard 1e-16 in S*S + 1e-16 shifts the
-      // closed form by under 1e-12 relative.
+      // shape; where the degrees' sum is small the differences lose digits.
       if (nearCorner(model, point, 1e-3)) continue;
       bool small = false;
       for (int o = 0; o < s.m; ++o) small = small || weightSum(model, o, point) < 0.01;
@@ -222,14 +221,15 @@ TEST(Linearization, DifferencesStopAtTheFirstFailedEvaluation) {
   EXPECT_EQ(B.data[0][0], -7.0);
   EXPECT_EQ(y0, -7.0);
 
-  // Output NaN (0 times infinity) at the point and at x + h, infinite once
-  // the external input moves u into the triangle: A is written, B is not.
+  // Output 0 (no rule fires, the triangle's foot is at u) at the point and at
+  // x + h, infinite once the external input moves u into the triangle: A is
+  // written, B is not.
   System late = sizedModel(2, {1});
   setFunction(*late.read_Rule(0, 0), 0, CONSTMF, {1.0});
   setFunction(*late.read_Rule(0, 0), 1, TRIMF, {0.5, 1.0, 1.5});
   setConsequent(*late.read_Rule(0, 0), {std::numeric_limits<double>::infinity(), 0, 0});
   EXPECT_EQ(linearaprox(late, &x, &u, A.rows(), B.rows(), 0.25, &y0), 0);
-  EXPECT_TRUE(std::isnan(A.data[0][0]));
+  EXPECT_EQ(A.data[0][0], 0.0);
   EXPECT_EQ(B.data[0][0], -7.0);
   EXPECT_EQ(y0, -7.0);
 }

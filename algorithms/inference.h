@@ -1,0 +1,99 @@
+// What the evaluations and the linearizations share: firing degrees and their
+// factors, the weighted average's quotient, the test behind the result flags,
+// and work space that stays off the heap for ordinary sizes.
+#ifndef TSK_ALGORITHMS_INFERENCE_H
+#define TSK_ALGORITHMS_INFERENCE_H
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "../model/shapes.h"
+#include "../model/system.h"
+
+namespace inference {
+
+// n doubles of work space, inside the object up to a size that covers
+// ordinary models and on the heap beyond it. Values start unset.
+class WorkArray {
+ public:
+  explicit WorkArray(std::size_t n)
+      : heap(n > kInline ? n : 0), values(n > kInline ? heap.data() : local) {}
+  WorkArray(WorkArray const&) = delete;
+  WorkArray& operator=(WorkArray const&) = delete;
+
+  double* data() { return values; }
+  double& operator[](std::size_t i) { return values[i]; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  double local[kInline];
+  std::vector<double> heap;
+  double* values;
+};
+
+// The firing degree w of the rule at the n values x: the product, from 1.0
+// and in input order, of its functions' degrees, NOMF skipped. False, with
+// w unset, for an empty slot or a rule of fewer than n inputs.
+inline bool firingDegree(Rule const& rule, int n, double const* x, double& w) {
+  if (rule.n_inputs() < n) return false;
+  double d = 1.0;
+  for (int k = 0; k < n; ++k) {
+    Membership const* mf = rule.function(k);
+    if (mf == nullptr) return false;
+    TYPE_MF const t = mf->type();
+    if (t != NOMF) d *= shapes::value(t, mf->parameters(), x[k]);
+  }
+  w = d;
+  return true;
+}
+
+// The degree value[k] and slope slope[k] of each of the rule's n functions
+// at x[k]. A NOMF input gets the degree 1.0, which leaves every product
+// exactly as skipping it would, and the slope 0.0. False for an empty slot or
+// a rule of fewer than n inputs.
+inline bool ruleFactors(Rule const& rule, int n, double const* x, double* value, double* slope) {
+  if (rule.n_inputs() < n) return false;
+  for (int k = 0; k < n; ++k) {
+    Membership const* mf = rule.function(k);
+    if (mf == nullptr) return false;
+    if (mf->type() == NOMF) {
+      value[k] = 1.0;
+      slope[k] = 0.0;
+    } else {
+      shapes::ValueSlope const f = shapes::value_and_derivative(mf->type(), mf->parameters(), x[k]);
+      value[k] = f.value;
+      slope[k] = f.slope;
+    }
+  }
+  return true;
+}
+
+// The rule's firing degree from its factors.
+inline double degreeOf(double const* value, int n) {
+  double w = 1.0;
+  for (int k = 0; k < n; ++k) w *= value[k];
+  return w;
+}
+
+// The partial derivative of the rule's degree with respect to input j: the
+// slope of j times the other inputs' degrees in input order; 0 for NOMF.
+inline double slopeOf(Rule const& rule, double const* value, double const* slope, int n, int j) {
+  if (rule.function(j)->type() == NOMF) return 0.0;
+  double d = slope[j];
+  for (int k = 0; k < n; ++k)
+    if (k != j) d *= value[k];
+  return d;
+}
+
+// A weighted average's quotient num / sum; 0 when the sum of the degrees is
+// 0, as when no rule fires.
+inline double weightedAverage(double num, double sum) { return sum != 0.0 ? num / sum : 0.0; }
+
+// True when adding 1 leaves |v| unchanged: v infinite, or from 2^53 up so
+// large that the 1 is lost to rounding. Never for NaN.
+inline bool tooLarge(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
+
+}  // namespace inference
+
+#endif

@@ -1,0 +1,24 @@
+// Walks over a model's rules, shared by the operations of utilities.h.
+#ifndef TSK_ALGORITHMS_MODEL_WALK_H
+#define TSK_ALGORITHMS_MODEL_WALK_H
+
+#include "../model/system.h"
+
+// Calls visit(rule) on every rule of the model, output by output and, within
+// an output, rule by rule; stops at the first visit that returns false, and
+// then returns false.
+template <typename Visit>
+bool everyRule(System& model, Visit&& visit) {
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rules(o); ++r)
+      if (!visit(*model.read_Rule(r, o))) return false;
+  return true;
+}
+
+// Rule r of output o, or null (without a printed line) for an invalid index.
+inline Rule* findRule(System& model, int o, int r) {
+  if (o < 0 || o >= model.outputs() || r < 0 || r >= model.rules(o)) return nullptr;
+  return model.read_Rule(r, o);
+}
+
+#endif

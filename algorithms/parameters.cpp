@@ -1,0 +1,138 @@
+// The model's adjustable numbers as flat vectors: antecedent parameters and
+// consequent coefficients, for the whole model or for one rule.
+#include "model_walk.h"
+#include "utilities.h"
+
+namespace {
+
+int antecedentCount(Rule& rule, int n_in) {
+  int count = 0;
+  for (int k = 0; k < n_in; ++k) {
+    Membership const* mf = rule.read_function(k);
+    if (mf != nullptr) count += mf->n_param();
+  }
+  return count;
+}
+
+// Copies the rule's parameters to values[pos...]; false at an empty slot.
+bool readAntecedents(Rule& rule, int n_in, double* values, int& pos) {
+  for (int k = 0; k < n_in; ++k) {
+    Membership const* mf = rule.read_function(k);
+    if (mf == nullptr || !mf->test()) return false;
+    for (int p = 0; p < mf->n_param(); ++p) values[pos++] = mf->read(p);
+  }
+  return true;
+}
+
+bool writeAntecedents(Rule& rule, int n_in, double const* values, int& pos) {
+  for (int k = 0; k < n_in; ++k) {
+    Membership* mf = rule.read_function(k);
+    if (mf == nullptr) return false;
+    for (int p = 0; p < mf->n_param(); ++p) mf->edit(p, values[pos++]);
+    if (!mf->test()) return false;
+  }
+  return true;
+}
+
+void readConsequents(Rule const& rule, int n_in, double* values, int& pos) {
+  for (int p = 0; p <= n_in; ++p) values[pos++] = rule.read_TSK(p);
+}
+
+void writeConsequents(Rule& rule, int n_in, double const* values, int& pos) {
+  for (int p = 0; p <= n_in; ++p) rule.write_TSK(values[pos++], p);
+}
+
+}  // namespace
+
+int NumbersOfAntecedentsData(System& model) {
+  int count = 0;
+  everyRule(model, [&](Rule& rule) {
+    count += antecedentCount(rule, model.inputs());
+    return true;
+  });
+  return count;
+}
+
+int NumbersOfAntecedentsData(System& model, int o, int r) {
+  Rule* rule = findRule(model, o, r);
+  return rule == nullptr ? 0 : antecedentCount(*rule, model.inputs());
+}
+
+int NumbersOfConsequentsData(System& model) {
+  int count = 0;
+  for (int o = 0; o < model.outputs(); ++o) count += model.rules(o) * (model.inputs() + 1);
+  return count;
+}
+
+int NumbersOfConsequentsData(System& model, int o, int r) {
+  return findRule(model, o, r) == nullptr ? 0 : model.inputs() + 1;
+}
+
+int getAntecedents(System& model, double* values) {
+  int const count = NumbersOfAntecedentsData(model);
+  int pos = 0;
+  bool const read = everyRule(
+      model, [&](Rule& rule) { return readAntecedents(rule, model.inputs(), values, pos); });
+  return read ? count : 0;
+}
+
+int getAntecedents(System& model, double* values, int o, int r) {
+  Rule* rule = findRule(model, o, r);
+  if (rule == nullptr) return 0;
+  int const count = antecedentCount(*rule, model.inputs());
+  int pos = 0;
+  if (!readAntecedents(*rule, model.inputs(), values, pos)) return 0;
+  return count;
+}
+
+int setAntecedents(System& model, double const* values) {
+  if (!model.test()) return 0;
+  int pos = 0;
+  bool const written = everyRule(
+      model, [&](Rule& rule) { return writeAntecedents(rule, model.inputs(), values, pos); });
+  return written ? 1 : 0;
+}
+
+int setAntecedents(System& model, double const* values, int o, int r) {
+  if (!model.test()) return 0;
+  Rule* rule = findRule(model, o, r);
+  if (rule == nullptr) return 0;
+  int pos = 0;
+  return writeAntecedents(*rule, model.inputs(), values, pos) ? 1 : 0;
+}
+
+int getConsequents(System& model, double* values) {
+  int pos = 0;
+  everyRule(model, [&](Rule& rule) {
+    readConsequents(rule, model.inputs(), values, pos);
+    return true;
+  });
+  return NumbersOfConsequentsData(model);
+}
+
+int getConsequents(System& model, double* values, int o, int r) {
+  Rule* rule = findRule(model, o, r);
+  if (rule == nullptr) return 0;
+  int pos = 0;
+  readConsequents(*rule, model.inputs(), values, pos);
+  return model.inputs() + 1;
+}
+
+int setConsequents(System& model, double const* values) {
+  if (!model.test()) return 0;
+  int pos = 0;
+  everyRule(model, [&](Rule& rule) {
+    writeConsequents(rule, model.inputs(), values, pos);
+    return true;
+  });
+  return 1;
+}
+
+int setConsequents(System& model, double const* values, int o, int r) {
+  if (!model.test()) return 0;
+  Rule* rule = findRule(model, o, r);
+  if (rule == nullptr) return 0;
+  int pos = 0;
+  writeConsequents(*rule, model.inputs(), values, pos);
+  return 1;
+}
