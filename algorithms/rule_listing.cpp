@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "mex.h"
+#include "number_text.h"
 #include "text_file.h"
 #include "utilities.h"
 
@@ -21,20 +21,7 @@ constexpr int kShortestForm = -1000;
 // Appends value in format, one "%.*g" conversion with the given precision.
 void append(std::string& text, char const* format, int precision, double value) {
   char buffer[kMaxPrecision + 32];
-  if (precision == kShortestForm) {
-    // The shortest text among the precisions that read back exactly (10,
-    // not 1e+01); 17 significant digits read back every double.
-    std::size_t shortest = sizeof buffer;
-    for (int p = 17; p >= 1; --p) {
-      const int n = std::snprintf(buffer, sizeof buffer, "%.*g", p, value);
-      if (n > 0 && static_cast<std::size_t>(n) <= shortest &&
-          std::strtod(buffer, nullptr) == value) {
-        shortest = static_cast<std::size_t>(n);
-        precision = p;
-      }
-    }
-    if (precision == kShortestForm) precision = 17;  // NaN reads back as no number equals it
-  }
+  if (precision == kShortestForm) precision = shortest_precision(value);
   int n = std::snprintf(buffer, sizeof buffer, format, precision, value);
   if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
 }

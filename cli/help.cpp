@@ -19,6 +19,8 @@ const char kOverviewHelp[] =
     "        the rules of a model as IF-THEN statements\n"
     "  convert IN OUT\n"
     "        a model from a .fis file to a .txt file or back\n"
+    "  show MODEL [--json]\n"
+    "        the structure of a model: its inputs, outputs, functions and rules\n"
     "\n"
     "Models are read and written by the end of their file name: .fis for FIS\n"
     "files, .txt for TXT model files. Numbers are printed so that they read back\n"
@@ -133,5 +135,19 @@ const char kConvertHelp[] =
     "A .txt file keeps 10 significant digits of every number.\n"
     "\n"
     "Example: tsk convert plant.fis plant.txt\n";
+
+const char kShowHelp[] =
+    "Usage: tsk show MODEL [--json]\n"
+    "\n"
+    "Describes MODEL: its kind, each input with its name, range and how many\n"
+    "membership functions of each type the rules test it with (equal functions\n"
+    "counted once), and each output with its name, range and number of rules.\n"
+    "For a FIS file that the library refuses, it shows what the file holds (the\n"
+    "functions each variable lists) and the library's report of why, and the\n"
+    "exit status is 3.\n"
+    "\n"
+    "  --json  the same as one JSON object\n"
+    "\n"
+    "Example: tsk show plant.fis\n";
 
 }  // namespace cli

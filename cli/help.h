@@ -10,6 +10,7 @@ extern const char kEvalHelp[];
 extern const char kLinearizeHelp[];
 extern const char kListHelp[];
 extern const char kConvertHelp[];
+extern const char kShowHelp[];
 
 }  // namespace cli
 

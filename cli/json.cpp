@@ -20,9 +20,37 @@ Json object_of(const std::vector<std::string>& names, const double* values, std:
   return object;
 }
 
+Json variables_of(const std::vector<ShownVariable>& variables) {
+  Json list = Json::array();
+  for (const ShownVariable& v : variables) {
+    Json variable = Json::object();
+    variable["name"] = v.name;
+    variable["range"] = {v.min, v.max};
+    if (v.rules >= 0) {
+      variable["rules"] = v.rules;
+    } else {
+      Json functions = Json::object();
+      for (const auto& count : v.functions) functions[count.first] = count.second;
+      variable["functions"] = functions;
+    }
+    list.push_back(variable);
+  }
+  return list;
+}
+
 }  // namespace
 
 bool json_available() { return true; }
+
+std::string json_shape(const std::string& name, const ModelShape& shape) {
+  Json result = Json::object();
+  result["model"] = name;
+  result["kind"] = shape.kind;
+  result["inputs"] = variables_of(shape.inputs);
+  result["outputs"] = variables_of(shape.outputs);
+  result["refused"] = shape.refused ? Json(shape.report) : Json(nullptr);
+  return result.dump();
+}
 
 std::string json_point(const std::vector<std::string>& input_names, const double* x, std::size_t n,
                        const std::vector<std::string>& output_names, const double* y,
@@ -54,6 +82,8 @@ std::string json_point(const std::vector<std::string>&, const double*, std::size
                        const std::vector<std::string>&, const double*, std::size_t) {
   return std::string();
 }
+
+std::string json_shape(const std::string&, const ModelShape&) { return std::string(); }
 
 std::string json_linearization(const ModelNames&, const std::vector<double>&,
                                const std::vector<std::vector<double>>&,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/models.h"
+#include "cli/shape.h"
 
 namespace cli {
 
@@ -27,6 +28,11 @@ std::string json_linearization(const ModelNames& names, const std::vector<double
                                const std::vector<std::vector<double>>& a,
                                const std::vector<std::vector<double>>& b,
                                const std::vector<double>& y0);
+
+// What tsk show tells, as one object: {"model":NAME,"kind":TYPE,"inputs":[{"name":..,
+// "range":[MIN,MAX],"functions":{TYPE:COUNT,...}},...],"outputs":[{"name":..,"range":[..],
+// "rules":COUNT},...],"refused":null or the library's report}.
+std::string json_shape(const std::string& name, const ModelShape& shape);
 
 }  // namespace cli
 

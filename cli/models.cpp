@@ -8,7 +8,9 @@
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
+#include "matlab/fis_names.h"
 #include "mex_host.h"
+#include "model/constants.h"
 
 namespace cli {
 
@@ -30,55 +32,61 @@ std::vector<std::string> labels(const std::vector<std::string>& given, std::size
   return result;
 }
 
-// The names of the variables of one side ("input" or "output") of a FIS structure.
-std::vector<std::string> fis_names(const mxArray* fis, const char* side) {
+std::vector<std::string> names_of(const std::vector<NamedVariable>& variables) {
   std::vector<std::string> names;
-  const mxArray* variables = mxGetField(fis, 0, side);
-  if (!variables || !mxIsStruct(variables)) return names;
-  for (std::size_t k = 0; k < mxGetNumberOfElements(variables); ++k) {
-    const mxArray* name = mxGetField(variables, k, "name");
-    char text[256] = "";
-    if (!name || !mxIsChar(name) || mxGetString(name, text, sizeof text) != 0) text[0] = '\0';
-    names.push_back(text);
-  }
-  return names;
-}
-
-ModelNames model_names(const System& model, const std::vector<std::string>& inputs,
-                       const std::vector<std::string>& outputs) {
-  ModelNames names;
-  names.inputs = labels(inputs, static_cast<std::size_t>(model.inputs()), "Input", names.named);
-  names.outputs = labels(outputs, static_cast<std::size_t>(model.outputs()), "Output", names.named);
+  for (const NamedVariable& variable : variables) names.push_back(variable.name);
   return names;
 }
 
 }  // namespace
 
-ModelNames default_names(const System& model) { return model_names(model, {}, {}); }
+ModelNames model_names(const System& model, const FisNames& fis) {
+  ModelNames names;
+  names.inputs = labels(names_of(fis.inputs), static_cast<std::size_t>(model.inputs()), U_FISInput,
+                        names.named);
+  names.outputs = labels(names_of(fis.outputs), static_cast<std::size_t>(model.outputs()),
+                         U_FISOutput, names.named);
+  return names;
+}
 
-int load_model(const std::string& path, System& model, ModelNames* names) {
+ModelNames default_names(const System& model) { return model_names(model, FisNames{}); }
+
+int check_model_file(const std::string& path) {
   if (format_of(path) == Format::None)
     return usage(path + ": a model file name ends in .fis or .txt");
   if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
     std::fclose(file);
-  } else {
-    return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
+    return kDone;
   }
+  return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
+}
+
+int read_fis_structure(const std::string& path, mexhost::Array& fis) {
   mexhost::Array name(mxCreateString(path.c_str()));
+  mxArray* argv[] = {name.get()};
+  mxArray* result[] = {nullptr};
+  mexSetTrapFlag(1);  // a failure inside readfis returns a status, not an error
+  const int status = mexCallMATLAB(1, result, 1, argv, "readfis");
+  fis.reset(result[0]);
+  if (status != 0 || !fis) return fail(kModel, "cannot read the model " + path);
+  return kDone;
+}
+
+int load_model(const std::string& path, System& model, ModelNames* names) {
+  if (const int status = check_model_file(path)) return status;
   if (format_of(path) == Format::Txt || !names) {
+    mexhost::Array name(mxCreateString(path.c_str()));
     if (!readModel(name.get(), model)) return fail(kModel, "cannot read the model " + path);
     if (names) *names = default_names(model);
     return kDone;
   }
   // The structure readfis makes is read twice: into the model and for its names.
-  mxArray* argv[] = {name.get()};
-  mxArray* result[] = {nullptr};
-  mexSetTrapFlag(1);  // a failure inside readfis returns a status, not an error
-  const int status = mexCallMATLAB(1, result, 1, argv, "readfis");
-  mexhost::Array fis(result[0]);
-  if (status != 0 || !fis || !FIS2System(fis.get(), model))
+  mexhost::Array fis;
+  if (const int status = read_fis_structure(path, fis)) return status;
+  FisNames fis_names;
+  if (!FIS2System(fis.get(), model) || !readFisNames(fis.get(), fis_names))
     return fail(kModel, "cannot read the model " + path);
-  *names = model_names(model, fis_names(fis.get(), "input"), fis_names(fis.get(), "output"));
+  *names = model_names(model, fis_names);
   return kDone;
 }
 

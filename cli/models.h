@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "matlab/fis_names.h"
 #include "mex.h"
+#include "mex_host.h"
 #include "model/system.h"
 
 namespace cli {
@@ -25,6 +27,16 @@ int load_model(const std::string& path, System& model, ModelNames* names = nullp
 
 // The default labels of a model of that size.
 ModelNames default_names(const System& model);
+// The labels of a model read from a FIS structure with those names.
+ModelNames model_names(const System& model, const FisNames& names);
+
+// kUsage for a name that is not a model file's, kModel for a file that cannot
+// be opened, with the message printed; kDone otherwise.
+int check_model_file(const std::string& path);
+
+// The FIS structure the host's readfis makes of the file at path, into fis;
+// kDone, or kModel with the message printed.
+int read_fis_structure(const std::string& path, mexhost::Array& fis);
 
 // Writes the FIS structure fis to path with the host's writefis; shown names
 // the file in messages (a temporary file stands for standard output).

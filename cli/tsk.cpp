@@ -34,6 +34,7 @@ const Verb kVerbs[] = {
      run_linearize},
     {"list", kListHelp, {"--precision", "--inputs", "--outputs", "-o"}, {}, run_list},
     {"convert", kConvertHelp, {}, {}, run_convert},
+    {"show", kShowHelp, {}, {"--json"}, run_show},
 };
 
 const Verb* find_verb(const std::string& name) {
@@ -66,7 +67,8 @@ int run(int argc, char** argv) {
   }
   if (first == "help") {
     const Verb* verb = argc == 3 ? find_verb(argv[2]) : nullptr;
-    if (!verb) return usage("help takes one verb: subsystem, eval, linearize, list or convert");
+    if (!verb)
+      return usage("help takes one verb: subsystem, eval, linearize, list, convert or show");
     std::fputs(verb->help, stdout);
     return kDone;
   }

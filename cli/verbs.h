@@ -11,6 +11,7 @@ int run_eval(const Args& args);
 int run_linearize(const Args& args);
 int run_list(const Args& args);
 int run_convert(const Args& args);
+int run_show(const Args& args);
 
 }  // namespace cli
 

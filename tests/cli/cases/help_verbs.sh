@@ -1,1 +1,1 @@
-tsk subsystem --help && tsk eval -h && tsk help linearize && tsk list --help && tsk convert --help
+tsk subsystem --help && tsk eval -h && tsk help linearize && tsk list --help && tsk convert --help && tsk show --help

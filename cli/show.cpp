@@ -1,0 +1,182 @@
+// tsk show: a model's structure, and for a FIS file the library refuses, why.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "algorithms/number_text.h"
+#include "cli/args.h"
+#include "cli/json.h"
+#include "cli/messages.h"
+#include "cli/models.h"
+#include "cli/output.h"
+#include "cli/shape.h"
+#include "cli/verbs.h"
+#include "matlab/aux_matlab.h"
+#include "matlab/fis_names.h"
+#include "mex.h"
+#include "mex_host.h"
+#include "model/constants.h"
+
+namespace cli {
+
+namespace {
+
+// The text of a character array, or "" when it is none.
+std::string text_of(const mxArray* array) {
+  char text[256] = "";
+  if (!array || !mxIsChar(array) || mxGetString(array, text, sizeof text) != 0) return "";
+  return text;
+}
+
+// How many functions of each type: "2 TRIMF, 1 NOMF", in the order met.
+void count_function(std::vector<std::pair<std::string, int>>& counts, const std::string& type) {
+  for (auto& count : counts)
+    if (count.first == type) {
+      ++count.second;
+      return;
+    }
+  counts.emplace_back(type, 1);
+}
+
+// The variables of the model: its own, or those of a FIS structure the
+// library refuses, as far as the structure gives them.
+ModelShape shape_of_model(System& model, const ModelNames& names) {
+  ModelShape shape;
+  shape.kind = "sugeno";
+  for (int i = 0; i < model.inputs(); ++i) {
+    ShownVariable variable{names.inputs[i], model.in_min(i), model.in_max(i), {}, -1};
+    // Rules hold their own copies of the functions: equal ones are one function.
+    std::vector<std::pair<int, std::vector<double>>> seen;
+    for (int o = 0; o < model.outputs(); ++o)
+      for (int r = 0; r < model.rules(o); ++r) {
+        Rule* rule = model.read_Rule(r, o);
+        const Membership* mf = rule ? rule->read_function(i) : nullptr;
+        if (!mf || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) continue;
+        std::pair<int, std::vector<double>> key{mf->type(), {}};
+        for (int k = 0; k < mf->n_param(); ++k) key.second.push_back(mf->read(k));
+        bool known = false;
+        for (const auto& other : seen) known = known || other == key;
+        if (known) continue;
+        seen.push_back(key);
+        count_function(variable.functions, MF_NAMES[mf->type()]);
+      }
+    shape.inputs.push_back(variable);
+  }
+  for (int o = 0; o < model.outputs(); ++o)
+    shape.outputs.push_back(
+        {names.outputs[o], model.out_min(o), model.out_max(o), {}, model.rules(o)});
+  return shape;
+}
+
+// The variables of one side ("input" or "output") of a FIS structure the
+// library refuses, as far as the structure gives them: names and ranges as
+// the readers take them, and the types of the functions it lists.
+std::vector<ShownVariable> variables_of_structure(const mxArray* fis, const char* side,
+                                                  const std::vector<NamedVariable>& named,
+                                                  const char* stem) {
+  std::vector<ShownVariable> variables;
+  const std::vector<std::string> labels = variableLabels(named, stem);
+  const mxArray* array = mxGetField(fis, 0, side);
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    ShownVariable variable{labels[k], named[k].min, named[k].max, {}, -1};
+    const mxArray* mfs = array ? mxGetField(array, k, "mf") : nullptr;
+    if (mfs && mxIsStruct(mfs))
+      for (std::size_t j = 0; j < mxGetNumberOfElements(mfs); ++j) {
+        const std::string type = text_of(mxGetField(mfs, j, "type"));
+        count_function(variable.functions, type.empty() ? "(no type)" : type);
+      }
+    variables.push_back(variable);
+  }
+  return variables;
+}
+
+std::string range_text(const ShownVariable& v) {
+  return "[" + shortest_text(v.min) + ", " + shortest_text(v.max) + "]";
+}
+
+std::string functions_text(const ShownVariable& v) {
+  std::size_t total = 0;
+  std::string parts;
+  for (const auto& count : v.functions) {
+    total += static_cast<std::size_t>(count.second);
+    parts += (parts.empty() ? "" : ", ") + std::to_string(count.second) + " " + count.first;
+  }
+  return count_of(total, "function") + (parts.empty() ? "" : ": " + parts);
+}
+
+void print_shape(const std::string& name, const ModelShape& shape) {
+  std::string text = name + ": " + (shape.kind.empty() ? "no type" : shape.kind) + " model, " +
+                     count_of(shape.inputs.size(), "input") + ", " +
+                     count_of(shape.outputs.size(), "output") + "\n";
+  text += "inputs:\n";
+  for (std::size_t k = 0; k < shape.inputs.size(); ++k)
+    text += "  " + std::to_string(k + 1) + " " + shape.inputs[k].name + " " +
+            range_text(shape.inputs[k]) + ", " + functions_text(shape.inputs[k]) + "\n";
+  text += "outputs:\n";
+  for (std::size_t k = 0; k < shape.outputs.size(); ++k) {
+    const ShownVariable& v = shape.outputs[k];
+    text +=
+        "  " + std::to_string(k + 1) + " " + v.name + " " + range_text(v) + ", " +
+        (v.rules >= 0 ? count_of(static_cast<std::size_t>(v.rules), "rule") : functions_text(v)) +
+        "\n";
+  }
+  if (shape.refused) {
+    text += "refused by the library:\n";
+    std::size_t start = 0;
+    while (start < shape.report.size()) {
+      const std::size_t end = std::min(shape.report.find('\n', start), shape.report.size());
+      text += "  " + shape.report.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace
+
+int run_show(const Args& args) {
+  if (args.positional.size() != 1) return usage("expected MODEL");
+  const bool json = has_switch(args, "--json");
+  if (json && !json_available()) return usage(kNoJson);
+  const std::string& name = args.positional[0];
+  ModelShape shape;
+  if (format_of(name) == Format::Fis) {
+    if (const int status = check_model_file(name)) return status;
+    // The structure as readfis reads it, and what the library makes of it.
+    mexhost::Array fis;
+    if (const int status = read_fis_structure(name, fis)) return status;
+    FisNames fis_names;
+    readFisNames(fis.get(), fis_names);
+    System model;
+    mexhost::Capture capture;
+    const bool accepted = FIS2System(fis.get(), model) != 0;
+    const std::string report = capture.text();
+    if (accepted) {
+      shape = shape_of_model(model, model_names(model, fis_names));
+    } else {
+      shape.inputs = variables_of_structure(fis.get(), "input", fis_names.inputs, U_FISInput);
+      shape.outputs = variables_of_structure(fis.get(), "output", fis_names.outputs, U_FISOutput);
+      shape.refused = true;
+      // The report's lines, without the blank line that ends it in the MATLAB window.
+      shape.report = report.substr(0, report.find_last_not_of('\n') + 1);
+    }
+    shape.kind = text_of(mxGetField(fis.get(), 0, "type"));
+  } else {
+    System model;
+    ModelNames names;
+    if (const int status = load_model(name, model, &names)) return status;
+    shape = shape_of_model(model, names);
+  }
+  if (json) {
+    const std::string text = json_shape(name, shape) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else {
+    print_shape(name, shape);
+  }
+  return shape.refused ? kModel : kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,11 @@
+# A FIS file the library refuses: what the file holds, the library's report,
+# and exit status 3.
+tsk show mamdani.fis
+echo "status $?"
+tsk show bad_params.fis
+echo "status $?"
+# Files that cannot be read at all, and usage.
+tsk show truncated.fis
+tsk show missing.fis
+tsk show plant
+tsk show plant.fis two_outputs.txt
