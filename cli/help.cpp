@@ -21,6 +21,8 @@ const char kOverviewHelp[] =
     "        a model from a .fis file to a .txt file or back\n"
     "  show MODEL [--json]\n"
     "        the structure of a model: its inputs, outputs, functions and rules\n"
+    "  plot MODEL (--input I | --surface O --x I --y J [--at VALUES]) -o FILE\n"
+    "        a picture (PNG or SVG) of an input's functions or an output's surface\n"
     "\n"
     "Models are read and written by the end of their file name: .fis for FIS\n"
     "files, .txt for TXT model files. Numbers are printed so that they read back\n"
@@ -149,5 +151,24 @@ const char kShowHelp[] =
     "  --json  the same as one JSON object\n"
     "\n"
     "Example: tsk show plant.fis\n";
+
+const char kPlotHelp[] =
+    "Usage: tsk plot MODEL --input I -o FILE\n"
+    "       tsk plot MODEL --surface O --x I --y J [--at VALUES] -o FILE\n"
+    "\n"
+    "Draws a picture of MODEL into FILE, a .png or .svg file.\n"
+    "\n"
+    "  --input I    the membership functions the rules test input I with, over\n"
+    "               its range (equal functions drawn once)\n"
+    "  --surface O  output O over inputs I (across) and J (up), as colours,\n"
+    "               with the other inputs fixed\n"
+    "  --at VALUES  the values of all inputs, one per input, as 1,2,3; those of\n"
+    "               I and J are not used (default: the middle of each range)\n"
+    "  -o FILE      the picture to write\n"
+    "\n"
+    "Inputs and outputs are given by name or by number from 1; the axes carry\n"
+    "the model's names. A build without cairo has no plot and says so.\n"
+    "\n"
+    "Example: tsk plot plant.fis --surface valve --x level --y flow -o valve.png\n";
 
 }  // namespace cli

@@ -11,6 +11,7 @@ extern const char kLinearizeHelp[];
 extern const char kListHelp[];
 extern const char kConvertHelp[];
 extern const char kShowHelp[];
+extern const char kPlotHelp[];
 
 }  // namespace cli
 

@@ -51,6 +51,24 @@ ModelNames model_names(const System& model, const FisNames& fis) {
 
 ModelNames default_names(const System& model) { return model_names(model, FisNames{}); }
 
+std::vector<const Membership*> distinct_functions(System& model, int i) {
+  std::vector<const Membership*> functions;
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rules(o); ++r) {
+      Rule* rule = model.read_Rule(r, o);
+      const Membership* mf = rule ? rule->read_function(i) : nullptr;
+      if (!mf || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) continue;
+      bool known = false;
+      for (const Membership* other : functions) {
+        bool same = other->type() == mf->type();
+        for (int k = 0; same && k < mf->n_param(); ++k) same = other->read(k) == mf->read(k);
+        known = known || same;
+      }
+      if (!known) functions.push_back(mf);
+    }
+  return functions;
+}
+
 int check_model_file(const std::string& path) {
   if (format_of(path) == Format::None)
     return usage(path + ": a model file name ends in .fis or .txt");

@@ -30,6 +30,11 @@ ModelNames default_names(const System& model);
 // The labels of a model read from a FIS structure with those names.
 ModelNames model_names(const System& model, const FisNames& names);
 
+// The functions the rules of model test input i with, in the order first
+// met; the rules hold copies of their own, and equal ones (same type and
+// parameters) are one function here.
+std::vector<const Membership*> distinct_functions(System& model, int i);
+
 // kUsage for a name that is not a model file's, kModel for a file that cannot
 // be opened, with the message printed; kDone otherwise.
 int check_model_file(const std::string& path);

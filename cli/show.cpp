@@ -48,21 +48,8 @@ ModelShape shape_of_model(System& model, const ModelNames& names) {
   shape.kind = "sugeno";
   for (int i = 0; i < model.inputs(); ++i) {
     ShownVariable variable{names.inputs[i], model.in_min(i), model.in_max(i), {}, -1};
-    // Rules hold their own copies of the functions: equal ones are one function.
-    std::vector<std::pair<int, std::vector<double>>> seen;
-    for (int o = 0; o < model.outputs(); ++o)
-      for (int r = 0; r < model.rules(o); ++r) {
-        Rule* rule = model.read_Rule(r, o);
-        const Membership* mf = rule ? rule->read_function(i) : nullptr;
-        if (!mf || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) continue;
-        std::pair<int, std::vector<double>> key{mf->type(), {}};
-        for (int k = 0; k < mf->n_param(); ++k) key.second.push_back(mf->read(k));
-        bool known = false;
-        for (const auto& other : seen) known = known || other == key;
-        if (known) continue;
-        seen.push_back(key);
-        count_function(variable.functions, MF_NAMES[mf->type()]);
-      }
+    for (const Membership* mf : distinct_functions(model, i))
+      count_function(variable.functions, MF_NAMES[mf->type()]);
     shape.inputs.push_back(variable);
   }
   for (int o = 0; o < model.outputs(); ++o)

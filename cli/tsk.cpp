@@ -35,6 +35,7 @@ const Verb kVerbs[] = {
     {"list", kListHelp, {"--precision", "--inputs", "--outputs", "-o"}, {}, run_list},
     {"convert", kConvertHelp, {}, {}, run_convert},
     {"show", kShowHelp, {}, {"--json"}, run_show},
+    {"plot", kPlotHelp, {"--input", "--surface", "--x", "--y", "--at", "-o"}, {}, run_plot},
 };
 
 const Verb* find_verb(const std::string& name) {
@@ -68,7 +69,7 @@ int run(int argc, char** argv) {
   if (first == "help") {
     const Verb* verb = argc == 3 ? find_verb(argv[2]) : nullptr;
     if (!verb)
-      return usage("help takes one verb: subsystem, eval, linearize, list, convert or show");
+      return usage("help takes one verb: subsystem, eval, linearize, list, convert, show or plot");
     std::fputs(verb->help, stdout);
     return kDone;
   }

@@ -12,6 +12,7 @@ int run_linearize(const Args& args);
 int run_list(const Args& args);
 int run_convert(const Args& args);
 int run_show(const Args& args);
+int run_plot(const Args& args);
 
 }  // namespace cli
 

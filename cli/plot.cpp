@@ -1,0 +1,401 @@
+// tsk plot: an input's membership functions, or an output's surface over two
+// inputs with the others fixed, drawn with cairo into a PNG or SVG file.
+#include <string>
+#include <vector>
+
+#include "cli/args.h"
+#include "cli/messages.h"
+#include "cli/models.h"
+#include "cli/verbs.h"
+
+#ifdef TSK_HAVE_CAIRO
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "algorithms/number_text.h"
+#include "algorithms/text_file.h"
+#include "algorithms/utilities.h"
+#include "model/constants.h"
+#endif
+
+namespace cli {
+
+#ifndef TSK_HAVE_CAIRO
+
+int run_plot(const Args&) {
+  return fail(kUsage, "plot: this tsk was built without plotting (cairo)");
+}
+
+#else
+
+namespace {
+
+constexpr double kWidth = 800, kHeight = 520;
+// The plotting area inside the margins: room for the title, the tick labels
+// and axis names, and on the right for the legend or the colour bar.
+constexpr double kLeft = 80, kRight = 600, kTop = 50, kBottom = 450;
+
+enum class ImageType { Png, Svg };
+
+bool ends_with(const std::string& text, const char* tail) {
+  const std::string end(tail);
+  if (text.size() < end.size()) return false;
+  for (std::size_t k = 0; k < end.size(); ++k) {
+    char c = text[text.size() - end.size() + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[k]) return false;
+  }
+  return true;
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A picture being drawn, and where it goes: the image is made in memory and
+// written as a whole file, so that a failed plot leaves no half-written file.
+class Picture {
+ public:
+  Picture(const std::string& path, ImageType type) : path_(path), type_(type) {
+    surface_.reset(type == ImageType::Svg
+                       ? cairo_svg_surface_create_for_stream(append_bytes, &bytes_, kWidth, kHeight)
+                       : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth),
+                                                    static_cast<int>(kHeight)));
+    cr_.reset(cairo_create(surface_.get()));
+    cairo_set_source_rgb(cr_.get(), 1, 1, 1);
+    cairo_paint(cr_.get());
+    cairo_select_font_face(cr_.get(), "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+  }
+  bool ok() const {
+    return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS &&
+           cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS;
+  }
+  cairo_t* cr() { return cr_.get(); }
+
+  // Writes the file; false when it cannot be written.
+  bool finish() {
+    if (!ok()) return false;
+    cr_.reset();
+    if (type_ == ImageType::Png) {
+      if (cairo_surface_write_to_png_stream(surface_.get(), append_bytes, &bytes_) !=
+          CAIRO_STATUS_SUCCESS)
+        return false;
+    } else {
+      cairo_surface_finish(surface_.get());
+      if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return false;
+    }
+    return writeTextFile(path_.c_str(), bytes_) != 0;
+  }
+
+  // Text with its anchor at (x, y): align 0 left, 0.5 centred, 1 right.
+  void text(const std::string& s, double x, double y, double size, double align,
+            bool vertical = false) {
+    cairo_t* c = cr_.get();
+    cairo_save(c);
+    cairo_set_font_size(c, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(c, s.c_str(), &extents);
+    cairo_translate(c, x, y);
+    if (vertical) cairo_rotate(c, -M_PI / 2);
+    cairo_move_to(c, -extents.width * align - extents.x_bearing, extents.height / 2);
+    cairo_set_source_rgb(c, 0.1, 0.1, 0.1);
+    cairo_show_text(c, s.c_str());
+    cairo_restore(c);
+  }
+
+ private:
+  std::string path_;
+  ImageType type_;
+  std::string bytes_;
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
+  std::unique_ptr<cairo_t, ContextDeleter> cr_;
+};
+
+// About five round values from lo to hi: steps of 1, 2 or 5 times a power of ten.
+std::vector<double> ticks(double lo, double hi) {
+  std::vector<double> result;
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span)) return {lo};
+  const double raw = span / 5, power = std::pow(10.0, std::floor(std::log10(raw)));
+  const double step = raw / power < 1.5 ? power : raw / power < 3.5 ? 2 * power : 5 * power;
+  for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; ++k)
+    result.push_back(std::fabs(k * step) < step * 1e-9 ? 0.0 : k * step);
+  return result;
+}
+
+std::string tick_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+// The axes of a plot from (x0, y0) to (x1, y1), with ticks and names.
+struct Axes {
+  double x0, x1, y0, y1;
+  double px(double x) const { return kLeft + (x - x0) / (x1 - x0) * (kRight - kLeft); }
+  double py(double y) const { return kBottom - (y - y0) / (y1 - y0) * (kBottom - kTop); }
+
+  void draw(Picture& picture, const std::string& title, const std::string& x_name,
+            const std::string& y_name) const {
+    cairo_t* c = picture.cr();
+    cairo_set_source_rgb(c, 0.2, 0.2, 0.2);
+    cairo_set_line_width(c, 1);
+    cairo_rectangle(c, kLeft, kTop, kRight - kLeft, kBottom - kTop);
+    cairo_stroke(c);
+    for (const double t : ticks(x0, x1)) {
+      cairo_move_to(c, px(t), kBottom);
+      cairo_line_to(c, px(t), kBottom + 5);
+      cairo_stroke(c);
+      picture.text(tick_text(t), px(t), kBottom + 16, 11, 0.5);
+    }
+    for (const double t : ticks(y0, y1)) {
+      cairo_move_to(c, kLeft - 5, py(t));
+      cairo_line_to(c, kLeft, py(t));
+      cairo_stroke(c);
+      picture.text(tick_text(t), kLeft - 8, py(t), 11, 1);
+    }
+    picture.text(title, (kLeft + kRight) / 2, kTop - 25, 15, 0.5);
+    picture.text(x_name, (kLeft + kRight) / 2, kBottom + 42, 13, 0.5);
+    picture.text(y_name, kLeft - 55, (kTop + kBottom) / 2, 13, 0.5, true);
+  }
+};
+
+// Colours of a sequence for curves, and of a scale from low (dark blue) to high (yellow).
+void curve_colour(cairo_t* c, std::size_t k) {
+  static const double colours[][3] = {{0.12, 0.47, 0.71}, {1.0, 0.5, 0.05},  {0.17, 0.63, 0.17},
+                                      {0.84, 0.15, 0.16}, {0.58, 0.4, 0.74}, {0.55, 0.34, 0.29},
+                                      {0.89, 0.47, 0.76}, {0.5, 0.5, 0.5}};
+  const double* rgb = colours[k % 8];
+  cairo_set_source_rgb(c, rgb[0], rgb[1], rgb[2]);
+}
+
+void scale_colour(cairo_t* c, double t) {
+  static const double stops[][3] = {{0.27, 0.0, 0.33},
+                                    {0.23, 0.32, 0.55},
+                                    {0.13, 0.57, 0.55},
+                                    {0.37, 0.79, 0.38},
+                                    {0.99, 0.91, 0.14}};
+  t = std::min(1.0, std::max(0.0, t)) * 4;
+  const int k = std::min(3, static_cast<int>(t));
+  const double f = t - k;
+  cairo_set_source_rgb(c, stops[k][0] + f * (stops[k + 1][0] - stops[k][0]),
+                       stops[k][1] + f * (stops[k + 1][1] - stops[k][1]),
+                       stops[k][2] + f * (stops[k + 1][2] - stops[k][2]));
+}
+
+// The variable a text names: its number from 1, or its label.
+bool find_variable(const std::string& text, const std::vector<std::string>& labels, int& index) {
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (labels[k] == text) {
+      index = static_cast<int>(k);
+      return true;
+    }
+  int number = 0;
+  if (!parse_int(text, 1, static_cast<int>(labels.size()), number)) return false;
+  index = number - 1;
+  return true;
+}
+
+std::string function_label(const Membership& mf) {
+  std::string label = std::string(MF_NAMES[mf.type()]) + "(";
+  for (int k = 0; k < mf.n_param(); ++k) label += (k ? ";" : "") + tick_text(mf.read(k));
+  return label + ")";
+}
+
+void plot_input(Picture& picture, const std::string& name, System& model, const ModelNames& names,
+                int i) {
+  const double lo = model.in_min(i), hi = model.in_max(i);
+  const Axes axes{lo, hi, 0.0, 1.05};
+  cairo_t* c = picture.cr();
+  const std::vector<const Membership*> functions = distinct_functions(model, i);
+  constexpr int kSamples = 600;
+  for (std::size_t k = 0; k < functions.size(); ++k) {
+    curve_colour(c, k);
+    cairo_set_line_width(c, 2);
+    bool drawing = false;
+    // NOMF marks an input a rule does not test: it has no values to draw.
+    const int samples = functions[k]->type() == NOMF ? -1 : kSamples;
+    for (int s = 0; s <= samples; ++s) {
+      const double x = lo + (hi - lo) * s / samples;
+      const double y = functions[k]->eval(x);
+      if (!std::isfinite(y)) {
+        drawing = false;
+        continue;
+      }
+      const double py = axes.py(std::min(1.05, std::max(0.0, y)));
+      if (drawing)
+        cairo_line_to(c, axes.px(x), py);
+      else
+        cairo_move_to(c, axes.px(x), py);
+      drawing = true;
+    }
+    cairo_stroke(c);
+    // The legend, to the right of the plot.
+    const double y = kTop + 10 + 20 * static_cast<double>(k);
+    cairo_move_to(c, kRight + 15, y);
+    cairo_line_to(c, kRight + 35, y);
+    cairo_stroke(c);
+    picture.text(function_label(*functions[k]) + (samples < 0 ? " (not tested)" : ""), kRight + 40,
+                 y, 10, 0);
+  }
+  axes.draw(picture, name + ": membership functions of " + names.inputs[i], names.inputs[i],
+            "degree of membership");
+}
+
+void plot_surface(Picture& picture, const std::string& name, System& model, const ModelNames& names,
+                  int o, int ix, int iy, std::vector<double> point) {
+  const Axes axes{model.in_min(ix), model.in_max(ix), model.in_min(iy), model.in_max(iy)};
+  constexpr int kCells = 120;
+  std::vector<double> values(kCells * kCells), y(static_cast<std::size_t>(model.outputs()) + 1);
+  double lo = INFINITY, hi = -INFINITY;
+  for (int a = 0; a < kCells; ++a)
+    for (int b = 0; b < kCells; ++b) {
+      point[ix] = axes.x0 + (axes.x1 - axes.x0) * (a + 0.5) / kCells;
+      point[iy] = axes.y0 + (axes.y1 - axes.y0) * (b + 0.5) / kCells;
+      double& v = values[a * kCells + b];
+      v = Evaluate(point.data(), y.data(), model) != 0 ? y[o] : NAN;
+      if (std::isfinite(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+  if (!(hi > lo)) hi = lo + 1;  // a flat surface (or none finite) still gets a scale
+  // The cells, a pixel each of a small image that is then painted scaled up
+  // over the plotting area, smoothly and without seams (and small in an SVG).
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> cells(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCells, kCells));
+  {
+    std::unique_ptr<cairo_t, ContextDeleter> cell_cr(cairo_create(cells.get()));
+    cairo_t* cc = cell_cr.get();
+    cairo_set_antialias(cc, CAIRO_ANTIALIAS_NONE);
+    for (int a = 0; a < kCells; ++a)
+      for (int b = 0; b < kCells; ++b) {
+        const double v = values[a * kCells + b];
+        if (std::isfinite(v))
+          scale_colour(cc, (v - lo) / (hi - lo));
+        else
+          cairo_set_source_rgb(cc, 0.8, 0.8, 0.8);
+        cairo_rectangle(cc, a, kCells - 1 - b, 1, 1);
+        cairo_fill(cc);
+      }
+  }
+  cairo_t* c = picture.cr();
+  cairo_save(c);
+  cairo_translate(c, kLeft, kTop);
+  cairo_scale(c, (kRight - kLeft) / kCells, (kBottom - kTop) / kCells);
+  cairo_set_source_surface(c, cells.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+  cairo_rectangle(c, 0, 0, kCells, kCells);
+  cairo_fill(c);
+  cairo_restore(c);
+  // The colour bar, with the output's values.
+  const double bar = kRight + 30;
+  for (int k = 0; k < 200; ++k) {
+    scale_colour(c, k / 199.0);
+    cairo_rectangle(c, bar, kBottom - (k + 1) * (kBottom - kTop) / 200, 20,
+                    (kBottom - kTop) / 200 + 0.5);
+    cairo_fill(c);
+  }
+  for (const double t : ticks(lo, hi)) {
+    const double py = kBottom - (t - lo) / (hi - lo) * (kBottom - kTop);
+    picture.text(tick_text(t), bar + 26, py, 11, 0);
+  }
+  picture.text(names.outputs[o], bar + 10, kTop - 12, 12, 0.5);
+  std::string fixed;
+  for (std::size_t k = 0; k < point.size(); ++k)
+    if (static_cast<int>(k) != ix && static_cast<int>(k) != iy)
+      fixed += (fixed.empty() ? ", " : "; ") + names.inputs[k] + " = " + tick_text(point[k]);
+  axes.draw(picture, name + ": " + names.outputs[o] + fixed, names.inputs[ix], names.inputs[iy]);
+}
+
+int draw_plot(const Args& args) {
+  if (args.positional.size() != 1) return usage("expected MODEL");
+  const std::string* out = option(args, "-o");
+  const std::string* input = option(args, "--input");
+  const std::string* surface = option(args, "--surface");
+  if (!out) return usage("-o FILE is required: a .png or .svg file");
+  const bool svg = ends_with(*out, ".svg");
+  if (!svg && !ends_with(*out, ".png"))
+    return usage("-o " + *out + ": the file name must end in .png or .svg");
+  if ((input != nullptr) == (surface != nullptr))
+    return usage("give --input I, or --surface O with --x I and --y J");
+  const std::string* x_text = option(args, "--x");
+  const std::string* y_text = option(args, "--y");
+  const std::string* at_text = option(args, "--at");
+  if (input && (x_text || y_text || at_text)) return usage("--x, --y and --at belong to --surface");
+  if (surface && (!x_text || !y_text)) return usage("--surface needs --x I and --y J");
+
+  const std::string& name = args.positional[0];
+  System model;
+  ModelNames names;
+  if (const int status = load_model(name, model, &names)) return status;
+  Picture picture(*out, svg ? ImageType::Svg : ImageType::Png);
+  if (!picture.ok()) return fail(kModel, "cannot make a picture");
+  if (input) {
+    int i = 0;
+    if (!find_variable(*input, names.inputs, i))
+      return usage("--input " + *input + ": " + name + " has no such input (a name, or 1 to " +
+                   std::to_string(model.inputs()) + ")");
+    plot_input(picture, name, model, names, i);
+  } else {
+    int o = 0, ix = 0, iy = 0;
+    if (!find_variable(*surface, names.outputs, o))
+      return usage("--surface " + *surface + ": " + name + " has no such output (a name, or 1 to " +
+                   std::to_string(model.outputs()) + ")");
+    if (!find_variable(*x_text, names.inputs, ix) || !find_variable(*y_text, names.inputs, iy))
+      return usage(name + " has no input " +
+                   (find_variable(*x_text, names.inputs, ix) ? *y_text : *x_text) +
+                   " (a name, or 1 to " + std::to_string(model.inputs()) + ")");
+    if (ix == iy) return usage("--x and --y name the same input");
+    if (model.inputs() < model.outputs())
+      return fail(kModel, name + " cannot be evaluated: it has " +
+                              count_of(model.inputs(), "input") + ", fewer than its " +
+                              count_of(model.outputs(), "output"));
+    // The other inputs at the middle of their ranges, or at the values of --at.
+    std::vector<double> point;
+    for (int k = 0; k < model.inputs(); ++k)
+      point.push_back((model.in_min(k) + model.in_max(k)) / 2);
+    if (at_text) {
+      Matrix at;
+      if (!parse_matrix(*at_text, at) || at.values.size() != point.size())
+        return usage("--at " + *at_text + ": " + count_of(point.size(), "value") +
+                     " expected, one per input (those of --x and --y are not used)");
+      point = at.values;
+    }
+    plot_surface(picture, name, model, names, o, ix, iy, point);
+  }
+  if (!picture.finish()) return fail(kDataFile, "cannot write " + *out);
+  return kDone;
+}
+
+}  // namespace
+
+int run_plot(const Args& args) {
+  const int status = draw_plot(args);
+  // cairo and fontconfig keep caches of fonts for the life of the process;
+  // they are let go here, every picture being gone, so that a leak checker
+  // sees only what tsk itself holds.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
+}
+
+#endif
+
+}  // namespace cli

@@ -1,0 +1,1 @@
+tsk plot plant.fis --input 1 -o picture.png
