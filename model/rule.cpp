@@ -56,8 +56,6 @@ void Rule::initialize(int n) {
   antecedent.resize(static_cast<size_t>(n));
 }
 
-int Rule::n_inputs() const { return num_inputs; }
-
 int Rule::change_function(TYPE_MF t, int i) {
   if (i < 0 || i >= num_inputs) return 0;
   Membership* mf = createMF(t);

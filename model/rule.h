@@ -21,7 +21,7 @@ class Rule {
   // n inputs, n+1 coefficients (all 0.0) and n empty function slots.
   void initialize(int n);
 
-  int n_inputs() const;
+  int n_inputs() const { return num_inputs; }
   int change_function(TYPE_MF t, int i);
   int write_function(Membership const& mf, int i);
   int read_function(Membership& mf, int i) const;

@@ -90,9 +90,6 @@ void System::initialize(int inputs, int outputs, int* rules) {
   size(inputs, outputs, rules);
 }
 
-int System::inputs() const { return num_inputs; }
-int System::outputs() const { return num_outputs; }
-
 int System::output_out_of_range(int fallback) {
   mexPrintf("%s\n", E_OutputExceded);
   return fallback;

@@ -22,8 +22,8 @@ class System {
   // Does nothing when inputs or outputs is 0.
   void initialize(int inputs, int outputs, int* rules);
 
-  int inputs() const;
-  int outputs() const;
+  int inputs() const { return num_inputs; }
+  int outputs() const { return num_outputs; }
   int rules(int o) const {
     if (o < 0 || o >= num_outputs) return output_out_of_range(0);
     return num_rules[o];
