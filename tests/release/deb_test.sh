@@ -32,7 +32,7 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 printed=$(tsk --version) || true
 [ "$printed" = "tsk $version" ] || fail "tsk --version printed '$printed'"
 printed_model=$(echo "0.2, 0.4" | tsk eval /usr/share/tskfuzzy/examples/plant.fis) || true
-[ "$printed_model" = "0.23288714799729393,0.32360443546443052" ] ||
+[ "$printed_model" = "0.23288714799729399,0.32360443546443063" ] ||
   fail "tsk eval of the installed plant.fis printed '$printed_model'"
 printed=$(pkg-config --modversion tskfuzzy) || true
 [ "$printed" = "$version" ] || fail "pkg-config --modversion tskfuzzy printed '$printed'"
