@@ -328,10 +328,10 @@ int checkMethods(const mxArray* fis) {
 
 // The three lists of the structure and their lengths.
 struct FisLists {
-  const mxArray* inputs;
-  const mxArray* outputs;
-  const mxArray* rules;
-  int nIn, nOut, nR;
+  const mxArray* inputs = nullptr;
+  const mxArray* outputs = nullptr;
+  const mxArray* rules = nullptr;
+  int nIn = 0, nOut = 0, nR = 0;
 };
 
 // Reads the lists and checks their sizes; 1 when the model can be built.
