@@ -101,15 +101,19 @@ int EvalRun::take(const Line& line) {
   if (fields_.empty()) return kDone;
   const std::size_t width = evaluator_.width();
   std::vector<double> row;
-  bool numbers = true;
+  std::size_t numbers = 0;
+  bool plain_text = true;  // no control characters, which no name holds
   for (const std::string& field : fields_) {
     double value = 0.0;
-    if (!parse_real(field, value)) numbers = false;
+    if (parse_real(field, value)) ++numbers;
+    for (const char c : field) plain_text = plain_text && static_cast<unsigned char>(c) >= ' ';
     row.push_back(value);
   }
   const bool first = first_row_;
   first_row_ = false;
-  if (!numbers && first) {
+  // A header names every column: a first row with some numbers in it is a
+  // row with a fault, not a header.
+  if (first && numbers == 0 && plain_text) {
     // A header of input names: as many as a row has values, and the model's
     // own where it names its inputs.
     if (fields_.size() != width)
@@ -124,7 +128,8 @@ int EvalRun::take(const Line& line) {
                                      joined(names_.inputs, width));
     return kDone;
   }
-  if (!numbers) return fail(kDataFile, where(line.number) + ": not a row of numbers");
+  if (numbers < fields_.size())
+    return fail(kDataFile, where(line.number) + ": not a row of numbers");
   if (row.size() != width)
     return fail(kDataFile, where(line.number) + ": expected " + count_of(width, "value") +
                                ", found " + std::to_string(row.size()));
@@ -214,10 +219,7 @@ int run_eval(const Args& args) {
   std::string error;
   if (!options.format.configure(args, error)) return usage(error);
   options.header = has_switch(args, "--header");
-  options.json = has_switch(args, "--json");
-  if (options.json && !json_available()) return usage(kNoJson);
-  if (options.json && (option(args, "--precision") || option(args, "--format")))
-    return usage("--json writes every number exactly; --precision and --format do not apply");
+  options.json = options.format.json();
 
   const std::string& name = args.positional[0];
   const std::string* feed_name = option(args, "--feed");

@@ -35,10 +35,7 @@ int run_linearize(const Args& args) {
   NumberFormat format;
   std::string error;
   if (!format.configure(args, error)) return usage(error);
-  const bool json = has_switch(args, "--json");
-  if (json && !json_available()) return usage(kNoJson);
-  if (json && (option(args, "--precision") || option(args, "--format")))
-    return usage("--json writes every number exactly; --precision and --format do not apply");
+  const bool json = format.json();
   double step = 0.0;
   if (step_text && (!cli::parse_real(*step_text, step) || !std::isfinite(step) || step == 0.0))
     return usage("--step " + *step_text + ": not a finite number other than 0");

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/json.h"
+
 namespace cli {
 
 namespace {
@@ -34,6 +36,15 @@ bool NumberFormat::configure(const Args& args, std::string& error) {
   const std::string* format = option(args, "--format");
   if (precision && format) {
     error = "give --precision or --format, not both";
+    return false;
+  }
+  json_ = has_switch(args, "--json");
+  if (json_ && !json_available()) {
+    error = kNoJson;
+    return false;
+  }
+  if (json_ && (precision || format)) {
+    error = "--json writes every number exactly; --precision and --format do not apply";
     return false;
   }
   if (precision) {

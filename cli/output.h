@@ -17,13 +17,17 @@ namespace cli {
 class NumberFormat {
  public:
   NumberFormat() = default;
-  // From the --precision and --format options of args; false, with error set,
-  // for a malformed value or both given.
+  // From the --precision and --format options of args, and the --json switch
+  // (JSON writes every number exactly, so neither goes with it); false, with
+  // error set, for a malformed value, two of them given, or --json in a build
+  // without JSON.
   bool configure(const Args& args, std::string& error);
   std::string operator()(double value) const;
+  bool json() const { return json_; }
 
  private:
   std::string format_ = "%.17g";
+  bool json_ = false;
 };
 
 // The values joined by commas, and a line end.
