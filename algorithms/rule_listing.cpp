@@ -66,13 +66,13 @@ bool listRule(std::string& text, Rule& rule, int n_in, std::vector<std::string> 
 
 namespace {
 
-int list_system(char const* path, System const& model, char const* const* input_names,
+int list_system(std::string& text, System const& model, char const* const* input_names,
                 char const* const* output_names, int precision) {
   int n_in = model.inputs();
   int n_out = model.outputs();
   std::vector<std::string> inputs = labels(n_in, input_names, U_FISInput);
   std::vector<std::string> outputs = labels(n_out, output_names, U_FISOutput);
-  std::string text;
+  text.clear();
   Rule rule;
   for (int o = 0; o < n_out; ++o) {
     for (int r = 0; r < model.rules(o); ++r) {
@@ -83,19 +83,32 @@ int list_system(char const* path, System const& model, char const* const* input_
       if (!listRule(text, rule, n_in, inputs, outputs[o], precision)) return 0;
     }
   }
-  return writeTextFile(path, text);
+  return 1;
+}
+
+// A negative precision acts as if none were given: 6 digits.
+int given_precision(int precision) {
+  return precision < 0 ? -1 : std::min(precision, kMaxPrecision);
 }
 
 }  // namespace
 
 int printSystem(char const* path, System const& model, char const* const* input_names,
                 char const* const* output_names, int precision) {
-  // A negative precision acts as if none were given: 6 digits.
-  precision = precision < 0 ? -1 : std::min(precision, kMaxPrecision);
-  return list_system(path, model, input_names, output_names, precision);
+  std::string text;
+  return list_system(text, model, input_names, output_names, given_precision(precision)) &&
+         writeTextFile(path, text);
 }
 
 int print_system_shortest(char const* path, System const& model, char const* const* input_names,
                           char const* const* output_names) {
-  return list_system(path, model, input_names, output_names, kShortestForm);
+  std::string text;
+  return list_system(text, model, input_names, output_names, kShortestForm) &&
+         writeTextFile(path, text);
+}
+
+int listSystem(std::string& text, System const& model, char const* const* input_names,
+               char const* const* output_names, int precision) {
+  return list_system(text, model, input_names, output_names,
+                     precision == 0 ? kShortestForm : given_precision(precision));
 }

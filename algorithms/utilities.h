@@ -3,6 +3,8 @@
 #ifndef TSK_ALGORITHMS_UTILITIES_H
 #define TSK_ALGORITHMS_UTILITIES_H
 
+#include <string>
+
 #include "../model/system.h"
 
 // Reduced model of the rules named by n (output, rule) pairs of 0-based
@@ -59,5 +61,10 @@ int printSystem(char const* path, System const& model, char const* const* input_
 // The same listing with each number in its shortest form that reads back exactly.
 int print_system_shortest(char const* path, System const& model, char const* const* input_names,
                           char const* const* output_names);
+// The listing into text (replaced) instead of a file: with the precision as
+// printSystem takes it, or, for a precision of 0, with each number in its
+// shortest exact form. 1 when every rule was listed.
+int listSystem(std::string& text, System const& model, char const* const* input_names,
+               char const* const* output_names, int precision);
 
 #endif

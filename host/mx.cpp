@@ -392,5 +392,7 @@ bool mxIsNumeric(const mxArray* array) { return array && is_numeric(array->id); 
 bool mxIsLogical(const mxArray* array) { return array && array->id == mxLOGICAL_CLASS; }
 bool mxIsComplex(const mxArray* array) { return array && array->complex; }
 bool mxIsEmpty(const mxArray* array) { return !array || array->count == 0; }
+// This host makes no sparse arrays.
+bool mxIsSparse(const mxArray*) { return false; }
 bool mxIsNaN(double value) { return std::isnan(value); }
 bool mxIsInf(double value) { return std::isinf(value); }

@@ -101,8 +101,10 @@ struct Element {
     if (a && !mxIsStruct(a) && !mxIsEmpty(a)) refuse(path + name + " must be a structure array");
     std::vector<Element> out;
     if (!mxIsStruct(a)) return out;
-    for (mwIndex i = 0; i < mxGetNumberOfElements(a); ++i)
-      out.push_back({a, i, path + name + "(" + std::to_string(i + 1) + ")."});
+    // mwIndex is unsigned in some hosts and signed in others (Octave).
+    const size_t count = mxGetNumberOfElements(a);
+    for (size_t i = 0; i < count; ++i)
+      out.push_back({a, static_cast<mwIndex>(i), path + name + "(" + std::to_string(i + 1) + ")."});
     return out;
   }
 };

@@ -1,10 +1,13 @@
 function build_subsystem(outdir)
-%BUILD_SUBSYSTEM  Build the MEX functions subsystem and subsistema.
-%   BUILD_SUBSYSTEM builds both MEX functions into the folder build/toolbox
-%   of the source tree, and copies beside them their help files and the
-%   membership functions nomf, bellmf, constmf, sig2mf and trap2mf that the
-%   Fuzzy Logic Toolbox needs to evaluate the models they return. Add that
-%   folder to the path to use them.
+%BUILD_SUBSYSTEM  Build the MEX functions subsystem, subsistema and the tsk functions.
+%   BUILD_SUBSYSTEM builds the MEX functions subsystem, subsistema, tskeval,
+%   tsklinearize, tskfiring, tskparams, tskread, tskwrite and tsklist into
+%   the folder build/toolbox of the source tree, and copies beside them
+%   their help files, the m-function tskrestore, the example model
+%   greenhouse (.fis and .txt) and the membership functions nomf, bellmf,
+%   constmf, sig2mf and trap2mf that the Fuzzy Logic Toolbox needs to
+%   evaluate the models they return. Add that folder to the path to use
+%   them.
 %
 %   BUILD_SUBSYSTEM(OUTDIR) builds into OUTDIR instead, which is created if
 %   it does not exist.
@@ -23,30 +26,67 @@ if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
 
-% The library's sources, shared by both MEX functions; each gateway source
-% holds the mexFunction of one variant.
+% The library's sources, shared by every MEX function; the sources the tsk
+% functions share (with the FIS file reader and writer); and one gateway
+% source per MEX function, holding its mexFunction.
+library = sources_of(root, {'model', 'algorithms', 'matlab'});
+shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_files'}), ...
+          {fullfile(root, 'host', 'readfis.cpp'), fullfile(root, 'host', 'writefis.cpp')}];
+functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', 'tsklist'};
+
+% mex writes its results into the current folder. The shared sources are
+% compiled once, in a scratch folder, and linked into each MEX file.
+previous = pwd;
+restore = onCleanup(@() cd(previous));
+cd(outdir);
+outdir = pwd;
+scratch = tempname();
+libraryObjects = compiled(root, fullfile(scratch, 'library'), library);
+sharedObjects = compiled(root, fullfile(scratch, 'shared'), shared);
+cd(outdir);
+
+for name = [{'subsystem', 'subsistema'}, functions]
+  fprintf('Building %s\n', name{1});
+  objects = libraryObjects;
+  if any(strcmp(name{1}, functions))
+    objects = [objects, sharedObjects]; %#ok<AGROW>
+  end
+  mex(['-I' root], objects{:}, fullfile(root, 'gateway', [name{1} '.cpp']), '-output', name{1});
+end
+rmdir(scratch, 's');
+
+for name = [{'subsystem', 'subsistema', 'tskrestore', 'nomf', 'bellmf', 'constmf', 'sig2mf', ...
+             'trap2mf'}, functions]
+  copyfile(fullfile(here, [name{1} '.m']), outdir);
+end
+% The example model, which the help examples use.
+for name = {'greenhouse.fis', 'greenhouse.txt'}
+  copyfile(fullfile(root, 'examples', name{1}), outdir);
+end
+fprintf('Built into %s\nTo use it: addpath(''%s'')\n', outdir, outdir);
+end
+
+% The .cpp files of the folders, and the gateway sources named.
+function sources = sources_of(root, folders, gateway)
 sources = {};
-for folder = {'model', 'algorithms', 'matlab'}
+for folder = folders
   files = dir(fullfile(root, folder{1}, '*.cpp'));
   for k = 1:numel(files)
     sources{end + 1} = fullfile(root, folder{1}, files(k).name); %#ok<AGROW>
   end
 end
-
-% mex writes its result into the current folder.
-previous = pwd;
-restore = onCleanup(@() cd(previous));
-cd(outdir);
-outdir = pwd;
-
-for name = {'subsystem', 'subsistema'}
-  fprintf('Building %s\n', name{1});
-  mex(['-I' root], sources{:}, fullfile(root, 'gateway', [name{1} '.cpp']), ...
-      '-output', name{1});
+if nargin > 2
+  for k = 1:numel(gateway)
+    sources{end + 1} = fullfile(root, 'gateway', [gateway{k} '.cpp']); %#ok<AGROW>
+  end
+end
 end
 
-for name = {'subsystem', 'subsistema', 'nomf', 'bellmf', 'constmf', 'sig2mf', 'trap2mf'}
-  copyfile(fullfile(here, [name{1} '.m']), outdir);
-end
-fprintf('Built into %s\nTo use it: addpath(''%s'')\n', outdir, outdir);
+% Compiles the sources into folder and returns the object files' paths.
+function objects = compiled(root, folder, sources)
+mkdir(folder);
+cd(folder);
+mex('-c', ['-I' root], sources{:});
+files = dir(fullfile(folder, '*.o*'));  % .o, or .obj with MATLAB on Windows
+objects = cellfun(@(f) fullfile(folder, f), {files.name}, 'UniformOutput', false);
 end

@@ -100,6 +100,7 @@ bool mxIsNumeric(const mxArray* array);
 bool mxIsLogical(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsEmpty(const mxArray* array);
+bool mxIsSparse(const mxArray* array);
 bool mxIsNaN(double value);
 bool mxIsInf(double value);
 

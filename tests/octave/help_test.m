@@ -48,3 +48,27 @@
 %! for name = {'nomf', 'bellmf', 'constmf', 'sig2mf', 'trap2mf'}
 %!   assert(any(strfind(help_of(name{1}), upper(name{1}))), name{1});
 %! end
+
+%!test
+%! ## the tsk functions: each is the MEX file (tskrestore an m-function) with
+%! ## its help, which names its call form and its errors, and whose example runs
+%! names = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', ...
+%!          'tsklist', 'tskrestore'};
+%! for k = 1:numel(names)
+%!   name = names{k};
+%!   [~, ~, extension] = fileparts(which(name));
+%!   expected = '.mex';
+%!   if strcmp(name, 'tskrestore')
+%!     expected = '.m';
+%!   end
+%!   assert(extension, expected, name);
+%!   text = help_of(name);
+%!   assert(any(strfind(text, ['= ' upper(name) '('])) || any(strfind(text, [upper(name) '('])), name);
+%!   assert(any(strfind(text, 'tsk:arguments')), name);
+%!   first = strfind(text, 'Example:');
+%!   last = strfind(text, 'See also');
+%!   assert(numel(first) == 1 && numel(last) >= 1, name);
+%!   example = text(first + numel('Example:'):last(1) - 1);
+%!   evalc(example);  # raises if the example fails
+%! end
+

@@ -8,6 +8,12 @@
 //   Y = tsk_library('mf', TYPE, PARAMS, X)  eval of a membership function of
 //       TYPE (a name of MF_NAMES, any case) with PARAMS in the library's
 //       order, at each element of X; Y has the size of X.
+//   [A, B, Y0] = tsk_library('linearize', MODEL, X, U[, H])  linearization
+//       (linearaprox with H); A and B as nested rows, output by output.
+//   [W, DW] = tsk_library('firing', MODEL, O, X)  activation of each rule of
+//       output O (from 1), with its gradient, rule by rule.
+//   [ANTECEDENTS, CONSEQUENTS] = tsk_library('params', MODEL)  the whole
+//       model's vectors, as rows.
 //
 // Misuse ends the call with an Octave error: this is test code.
 #include <strings.h>
@@ -69,17 +75,79 @@ void membership(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   for (size_t k = 0; k < rows * cols; ++k) mxGetPr(plhs[0])[k] = mf->eval(mxGetPr(prhs[3])[k]);
 }
 
+System readOrFail(const mxArray* source) {
+  System model;
+  if (!readModel(source, model)) mexErrMsgTxt("tsk_library: the model could not be read");
+  return model;
+}
+
+void linearize(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
+  if (nrhs != 4 && nrhs != 5) mexErrMsgTxt("tsk_library: linearize needs MODEL, X, U[, H]");
+  System model = readOrFail(prhs[1]);
+  const int m = model.outputs(), q = model.inputs() - m;
+  std::vector<std::vector<double>> a(m, std::vector<double>(m)), b(m, std::vector<double>(q + 1));
+  std::vector<double*> ar, br;
+  for (int i = 0; i < m; ++i) {
+    ar.push_back(a[i].data());
+    br.push_back(b[i].data());
+  }
+  std::vector<double> y0(m);
+  if (nrhs == 5)
+    linearaprox(model, mxGetPr(prhs[2]), mxGetPr(prhs[3]), ar.data(), br.data(),
+                mxGetScalar(prhs[4]), y0.data());
+  else
+    linearization(model, mxGetPr(prhs[2]), mxGetPr(prhs[3]), ar.data(), br.data(), y0.data());
+  plhs[0] = mxCreateDoubleMatrix(m, m, mxREAL);
+  plhs[1] = mxCreateDoubleMatrix(m, q, mxREAL);
+  plhs[2] = mxCreateDoubleMatrix(m, 1, mxREAL);
+  for (int i = 0; i < m; ++i) {
+    for (int t = 0; t < m; ++t) mxGetPr(plhs[0])[i + m * t] = a[i][t];
+    for (int l = 0; l < q; ++l) mxGetPr(plhs[1])[i + m * l] = b[i][l];
+    mxGetPr(plhs[2])[i] = y0[i];
+  }
+}
+
+void firing(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
+  if (nrhs != 4) mexErrMsgTxt("tsk_library: firing needs MODEL, O and X");
+  System model = readOrFail(prhs[1]);
+  const int o = static_cast<int>(mxGetScalar(prhs[2])) - 1, n = model.inputs();
+  const int rules = model.rules(o);
+  plhs[0] = mxCreateDoubleMatrix(rules, 1, mxREAL);
+  plhs[1] = mxCreateDoubleMatrix(rules, n, mxREAL);
+  std::vector<double> x(mxGetPr(prhs[3]), mxGetPr(prhs[3]) + n), gradient(n);
+  for (int r = 0; r < rules; ++r) {
+    if (activation(model, o, r, x.data(), mxGetPr(plhs[0]) + r, gradient.data()) != 0)
+      mexErrMsgTxt("tsk_library: activation refused the rule");
+    for (int j = 0; j < n; ++j) mxGetPr(plhs[1])[r + rules * j] = gradient[j];
+  }
+}
+
+void params(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
+  if (nrhs != 2) mexErrMsgTxt("tsk_library: params needs MODEL");
+  System model = readOrFail(prhs[1]);
+  plhs[0] = mxCreateDoubleMatrix(1, NumbersOfAntecedentsData(model), mxREAL);
+  plhs[1] = mxCreateDoubleMatrix(1, NumbersOfConsequentsData(model), mxREAL);
+  getAntecedents(model, mxGetPr(plhs[0]));
+  getConsequents(model, mxGetPr(plhs[1]));
+}
+
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   char command[16];
-  if (nlhs > 1 || nrhs < 1 || mxGetString(prhs[0], command, sizeof command) != 0) {
+  if (nlhs > 3 || nrhs < 1 || mxGetString(prhs[0], command, sizeof command) != 0) {
     mexErrMsgTxt("tsk_library: Y = tsk_library(COMMAND, ...)");
   }
   if (std::strcmp(command, "evaluate") == 0) {
     evaluate(nrhs, plhs, prhs);
   } else if (std::strcmp(command, "mf") == 0) {
     membership(nrhs, plhs, prhs);
+  } else if (std::strcmp(command, "linearize") == 0) {
+    linearize(nrhs, plhs, prhs);
+  } else if (std::strcmp(command, "firing") == 0) {
+    firing(nrhs, plhs, prhs);
+  } else if (std::strcmp(command, "params") == 0) {
+    params(nrhs, plhs, prhs);
   } else {
     mexErrMsgTxt("tsk_library: unknown command");
   }

@@ -1,0 +1,151 @@
+// tskeval, tsklinearize and tskfiring: the model's outputs, its
+// linearization and the firing degrees of one output's rules.
+#include <cmath>
+#include <vector>
+
+#include "algorithms/utilities.h"
+#include "tsk_support.h"
+
+namespace tskmex {
+
+namespace {
+
+Failure resultCount(int nlhs, int most) {
+  if (nlhs > most)
+    return most == 1 ? failure(kArguments, "gives one result")
+                     : failure(kArguments, "gives at most %d results", most);
+  return success();
+}
+
+// Rows of a real double matrix of the given width.
+Failure pointsArgument(const Argument& a, int width) {
+  if (!isRealDoubles(a.array) || mxGetNumberOfDimensions(a.array) != 2 ||
+      (mxGetN(a.array) != static_cast<size_t>(width) && !mxIsEmpty(a.array)))
+    return failure(kArguments, "%s must be a real double matrix with %d columns, one point per row",
+                   a.name, width);
+  return success();
+}
+
+}  // namespace
+
+Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 2 && nrhs != 3) return failure(kArguments, "expects MODEL, X and perhaps FEEDER");
+  Failure f = resultCount(nlhs, 1);
+  if (f.failed) return f;
+  System model, feeder;
+  FisNames names, feederNames;
+  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
+  const int m = model.outputs();
+  int width = model.inputs();
+  if (nrhs == 3) {
+    if ((f = modelArgument(prhs[2], feeder, feederNames)).failed) return f;
+    if (feeder.inputs() != m || model.inputs() != m + feeder.outputs())
+      return failure(kModel,
+                     "FEEDER does not fit MODEL: MODEL has %d outputs and %d inputs, so FEEDER "
+                     "needs %d inputs and %d outputs; it has %d and %d",
+                     m, model.inputs(), m, model.inputs() - m, feeder.inputs(), feeder.outputs());
+    width = m;
+  } else if ((f = evaluable(model, "MODEL")).failed) {
+    return f;
+  }
+  if ((f = pointsArgument({prhs[1], "X", ""}, width)).failed) return f;
+
+  const size_t points = mxIsEmpty(prhs[1]) ? 0 : mxGetM(prhs[1]);
+  const double* x = mxGetPr(prhs[1]);
+  Array y = doubleMatrix(points, static_cast<size_t>(m));
+  std::vector<double> in(static_cast<size_t>(width)), out(static_cast<size_t>(m));
+  for (size_t p = 0; p < points; ++p) {
+    for (int i = 0; i < width; ++i) in[i] = x[p + points * i];
+    const int status = nrhs == 3 ? Evaluate(in.data(), out.data(), model, feeder)
+                                 : Evaluate(in.data(), out.data(), model);
+    if (status == 0) return failure(kModel, "the model cannot be evaluated");
+    for (int o = 0; o < m; ++o) mxGetPr(y.get())[p + points * o] = out[o];
+  }
+  plhs[0] = y.release();
+  return success();
+}
+
+Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 3 && nrhs != 4) return failure(kArguments, "expects MODEL, X, U and perhaps H");
+  Failure f = resultCount(nlhs, 3);
+  if (f.failed) return f;
+  System model;
+  FisNames names;
+  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
+  if ((f = evaluable(model, "MODEL")).failed) return f;
+  const int m = model.outputs();
+  const int q = model.inputs() - m;
+  std::vector<double> x, u;
+  if ((f = vectorArgument({prhs[1], "X", "state input"}, m, x)).failed) return f;
+  if ((f = vectorArgument({prhs[2], "U", "external input"}, q, u)).failed) return f;
+  double h = 0.0;
+  if (nrhs == 4) {
+    const mxArray* step = prhs[3];
+    if (!isRealDoubles(step) || mxGetNumberOfElements(step) != 1 ||
+        !std::isfinite(mxGetPr(step)[0]) || mxGetPr(step)[0] == 0.0)
+      return failure(kArguments, "H must be a finite real step other than 0");
+    h = mxGetPr(step)[0];
+  }
+
+  Array a = doubleMatrix(m, m), b = doubleMatrix(m, q), y0 = doubleMatrix(m, 1);
+  // The library fills rows (one per output); MATLAB matrices hold columns.
+  std::vector<double> aRows(static_cast<size_t>(m) * m), bRows(static_cast<size_t>(m) * q);
+  std::vector<double*> aPointers(m), bPointers(m);
+  for (int i = 0; i < m; ++i) {
+    aPointers[i] = aRows.data() + static_cast<size_t>(i) * m;
+    bPointers[i] = bRows.data() + static_cast<size_t>(i) * q;
+  }
+  double* outputs = nlhs >= 3 ? mxGetPr(y0.get()) : nullptr;
+  if (nrhs == 4) {
+    if (!linearaprox(model, x.data(), u.data(), aPointers.data(), bPointers.data(), h, outputs))
+      return failure(kEvaluation,
+                     "the model's outputs are infinite or at least 2^53 in magnitude at the "
+                     "point or a step away from it");
+  } else {
+    // A flag of 0 means an entry is infinite or huge; the entries are all written.
+    linearization(model, x.data(), u.data(), aPointers.data(), bPointers.data(), outputs);
+  }
+  for (int i = 0; i < m; ++i) {
+    for (int t = 0; t < m; ++t) mxGetPr(a.get())[i + static_cast<size_t>(m) * t] = aPointers[i][t];
+    for (int l = 0; l < q; ++l) mxGetPr(b.get())[i + static_cast<size_t>(m) * l] = bPointers[i][l];
+  }
+  plhs[0] = a.release();
+  if (nlhs >= 2) plhs[1] = b.release();
+  if (nlhs >= 3) plhs[2] = y0.release();
+  return success();
+}
+
+Failure tskfiring(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 3) return failure(kArguments, "expects MODEL, OUTPUT and X");
+  Failure f = resultCount(nlhs, 2);
+  if (f.failed) return f;
+  System model;
+  FisNames names;
+  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
+  if ((f = evaluable(model, "MODEL")).failed) return f;
+  const int n = model.inputs();
+  int o = 0;
+  if ((f = indexArgument({prhs[1], "OUTPUT", "an output of the model"}, model.outputs(), o)).failed)
+    return f;
+  std::vector<double> x;
+  if ((f = vectorArgument({prhs[2], "X", "input"}, n, x)).failed) return f;
+
+  const int rules = model.rules(o);
+  Array w = doubleMatrix(rules, 1), dw = doubleMatrix(rules, n);
+  std::vector<double> gradient(static_cast<size_t>(n));
+  for (int r = 0; r < rules; ++r) {
+    double degree = 0.0;
+    const int status = nlhs >= 2 ? activation(model, o, r, x.data(), &degree, gradient.data())
+                                 : activation(model, o, r, x.data(), &degree);
+    if (status != 0)
+      return failure(kModel, "rule %d of output %d cannot be evaluated", r + 1, o + 1);
+    mxGetPr(w.get())[r] = degree;
+    for (int j = 0; nlhs >= 2 && j < n; ++j)
+      mxGetPr(dw.get())[r + static_cast<size_t>(rules) * j] = gradient[j];
+  }
+  plhs[0] = w.release();
+  if (nlhs >= 2) plhs[1] = dw.release();
+  return success();
+}
+
+}  // namespace tskmex

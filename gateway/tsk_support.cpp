@@ -1,0 +1,180 @@
+// Failures, argument checks and the model argument of the tsk MEX functions.
+#include "tsk_support.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "matlab/aux_matlab.h"
+
+namespace tskmex {
+
+namespace {
+
+constexpr int kMinFields = 10;  // the field counts readModel takes
+constexpr int kMaxFields = 13;
+constexpr size_t kNameLength = 256;  // as readModel: at most 255 characters
+
+bool endsWith(const std::string& text, const char* extension) {
+  const size_t n = std::strlen(extension);
+  if (text.size() < n) return false;
+  for (size_t k = 0; k < n; ++k) {
+    char c = text[text.size() - n + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != extension[k]) return false;
+  }
+  return true;
+}
+
+void setText(mxArray* structure, size_t index, const char* field, const std::string& text) {
+  const int number = mxGetFieldNumber(structure, field);
+  if (number < 0 || text.empty()) return;
+  mxArray* old = mxGetFieldByNumber(structure, index, number);
+  mxSetFieldByNumber(structure, index, number, mxCreateString(text.c_str()));
+  mxDestroyArray(old);
+}
+
+void setNames(mxArray* variables, const std::vector<NamedVariable>& named) {
+  if (variables == nullptr || mxGetNumberOfElements(variables) != named.size()) return;
+  for (size_t v = 0; v < named.size(); ++v) setText(variables, v, "name", named[v].name);
+}
+
+}  // namespace
+
+Failure success() {
+  Failure f;
+  f.failed = false;
+  f.identifier[0] = '\0';
+  f.message[0] = '\0';
+  return f;
+}
+
+Failure failure(const char* identifier, const char* format, ...) {
+  Failure f;
+  f.failed = true;
+  std::snprintf(f.identifier, sizeof f.identifier, "%s", identifier);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(f.message, sizeof f.message, format, args);
+  va_end(args);
+  return f;
+}
+
+Array doubleMatrix(size_t rows, size_t columns) {
+  return Array(mxCreateDoubleMatrix(rows, columns, mxREAL));
+}
+
+bool isRealDoubles(const mxArray* a) {
+  return a != nullptr && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
+bool textOf(const mxArray* a, std::string& text) {
+  if (a == nullptr || !mxIsChar(a)) return false;
+  std::string buffer(mxGetNumberOfElements(a) + 1, '\0');
+  if (mxGetString(a, &buffer[0], buffer.size()) != 0) return false;
+  buffer.resize(std::strlen(buffer.c_str()));
+  text = buffer;
+  return true;
+}
+
+Failure vectorArgument(const Argument& a, size_t count, std::vector<double>& values) {
+  const size_t n = a.array == nullptr ? 0 : mxGetNumberOfElements(a.array);
+  const bool vector = a.array != nullptr && (mxGetM(a.array) <= 1 || mxGetN(a.array) <= 1);
+  if (!isRealDoubles(a.array) || !vector || n != count)
+    return failure(kArguments, "%s must be a real double vector of %zu, one value per %s", a.name,
+                   count, a.per);
+  values.assign(mxGetPr(a.array), mxGetPr(a.array) + n);
+  return success();
+}
+
+Failure indexArgument(const Argument& a, int count, int& index) {
+  const bool scalar = isRealDoubles(a.array) && mxGetNumberOfElements(a.array) == 1;
+  const double value = scalar ? mxGetPr(a.array)[0] : 0.0;
+  if (!scalar || !(value >= 1.0 && value <= count) || std::floor(value) != value)
+    return failure(kArguments, "%s must be a whole number from 1 to %d, %s", a.name, count, a.per);
+  index = static_cast<int>(value) - 1;
+  return success();
+}
+
+namespace {
+
+Failure fieldCount(const mxArray* fis) {
+  const int fields = mxIsStruct(fis) ? mxGetNumberOfFields(fis) : 0;
+  if (fields < kMinFields || fields > kMaxFields || mxGetNumberOfElements(fis) != 1)
+    return failure(kModel, "a FIS structure is 1-by-1 with %d to %d fields; this one has %d fields",
+                   kMinFields, kMaxFields, fields);
+  return success();
+}
+
+}  // namespace
+
+Failure modelArgument(const mxArray* a, System& model, FisNames& names) {
+  names = FisNames{};
+  std::string name;
+  if (a != nullptr && mxIsChar(a)) {
+    if (!textOf(a, name) || name.size() >= kNameLength)
+      return failure(kArguments, "the model file name must be text of at most %zu characters",
+                     kNameLength - 1);
+    if (endsWith(name, "fis")) {
+      // Read here rather than by readModel, so that the structure also gives
+      // the names; readModel then reads it as it reads the structure readfis gives.
+      mxArray* argument = mxCreateString(name.c_str());
+      mxArray* result = nullptr;
+      mexSetTrapFlag(1);
+      const int status = mexCallMATLAB(1, &result, 1, &argument, "readfis");
+      mxDestroyArray(argument);
+      Array fis(result);
+      if (status != 0 || fis == nullptr)
+        return failure(kFile, "readfis cannot read '%s'", name.c_str());
+      const Failure fields = fieldCount(fis.get());
+      if (fields.failed) return fields;
+      if (!readModel(fis.get(), model))
+        return failure(kModel, "'%s' is not a model this library can use (see above)",
+                       name.c_str());
+      readFisNames(fis.get(), names);
+      return success();
+    }
+    if (!endsWith(name, "txt"))
+      return failure(kArguments,
+                     "the model must be a FIS structure or the name of a .fis or .txt file, "
+                     "not '%s'",
+                     name.c_str());
+    if (!readModel(a, model))
+      return failure(kFile, "'%s' cannot be read as a TXT model", name.c_str());
+    return success();
+  }
+  if (a == nullptr || !mxIsStruct(a))
+    return failure(kArguments,
+                   "the model must be a FIS structure or the name of a .fis or .txt file");
+  const Failure fields = fieldCount(a);
+  if (fields.failed) return fields;
+  if (!readModel(a, model))
+    return failure(kModel, "the FIS structure is not a model this library can use (see above)");
+  readFisNames(a, names);
+  return success();
+}
+
+Failure evaluable(const System& model, const char* which) {
+  if (model.inputs() < model.outputs())
+    return failure(kModel,
+                   "%s has %d inputs and %d outputs: its first inputs must be one per output",
+                   which, model.inputs(), model.outputs());
+  return success();
+}
+
+Failure modelStructure(System& model, const FisNames& names, Array& fis) {
+  const char* fields[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
+                          "impMethod", "aggMethod", "input",     "output",   "rule"};
+  const mwSize dims[] = {1, 1};
+  Array made(mxCreateStructArray(2, dims, 10, fields));
+  if (made == nullptr || !System2FIS(model, made.get()))
+    return failure(kModel, "the model cannot be written as a FIS structure (see above)");
+  setText(made.get(), 0, "name", names.name);
+  setNames(mxGetField(made.get(), 0, "input"), names.inputs);
+  setNames(mxGetField(made.get(), 0, "output"), names.outputs);
+  fis = std::move(made);
+  return success();
+}
+
+}  // namespace tskmex
