@@ -107,8 +107,8 @@ int print_system_shortest(char const* path, System const& model, char const* con
          writeTextFile(path, text);
 }
 
-int listSystem(std::string& text, System const& model, char const* const* input_names,
-               char const* const* output_names, int precision) {
+int list_system_text(std::string& text, System const& model, char const* const* input_names,
+                     char const* const* output_names, int precision) {
   return list_system(text, model, input_names, output_names,
                      precision == 0 ? kShortestForm : given_precision(precision));
 }

@@ -64,7 +64,7 @@ int print_system_shortest(char const* path, System const& model, char const* con
 // The listing into text (replaced) instead of a file: with the precision as
 // printSystem takes it, or, for a precision of 0, with each number in its
 // shortest exact form. 1 when every rule was listed.
-int listSystem(std::string& text, System const& model, char const* const* input_names,
-               char const* const* output_names, int precision);
+int list_system_text(std::string& text, System const& model, char const* const* input_names,
+                     char const* const* output_names, int precision);
 
 #endif

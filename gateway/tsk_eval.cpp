@@ -10,7 +10,7 @@ namespace tskmex {
 
 namespace {
 
-Failure resultCount(int nlhs, int most) {
+Failure result_count(int nlhs, int most) {
   if (nlhs > most)
     return most == 1 ? failure(kArguments, "gives one result")
                      : failure(kArguments, "gives at most %d results", most);
@@ -18,8 +18,8 @@ Failure resultCount(int nlhs, int most) {
 }
 
 // Rows of a real double matrix of the given width.
-Failure pointsArgument(const Argument& a, int width) {
-  if (!isRealDoubles(a.array) || mxGetNumberOfDimensions(a.array) != 2 ||
+Failure points_argument(const Argument& a, int width) {
+  if (!is_real_doubles(a.array) || mxGetNumberOfDimensions(a.array) != 2 ||
       (mxGetN(a.array) != static_cast<size_t>(width) && !mxIsEmpty(a.array)))
     return failure(kArguments, "%s must be a real double matrix with %d columns, one point per row",
                    a.name, width);
@@ -30,15 +30,15 @@ Failure pointsArgument(const Argument& a, int width) {
 
 Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 2 && nrhs != 3) return failure(kArguments, "expects MODEL, X and perhaps FEEDER");
-  Failure f = resultCount(nlhs, 1);
+  Failure f = result_count(nlhs, 1);
   if (f.failed) return f;
   System model, feeder;
-  FisNames names, feederNames;
-  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
+  FisNames names, feeder_names;
+  if ((f = model_argument(prhs[0], model, names)).failed) return f;
   const int m = model.outputs();
   int width = model.inputs();
   if (nrhs == 3) {
-    if ((f = modelArgument(prhs[2], feeder, feederNames)).failed) return f;
+    if ((f = model_argument(prhs[2], feeder, feeder_names)).failed) return f;
     if (feeder.inputs() != m || model.inputs() != m + feeder.outputs())
       return failure(kModel,
                      "FEEDER does not fit MODEL: MODEL has %d outputs and %d inputs, so FEEDER "
@@ -48,11 +48,11 @@ Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   } else if ((f = evaluable(model, "MODEL")).failed) {
     return f;
   }
-  if ((f = pointsArgument({prhs[1], "X", ""}, width)).failed) return f;
+  if ((f = points_argument({prhs[1], "X", ""}, width)).failed) return f;
 
   const size_t points = mxIsEmpty(prhs[1]) ? 0 : mxGetM(prhs[1]);
   const double* x = mxGetPr(prhs[1]);
-  Array y = doubleMatrix(points, static_cast<size_t>(m));
+  Array y = double_matrix(points, static_cast<size_t>(m));
   std::vector<double> in(static_cast<size_t>(width)), out(static_cast<size_t>(m));
   for (size_t p = 0; p < points; ++p) {
     for (int i = 0; i < width; ++i) in[i] = x[p + points * i];
@@ -67,47 +67,47 @@ Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
 Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 3 && nrhs != 4) return failure(kArguments, "expects MODEL, X, U and perhaps H");
-  Failure f = resultCount(nlhs, 3);
+  Failure f = result_count(nlhs, 3);
   if (f.failed) return f;
   System model;
   FisNames names;
-  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
+  if ((f = model_argument(prhs[0], model, names)).failed) return f;
   if ((f = evaluable(model, "MODEL")).failed) return f;
   const int m = model.outputs();
   const int q = model.inputs() - m;
   std::vector<double> x, u;
-  if ((f = vectorArgument({prhs[1], "X", "state input"}, m, x)).failed) return f;
-  if ((f = vectorArgument({prhs[2], "U", "external input"}, q, u)).failed) return f;
+  if ((f = vector_argument({prhs[1], "X", "state input"}, m, x)).failed) return f;
+  if ((f = vector_argument({prhs[2], "U", "external input"}, q, u)).failed) return f;
   double h = 0.0;
   if (nrhs == 4) {
     const mxArray* step = prhs[3];
-    if (!isRealDoubles(step) || mxGetNumberOfElements(step) != 1 ||
+    if (!is_real_doubles(step) || mxGetNumberOfElements(step) != 1 ||
         !std::isfinite(mxGetPr(step)[0]) || mxGetPr(step)[0] == 0.0)
       return failure(kArguments, "H must be a finite real step other than 0");
     h = mxGetPr(step)[0];
   }
 
-  Array a = doubleMatrix(m, m), b = doubleMatrix(m, q), y0 = doubleMatrix(m, 1);
+  Array a = double_matrix(m, m), b = double_matrix(m, q), y0 = double_matrix(m, 1);
   // The library fills rows (one per output); MATLAB matrices hold columns.
-  std::vector<double> aRows(static_cast<size_t>(m) * m), bRows(static_cast<size_t>(m) * q);
-  std::vector<double*> aPointers(m), bPointers(m);
+  std::vector<double> a_rows(static_cast<size_t>(m) * m), b_rows(static_cast<size_t>(m) * q);
+  std::vector<double*> a_pointers(m), b_pointers(m);
   for (int i = 0; i < m; ++i) {
-    aPointers[i] = aRows.data() + static_cast<size_t>(i) * m;
-    bPointers[i] = bRows.data() + static_cast<size_t>(i) * q;
+    a_pointers[i] = a_rows.data() + static_cast<size_t>(i) * m;
+    b_pointers[i] = b_rows.data() + static_cast<size_t>(i) * q;
   }
   double* outputs = nlhs >= 3 ? mxGetPr(y0.get()) : nullptr;
   if (nrhs == 4) {
-    if (!linearaprox(model, x.data(), u.data(), aPointers.data(), bPointers.data(), h, outputs))
+    if (!linearaprox(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(), h, outputs))
       return failure(kEvaluation,
                      "the model's outputs are infinite or at least 2^53 in magnitude at the "
                      "point or a step away from it");
   } else {
     // A flag of 0 means an entry is infinite or huge; the entries are all written.
-    linearization(model, x.data(), u.data(), aPointers.data(), bPointers.data(), outputs);
+    linearization(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(), outputs);
   }
   for (int i = 0; i < m; ++i) {
-    for (int t = 0; t < m; ++t) mxGetPr(a.get())[i + static_cast<size_t>(m) * t] = aPointers[i][t];
-    for (int l = 0; l < q; ++l) mxGetPr(b.get())[i + static_cast<size_t>(m) * l] = bPointers[i][l];
+    for (int t = 0; t < m; ++t) mxGetPr(a.get())[i + static_cast<size_t>(m) * t] = a_pointers[i][t];
+    for (int l = 0; l < q; ++l) mxGetPr(b.get())[i + static_cast<size_t>(m) * l] = b_pointers[i][l];
   }
   plhs[0] = a.release();
   if (nlhs >= 2) plhs[1] = b.release();
@@ -117,21 +117,22 @@ Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 
 Failure tskfiring(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 3) return failure(kArguments, "expects MODEL, OUTPUT and X");
-  Failure f = resultCount(nlhs, 2);
+  Failure f = result_count(nlhs, 2);
   if (f.failed) return f;
   System model;
   FisNames names;
-  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
+  if ((f = model_argument(prhs[0], model, names)).failed) return f;
   if ((f = evaluable(model, "MODEL")).failed) return f;
   const int n = model.inputs();
   int o = 0;
-  if ((f = indexArgument({prhs[1], "OUTPUT", "an output of the model"}, model.outputs(), o)).failed)
+  if ((f = index_argument({prhs[1], "OUTPUT", "an output of the model"}, model.outputs(), o))
+          .failed)
     return f;
   std::vector<double> x;
-  if ((f = vectorArgument({prhs[2], "X", "input"}, n, x)).failed) return f;
+  if ((f = vector_argument({prhs[2], "X", "input"}, n, x)).failed) return f;
 
   const int rules = model.rules(o);
-  Array w = doubleMatrix(rules, 1), dw = doubleMatrix(rules, n);
+  Array w = double_matrix(rules, 1), dw = double_matrix(rules, n);
   std::vector<double> gradient(static_cast<size_t>(n));
   for (int r = 0; r < rules; ++r) {
     double degree = 0.0;

@@ -6,6 +6,7 @@
 
 #include "algorithms/utilities.h"
 #include "host/fis_files.h"
+#include "matlab/fis_fields.h"
 #include "model/constants.h"
 #include "tsk_support.h"
 
@@ -13,52 +14,45 @@ namespace tskmex {
 
 namespace {
 
-enum class FileKind { fis, txt, other };
+enum class FileKind { kFis, kTxt, kOther };
 
-FileKind kindOf(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return FileKind::other;
+FileKind kind_of(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return FileKind::kOther;
   std::string extension = name.substr(name.size() - 3);
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (extension == "fis") return FileKind::fis;
-  if (extension == "txt") return FileKind::txt;
-  return FileKind::other;
+  if (extension == "fis") return FileKind::kFis;
+  if (extension == "txt") return FileKind::kTxt;
+  return FileKind::kOther;
 }
 
-Failure fileArgument(const mxArray* a, std::string& name, FileKind& kind) {
-  if (!textOf(a, name) || name.empty())
+Failure file_argument(const mxArray* a, std::string& name, FileKind& kind) {
+  if (!text_of(a, name) || name.empty())
     return failure(kArguments, "FILE must be a file name as text");
-  kind = kindOf(name);
-  if (kind == FileKind::other)
+  kind = kind_of(name);
+  if (kind == FileKind::kOther)
     return failure(kArguments, "FILE must end in .fis or .txt, not '%s'", name.c_str());
   return success();
 }
 
-// Moves field `from` of the ten-field structure into `to`, a structure in
-// the toolkit's layout whose other fields are set by the caller.
-void moveField(mxArray* from, mxArray* to, const char* field) {
-  const int source = mxGetFieldNumber(from, field);
-  mxSetField(to, 0, field, mxDuplicateArray(mxGetFieldByNumber(from, 0, source)));
-}
-
-// The toolkit's layout of a FIS structure, for a model read from a TXT file.
-Array toolkitLayout(mxArray* fis) {
-  const char* fields[] = {"name",     "type",      "version",   "andMethod",
-                          "orMethod", "impMethod", "aggMethod", "defuzzMethod",
-                          "input",    "output",    "rule"};
-  Array out(mxCreateStructMatrix(1, 1, 11, fields));
-  for (const char* field : fields) {
+// The toolkit's layout of a FIS structure, for a model read from a TXT file:
+// the fields of fis (in the ten-field layout), version 1 and aggMethod sum.
+Array toolkit_layout(const mxArray* fis) {
+  Array out = createStructArray(1, 1, TOOLKIT_FIS_FIELDS);
+  for (const char* field : TOOLKIT_FIS_FIELDS) {
+    mxArray* value;
     if (std::string(field) == "version")
-      mxSetField(out.get(), 0, field, mxCreateDoubleScalar(1.0));
+      value = mxCreateDoubleScalar(1.0);
     else if (std::string(field) == "aggMethod")
-      mxSetField(out.get(), 0, field, mxCreateString("sum"));
+      value = mxCreateString("sum");
     else
-      moveField(fis, out.get(), field);
+      value = mxDuplicateArray(mxGetField(fis, 0, field));
+    mxSetField(out.get(), 0, field, value);
   }
   return out;
 }
 
-void setString(mxArray* structure, const char* field, const char* text) {
+void set_string(mxArray* structure, const char* field, const char* text) {
   mxArray* old = mxGetField(structure, 0, field);
   mxSetField(structure, 0, field, mxCreateString(text));
   mxDestroyArray(old);
@@ -67,7 +61,7 @@ void setString(mxArray* structure, const char* field, const char* text) {
 // An input that a rule does not test (NOMF) as a constant factor of exactly
 // 1, which the toolkit's readfis can read: it cannot read a function without
 // parameters.
-void untestedAsConstant(System& model) {
+void untested_as_constant(System& model) {
   std::unique_ptr<Membership> one(createMF(CONSTMF));
   one->edit(0, 1.0);
   for (int o = 0; o < model.outputs(); ++o) {
@@ -83,12 +77,12 @@ void untestedAsConstant(System& model) {
 }
 
 // Names from a cell array of one text per variable, or false.
-bool namesArgument(const mxArray* a, int count, std::vector<std::string>& names) {
+bool names_argument(const mxArray* a, int count, std::vector<std::string>& names) {
   if (a == nullptr || !mxIsCell(a) || mxGetNumberOfElements(a) != static_cast<size_t>(count))
     return false;
   names.assign(count, std::string());
   for (int k = 0; k < count; ++k)
-    if (!textOf(mxGetCell(a, k), names[k]) || names[k].empty()) return false;
+    if (!text_of(mxGetCell(a, k), names[k]) || names[k].empty()) return false;
   return true;
 }
 
@@ -98,12 +92,12 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 1) return failure(kArguments, "expects FILE");
   if (nlhs > 1) return failure(kArguments, "gives one result");
   std::string name;
-  FileKind kind = FileKind::other;
-  Failure f = fileArgument(prhs[0], name, kind);
+  FileKind kind = FileKind::kOther;
+  Failure f = file_argument(prhs[0], name, kind);
   if (f.failed) return f;
-  if (kind == FileKind::fis) {
+  if (kind == FileKind::kFis) {
     std::string error;
-    Array fis(mexhost::read_fis_file(name, mexhost::FisLayout::toolkit, &error));
+    Array fis(mexhost::read_fis_file(name, mexhost::FisLayout::kToolkit, &error));
     if (fis == nullptr) return failure(kFile, "%s", error.c_str());
     plhs[0] = fis.release();
     return success();
@@ -112,8 +106,8 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (!TXT2System(name.c_str(), model))
     return failure(kFile, "'%s' cannot be read as a TXT model", name.c_str());
   Array fis;
-  if ((f = modelStructure(model, FisNames{}, fis)).failed) return f;
-  plhs[0] = toolkitLayout(fis.get()).release();
+  if ((f = model_structure(model, FisNames{}, fis)).failed) return f;
+  plhs[0] = toolkit_layout(fis.get()).release();
   return success();
 }
 
@@ -121,21 +115,21 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 2) return failure(kArguments, "expects MODEL and FILE");
   if (nlhs > 0) return failure(kArguments, "gives no result");
   std::string name;
-  FileKind kind = FileKind::other;
-  Failure f = fileArgument(prhs[1], name, kind);
+  FileKind kind = FileKind::kOther;
+  Failure f = file_argument(prhs[1], name, kind);
   if (f.failed) return f;
   System model;
   FisNames names;
-  if ((f = modelArgument(prhs[0], model, names)).failed) return f;
-  if (kind == FileKind::txt) {
+  if ((f = model_argument(prhs[0], model, names)).failed) return f;
+  if (kind == FileKind::kTxt) {
     if (!System2TXT(model, name.c_str())) return failure(kFile, "cannot write '%s'", name.c_str());
     return success();
   }
-  untestedAsConstant(model);
+  untested_as_constant(model);
   Array fis;
-  if ((f = modelStructure(model, names, fis)).failed) return f;
+  if ((f = model_structure(model, names, fis)).failed) return f;
   // The library's outputs are weighted averages: the toolkit's sum.
-  setString(fis.get(), "aggMethod", "sum");
+  set_string(fis.get(), "aggMethod", "sum");
   std::string error;
   if (!mexhost::write_fis_file(fis.get(), name, &error)) return failure(kFile, "%s", error.c_str());
   return success();
@@ -147,22 +141,22 @@ Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nlhs > 1) return failure(kArguments, "gives one result");
   System model;
   FisNames names;
-  Failure f = modelArgument(prhs[0], model, names);
+  Failure f = model_argument(prhs[0], model, names);
   if (f.failed) return f;
   int precision = 0;  // each number in its shortest exact form
   if (nrhs >= 2 && !mxIsEmpty(prhs[1])) {
     int digits = 0;
-    if ((f = indexArgument({prhs[1], "PRECISION", "the significant digits"}, 17, digits)).failed)
+    if ((f = index_argument({prhs[1], "PRECISION", "the significant digits"}, 17, digits)).failed)
       return f;
     precision = digits + 1;
   }
-  std::vector<std::string> labels[2] = {variableLabels(names.inputs, U_FISInput),
-                                        variableLabels(names.outputs, U_FISOutput)};
+  std::vector<std::string> labels[2] = {variable_labels(names.inputs, U_FISInput),
+                                        variable_labels(names.outputs, U_FISOutput)};
   const int counts[2] = {model.inputs(), model.outputs()};
   const char* which[2] = {"INPUTS", "OUTPUTS"};
   for (int k = 0; k < 2; ++k) {
     if (nrhs == 4) {
-      if (!namesArgument(prhs[2 + k], counts[k], labels[k]))
+      if (!names_argument(prhs[2 + k], counts[k], labels[k]))
         return failure(kArguments, "%s must be a cell array of %d names, none of them empty",
                        which[k], counts[k]);
     } else if (static_cast<int>(labels[k].size()) != counts[k]) {
@@ -173,8 +167,8 @@ Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   for (int k = 0; k < 2; ++k)
     for (const std::string& label : labels[k]) pointers[k].push_back(label.c_str());
   std::string text;
-  if (!listSystem(text, model, pointers[0].empty() ? nullptr : pointers[0].data(),
-                  pointers[1].empty() ? nullptr : pointers[1].data(), precision))
+  if (!list_system_text(text, model, pointers[0].empty() ? nullptr : pointers[0].data(),
+                        pointers[1].empty() ? nullptr : pointers[1].data(), precision))
     return failure(kModel, "the model's rules cannot be listed");
   Array s(mxCreateString(text.c_str()));
   plhs[0] = s.release();

@@ -13,9 +13,9 @@ namespace tskmex {
 
 namespace {
 
-enum class Kind { antecedents, consequents };
+enum class Kind { kAntecedents, kConsequents };
 
-bool sameWord(const std::string& a, const char* b) {
+bool same_word(const std::string& a, const char* b) {
   size_t k = 0;
   for (; k < a.size() && b[k] != '\0'; ++k) {
     char c = a[k];
@@ -25,14 +25,14 @@ bool sameWord(const std::string& a, const char* b) {
   return k == a.size() && b[k] == '\0';
 }
 
-Failure kindArgument(const mxArray* a, Kind& kind) {
+Failure kind_argument(const mxArray* a, Kind& kind) {
   std::string text;
-  if (textOf(a, text) && sameWord(text, "antecedents")) {
-    kind = Kind::antecedents;
+  if (text_of(a, text) && same_word(text, "antecedents")) {
+    kind = Kind::kAntecedents;
     return success();
   }
-  if (textOf(a, text) && sameWord(text, "consequents")) {
-    kind = Kind::consequents;
+  if (text_of(a, text) && same_word(text, "consequents")) {
+    kind = Kind::kConsequents;
     return success();
   }
   return failure(kArguments, "KIND must be 'antecedents' or 'consequents'");
@@ -45,16 +45,16 @@ struct Selection {
   bool whole() const { return output < 0; }
 };
 
-Failure selectionArguments(System& model, const mxArray* output, const mxArray* rule,
-                           Selection& s) {
+Failure selection_arguments(System& model, const mxArray* output, const mxArray* rule,
+                            Selection& s) {
   Failure f =
-      indexArgument({output, "OUTPUT", "an output of the model"}, model.outputs(), s.output);
+      index_argument({output, "OUTPUT", "an output of the model"}, model.outputs(), s.output);
   if (f.failed) return f;
-  return indexArgument({rule, "RULE", "a rule of that output"}, model.rules(s.output), s.rule);
+  return index_argument({rule, "RULE", "a rule of that output"}, model.rules(s.output), s.rule);
 }
 
 int count(System& model, Kind kind, const Selection& s) {
-  if (kind == Kind::antecedents)
+  if (kind == Kind::kAntecedents)
     return s.whole() ? NumbersOfAntecedentsData(model)
                      : NumbersOfAntecedentsData(model, s.output, s.rule);
   return s.whole() ? NumbersOfConsequentsData(model)
@@ -66,30 +66,30 @@ int count(System& model, Kind kind, const Selection& s) {
 Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // Writing when the second argument is the vector, reading when it is KIND.
   const bool writing = nrhs >= 2 && !mxIsChar(prhs[1]);
-  const int kindAt = writing ? 2 : 1;
-  if (nrhs != kindAt + 1 && nrhs != kindAt + 3)
+  const int kind_at = writing ? 2 : 1;
+  if (nrhs != kind_at + 1 && nrhs != kind_at + 3)
     return failure(kArguments,
                    "expects MODEL, KIND and perhaps OUTPUT and RULE, or MODEL, P, KIND and "
                    "perhaps OUTPUT and RULE");
   if (nlhs > 1) return failure(kArguments, "gives one result");
   System model;
   FisNames names;
-  Failure f = modelArgument(prhs[0], model, names);
+  Failure f = model_argument(prhs[0], model, names);
   if (f.failed) return f;
-  Kind kind = Kind::antecedents;
-  if ((f = kindArgument(prhs[kindAt], kind)).failed) return f;
+  Kind kind = Kind::kAntecedents;
+  if ((f = kind_argument(prhs[kind_at], kind)).failed) return f;
   Selection s;
-  if (nrhs == kindAt + 3 &&
-      (f = selectionArguments(model, prhs[kindAt + 1], prhs[kindAt + 2], s)).failed)
+  if (nrhs == kind_at + 3 &&
+      (f = selection_arguments(model, prhs[kind_at + 1], prhs[kind_at + 2], s)).failed)
     return f;
   const int n = count(model, kind, s);
 
   if (!writing) {
-    Array p = doubleMatrix(n, 1);
+    Array p = double_matrix(n, 1);
     double* values = mxGetPr(p.get());
     int got = n;
     if (n > 0) {
-      if (kind == Kind::antecedents)
+      if (kind == Kind::kAntecedents)
         got = s.whole() ? getAntecedents(model, values)
                         : getAntecedents(model, values, s.output, s.rule);
       else
@@ -102,10 +102,10 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
 
   std::vector<double> values;
-  if ((f = vectorArgument({prhs[1], "P", "parameter"}, static_cast<size_t>(n), values)).failed)
+  if ((f = vector_argument({prhs[1], "P", "parameter"}, static_cast<size_t>(n), values)).failed)
     return f;
   int done;
-  if (kind == Kind::antecedents)
+  if (kind == Kind::kAntecedents)
     done = s.whole() ? setAntecedents(model, values.data())
                      : setAntecedents(model, values.data(), s.output, s.rule);
   else
@@ -113,7 +113,7 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                      : setConsequents(model, values.data(), s.output, s.rule);
   if (!done) return failure(kModel, "the parameters cannot be written into the model");
   Array fis;
-  if ((f = modelStructure(model, names, fis)).failed) return f;
+  if ((f = model_structure(model, names, fis)).failed) return f;
   plhs[0] = fis.release();
   return success();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_fields.h"
 
 namespace tskmex {
 
@@ -16,7 +17,7 @@ constexpr int kMinFields = 10;  // the field counts readModel takes
 constexpr int kMaxFields = 13;
 constexpr size_t kNameLength = 256;  // as readModel: at most 255 characters
 
-bool endsWith(const std::string& text, const char* extension) {
+bool ends_with(const std::string& text, const char* extension) {
   const size_t n = std::strlen(extension);
   if (text.size() < n) return false;
   for (size_t k = 0; k < n; ++k) {
@@ -27,7 +28,7 @@ bool endsWith(const std::string& text, const char* extension) {
   return true;
 }
 
-void setText(mxArray* structure, size_t index, const char* field, const std::string& text) {
+void set_text(mxArray* structure, size_t index, const char* field, const std::string& text) {
   const int number = mxGetFieldNumber(structure, field);
   if (number < 0 || text.empty()) return;
   mxArray* old = mxGetFieldByNumber(structure, index, number);
@@ -35,9 +36,9 @@ void setText(mxArray* structure, size_t index, const char* field, const std::str
   mxDestroyArray(old);
 }
 
-void setNames(mxArray* variables, const std::vector<NamedVariable>& named) {
+void set_names(mxArray* variables, const std::vector<NamedVariable>& named) {
   if (variables == nullptr || mxGetNumberOfElements(variables) != named.size()) return;
-  for (size_t v = 0; v < named.size(); ++v) setText(variables, v, "name", named[v].name);
+  for (size_t v = 0; v < named.size(); ++v) set_text(variables, v, "name", named[v].name);
 }
 
 }  // namespace
@@ -61,15 +62,15 @@ Failure failure(const char* identifier, const char* format, ...) {
   return f;
 }
 
-Array doubleMatrix(size_t rows, size_t columns) {
+Array double_matrix(size_t rows, size_t columns) {
   return Array(mxCreateDoubleMatrix(rows, columns, mxREAL));
 }
 
-bool isRealDoubles(const mxArray* a) {
+bool is_real_doubles(const mxArray* a) {
   return a != nullptr && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
 }
 
-bool textOf(const mxArray* a, std::string& text) {
+bool text_of(const mxArray* a, std::string& text) {
   if (a == nullptr || !mxIsChar(a)) return false;
   std::string buffer(mxGetNumberOfElements(a) + 1, '\0');
   if (mxGetString(a, &buffer[0], buffer.size()) != 0) return false;
@@ -78,18 +79,18 @@ bool textOf(const mxArray* a, std::string& text) {
   return true;
 }
 
-Failure vectorArgument(const Argument& a, size_t count, std::vector<double>& values) {
+Failure vector_argument(const Argument& a, size_t count, std::vector<double>& values) {
   const size_t n = a.array == nullptr ? 0 : mxGetNumberOfElements(a.array);
   const bool vector = a.array != nullptr && (mxGetM(a.array) <= 1 || mxGetN(a.array) <= 1);
-  if (!isRealDoubles(a.array) || !vector || n != count)
-    return failure(kArguments, "%s must be a real double vector of %zu, one value per %s", a.name,
-                   count, a.per);
+  if (!is_real_doubles(a.array) || !vector || n != count)
+    return failure(kArguments, "%s must be a real double vector of %lu, one value per %s", a.name,
+                   static_cast<unsigned long>(count), a.per);
   values.assign(mxGetPr(a.array), mxGetPr(a.array) + n);
   return success();
 }
 
-Failure indexArgument(const Argument& a, int count, int& index) {
-  const bool scalar = isRealDoubles(a.array) && mxGetNumberOfElements(a.array) == 1;
+Failure index_argument(const Argument& a, int count, int& index) {
+  const bool scalar = is_real_doubles(a.array) && mxGetNumberOfElements(a.array) == 1;
   const double value = scalar ? mxGetPr(a.array)[0] : 0.0;
   if (!scalar || !(value >= 1.0 && value <= count) || std::floor(value) != value)
     return failure(kArguments, "%s must be a whole number from 1 to %d, %s", a.name, count, a.per);
@@ -99,7 +100,7 @@ Failure indexArgument(const Argument& a, int count, int& index) {
 
 namespace {
 
-Failure fieldCount(const mxArray* fis) {
+Failure field_count(const mxArray* fis) {
   const int fields = mxIsStruct(fis) ? mxGetNumberOfFields(fis) : 0;
   if (fields < kMinFields || fields > kMaxFields || mxGetNumberOfElements(fis) != 1)
     return failure(kModel, "a FIS structure is 1-by-1 with %d to %d fields; this one has %d fields",
@@ -109,14 +110,14 @@ Failure fieldCount(const mxArray* fis) {
 
 }  // namespace
 
-Failure modelArgument(const mxArray* a, System& model, FisNames& names) {
+Failure model_argument(const mxArray* a, System& model, FisNames& names) {
   names = FisNames{};
   std::string name;
   if (a != nullptr && mxIsChar(a)) {
-    if (!textOf(a, name) || name.size() >= kNameLength)
-      return failure(kArguments, "the model file name must be text of at most %zu characters",
-                     kNameLength - 1);
-    if (endsWith(name, "fis")) {
+    if (!text_of(a, name) || name.size() >= kNameLength)
+      return failure(kArguments, "the model file name must be text of at most %d characters",
+                     static_cast<int>(kNameLength) - 1);
+    if (ends_with(name, "fis")) {
       // Read here rather than by readModel, so that the structure also gives
       // the names; readModel then reads it as it reads the structure readfis gives.
       mxArray* argument = mxCreateString(name.c_str());
@@ -127,15 +128,15 @@ Failure modelArgument(const mxArray* a, System& model, FisNames& names) {
       Array fis(result);
       if (status != 0 || fis == nullptr)
         return failure(kFile, "readfis cannot read '%s'", name.c_str());
-      const Failure fields = fieldCount(fis.get());
+      const Failure fields = field_count(fis.get());
       if (fields.failed) return fields;
       if (!readModel(fis.get(), model))
         return failure(kModel, "'%s' is not a model this library can use (see above)",
                        name.c_str());
-      readFisNames(fis.get(), names);
+      read_fis_names(fis.get(), names);
       return success();
     }
-    if (!endsWith(name, "txt"))
+    if (!ends_with(name, "txt"))
       return failure(kArguments,
                      "the model must be a FIS structure or the name of a .fis or .txt file, "
                      "not '%s'",
@@ -147,11 +148,11 @@ Failure modelArgument(const mxArray* a, System& model, FisNames& names) {
   if (a == nullptr || !mxIsStruct(a))
     return failure(kArguments,
                    "the model must be a FIS structure or the name of a .fis or .txt file");
-  const Failure fields = fieldCount(a);
+  const Failure fields = field_count(a);
   if (fields.failed) return fields;
   if (!readModel(a, model))
     return failure(kModel, "the FIS structure is not a model this library can use (see above)");
-  readFisNames(a, names);
+  read_fis_names(a, names);
   return success();
 }
 
@@ -163,16 +164,13 @@ Failure evaluable(const System& model, const char* which) {
   return success();
 }
 
-Failure modelStructure(System& model, const FisNames& names, Array& fis) {
-  const char* fields[] = {"name",      "type",      "andMethod", "orMethod", "defuzzMethod",
-                          "impMethod", "aggMethod", "input",     "output",   "rule"};
-  const mwSize dims[] = {1, 1};
-  Array made(mxCreateStructArray(2, dims, 10, fields));
+Failure model_structure(System& model, const FisNames& names, Array& fis) {
+  Array made = createFisStructure();
   if (made == nullptr || !System2FIS(model, made.get()))
     return failure(kModel, "the model cannot be written as a FIS structure (see above)");
-  setText(made.get(), 0, "name", names.name);
-  setNames(mxGetField(made.get(), 0, "input"), names.inputs);
-  setNames(mxGetField(made.get(), 0, "output"), names.outputs);
+  set_text(made.get(), 0, "name", names.name);
+  set_names(mxGetField(made.get(), 0, "input"), names.inputs);
+  set_names(mxGetField(made.get(), 0, "output"), names.outputs);
   fis = std::move(made);
   return success();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "matlab/fis_names.h"
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "model/system.h"
 #include "tsk_functions.h"
@@ -29,18 +30,15 @@ Failure failure(const char* identifier, const char* format, ...)
 #endif
     ;
 
-struct ArrayDeleter {
-  void operator()(mxArray* array) const { mxDestroyArray(array); }
-};
-using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+using Array = MxArrayPtr;
 
 // An array made here; null only when the host could not make it.
-Array doubleMatrix(size_t rows, size_t columns);
+Array double_matrix(size_t rows, size_t columns);
 
 // A real, full double array (the only class the numeric arguments take).
-bool isRealDoubles(const mxArray* a);
+bool is_real_doubles(const mxArray* a);
 // The text of a character array, or false.
-bool textOf(const mxArray* a, std::string& text);
+bool text_of(const mxArray* a, std::string& text);
 
 // An argument, named in messages as the help names it.
 struct Argument {
@@ -51,22 +49,22 @@ struct Argument {
 
 // A vector of exactly count real doubles, one per `per` (a row or a column;
 // [] for count 0).
-Failure vectorArgument(const Argument& a, size_t count, std::vector<double>& values);
+Failure vector_argument(const Argument& a, size_t count, std::vector<double>& values);
 // A whole number from 1 to count, `per` saying what it numbers, as a 0-based index.
-Failure indexArgument(const Argument& a, int count, int& index);
+Failure index_argument(const Argument& a, int count, int& index);
 
 // The model argument, read as subsystem reads it (a FIS structure, a .fis
 // file through readfis, or a .txt model file); names are filled from the FIS
 // structure, or left empty for a TXT model. The reader's own report, if any,
 // has been printed when this fails.
-Failure modelArgument(const mxArray* a, System& model, FisNames& names);
+Failure model_argument(const mxArray* a, System& model, FisNames& names);
 
 // Refuses a model that the evaluations cannot take: fewer inputs than outputs.
 Failure evaluable(const System& model, const char* which);
 
 // The model as a FIS structure, as subsystem writes it, carrying the system
 // name and the variable names where names give them.
-Failure modelStructure(System& model, const FisNames& names, Array& fis);
+Failure model_structure(System& model, const FisNames& names, Array& fis);
 
 }  // namespace tskmex
 

@@ -14,10 +14,10 @@ namespace mexhost {
 // The top-level fields of the structure read.
 enum class FisLayout {
   // FIS_FIELDS (matlab/fis_fields.h): the host's readfis.
-  host,
+  kHost,
   // TOOLKIT_FIS_FIELDS: what the fuzzy-logic-toolkit's readfis returns
   // (version is the file's Version, 1 when the file has none).
-  toolkit,
+  kToolkit,
 };
 
 // The FIS structure of the file, the caller's to destroy; null when the file

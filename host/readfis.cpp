@@ -551,8 +551,8 @@ mxArray* variables(const std::map<int, Variable>& list) {
 
 Array build(const Model& m, FisLayout layout) {
   Array fis =
-      layout == FisLayout::toolkit ? structs(1, TOOLKIT_FIS_FIELDS) : structs(1, FIS_FIELDS);
-  if (layout == FisLayout::toolkit)
+      layout == FisLayout::kToolkit ? structs(1, TOOLKIT_FIS_FIELDS) : structs(1, FIS_FIELDS);
+  if (layout == FisLayout::kToolkit)
     put(fis.get(), 0, "version",
         made(mxCreateDoubleScalar(m.version.line ? m.version.value : 1.0)));
   put(fis.get(), 0, "name", text(m.name.value));

@@ -3,14 +3,14 @@
 
 namespace {
 
-const mxArray* fieldOf(const mxArray* structure, size_t index, const char* name) {
+const mxArray* field_of(const mxArray* structure, size_t index, const char* name) {
   if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure))
     return nullptr;
   int number = mxGetFieldNumber(structure, name);
   return number < 0 ? nullptr : mxGetFieldByNumber(structure, index, number);
 }
 
-std::string textOf(const mxArray* value) {
+std::string text_of(const mxArray* value) {
   if (value == nullptr || !mxIsChar(value)) return {};
   std::string text(mxGetNumberOfElements(value) + 1, '\0');
   if (mxGetString(value, &text[0], text.size()) != 0) return {};
@@ -18,17 +18,17 @@ std::string textOf(const mxArray* value) {
   return text;
 }
 
-bool isStructList(const mxArray* value) {
+bool is_struct_list(const mxArray* value) {
   return value == nullptr || mxIsStruct(value) || mxIsEmpty(value);
 }
 
-std::vector<NamedVariable> variablesOf(const mxArray* list) {
+std::vector<NamedVariable> variables_of(const mxArray* list) {
   std::vector<NamedVariable> variables;
   if (list == nullptr || !mxIsStruct(list)) return variables;
   variables.resize(mxGetNumberOfElements(list));
   for (size_t v = 0; v < variables.size(); ++v) {
-    variables[v].name = textOf(fieldOf(list, v, "name"));
-    const mxArray* range = fieldOf(list, v, "range");
+    variables[v].name = text_of(field_of(list, v, "name"));
+    const mxArray* range = field_of(list, v, "range");
     if (range != nullptr && mxIsDouble(range) && !mxIsComplex(range) &&
         mxGetNumberOfElements(range) >= 2) {
       variables[v].min = mxGetPr(range)[0];
@@ -40,20 +40,20 @@ std::vector<NamedVariable> variablesOf(const mxArray* list) {
 
 }  // namespace
 
-int readFisNames(const mxArray* fis, FisNames& names) {
+int read_fis_names(const mxArray* fis, FisNames& names) {
   names = FisNames{};
   if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) != 1) return 0;
-  const mxArray* inputs = fieldOf(fis, 0, "input");
-  const mxArray* outputs = fieldOf(fis, 0, "output");
-  if (!isStructList(inputs) || !isStructList(outputs)) return 0;
-  names.name = textOf(fieldOf(fis, 0, "name"));
-  names.inputs = variablesOf(inputs);
-  names.outputs = variablesOf(outputs);
+  const mxArray* inputs = field_of(fis, 0, "input");
+  const mxArray* outputs = field_of(fis, 0, "output");
+  if (!is_struct_list(inputs) || !is_struct_list(outputs)) return 0;
+  names.name = text_of(field_of(fis, 0, "name"));
+  names.inputs = variables_of(inputs);
+  names.outputs = variables_of(outputs);
   return 1;
 }
 
-std::vector<std::string> variableLabels(const std::vector<NamedVariable>& variables,
-                                        const char* prefix) {
+std::vector<std::string> variable_labels(const std::vector<NamedVariable>& variables,
+                                         const char* prefix) {
   std::vector<std::string> labels;
   labels.reserve(variables.size());
   for (size_t v = 0; v < variables.size(); ++v)

@@ -292,12 +292,12 @@ TEST(TskRead, gives_the_toolkits_layout_with_the_files_version) {
     const char* field = mxGetFieldNameByNumber(host, f);
     EXPECT_NE(mxGetField(fis, 0, field), nullptr) << field;
   }
-  System fromRead, fromHost;
-  EXPECT_EQ(FIS2System(fis, fromRead), 1);
-  EXPECT_EQ(FIS2System(host, fromHost), 1);
+  System from_read, from_host;
+  EXPECT_EQ(FIS2System(fis, from_read), 1);
+  EXPECT_EQ(FIS2System(host, from_host), 1);
   std::string a, b;
-  listSystem(a, fromRead, nullptr, nullptr, 17);
-  listSystem(b, fromHost, nullptr, nullptr, 17);
+  list_system_text(a, from_read, nullptr, nullptr, 17);
+  list_system_text(b, from_host, nullptr, nullptr, 17);
   EXPECT_EQ(a, b);
 }
 

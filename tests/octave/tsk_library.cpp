@@ -75,7 +75,7 @@ void membership(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   for (size_t k = 0; k < rows * cols; ++k) mxGetPr(plhs[0])[k] = mf->eval(mxGetPr(prhs[3])[k]);
 }
 
-System readOrFail(const mxArray* source) {
+System read_or_fail(const mxArray* source) {
   System model;
   if (!readModel(source, model)) mexErrMsgTxt("tsk_library: the model could not be read");
   return model;
@@ -83,7 +83,7 @@ System readOrFail(const mxArray* source) {
 
 void linearize(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   if (nrhs != 4 && nrhs != 5) mexErrMsgTxt("tsk_library: linearize needs MODEL, X, U[, H]");
-  System model = readOrFail(prhs[1]);
+  System model = read_or_fail(prhs[1]);
   const int m = model.outputs(), q = model.inputs() - m;
   std::vector<std::vector<double>> a(m, std::vector<double>(m)), b(m, std::vector<double>(q + 1));
   std::vector<double*> ar, br;
@@ -109,7 +109,7 @@ void linearize(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
 
 void firing(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   if (nrhs != 4) mexErrMsgTxt("tsk_library: firing needs MODEL, O and X");
-  System model = readOrFail(prhs[1]);
+  System model = read_or_fail(prhs[1]);
   const int o = static_cast<int>(mxGetScalar(prhs[2])) - 1, n = model.inputs();
   const int rules = model.rules(o);
   plhs[0] = mxCreateDoubleMatrix(rules, 1, mxREAL);
@@ -124,7 +124,7 @@ void firing(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
 
 void params(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   if (nrhs != 2) mexErrMsgTxt("tsk_library: params needs MODEL");
-  System model = readOrFail(prhs[1]);
+  System model = read_or_fail(prhs[1]);
   plhs[0] = mxCreateDoubleMatrix(1, NumbersOfAntecedentsData(model), mxREAL);
   plhs[1] = mxCreateDoubleMatrix(1, NumbersOfConsequentsData(model), mxREAL);
   getAntecedents(model, mxGetPr(plhs[0]));
