@@ -150,8 +150,8 @@ Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       return f;
     precision = digits + 1;
   }
-  std::vector<std::string> labels[2] = {variable_labels(names.inputs, U_FISInput),
-                                        variable_labels(names.outputs, U_FISOutput)};
+  std::vector<std::string> labels[2] = {variableLabels(names.inputs, U_FISInput),
+                                        variableLabels(names.outputs, U_FISOutput)};
   const int counts[2] = {model.inputs(), model.outputs()};
   const char* which[2] = {"INPUTS", "OUTPUTS"};
   for (int k = 0; k < 2; ++k) {

@@ -133,7 +133,7 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
       if (!readModel(fis.get(), model))
         return failure(kModel, "'%s' is not a model this library can use (see above)",
                        name.c_str());
-      read_fis_names(fis.get(), names);
+      readFisNames(fis.get(), names);
       return success();
     }
     if (!ends_with(name, "txt"))
@@ -152,7 +152,7 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
   if (fields.failed) return fields;
   if (!readModel(a, model))
     return failure(kModel, "the FIS structure is not a model this library can use (see above)");
-  read_fis_names(a, names);
+  readFisNames(a, names);
   return success();
 }
 
