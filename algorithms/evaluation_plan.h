@@ -1,0 +1,114 @@
+// A model prepared for fast evaluation at many points.
+//
+// EvaluationPlan is built once from a System and keeps only what evaluation
+// reads, in flat arrays: for each input the distinct functions its rules use
+// (by type and parameters), each evaluated once per point; every rule as a
+// tuple of indices into those values; all consequents in one array. It
+// evaluates one point, a batch of points on several threads, and the
+// two-model form, with results equal bit for bit to Evaluate's.
+//
+// The plan holds no reference to the System it was built from, and a built
+// plan is only read: one plan may evaluate on many threads at once.
+#ifndef TSK_ALGORITHMS_EVALUATION_PLAN_H
+#define TSK_ALGORITHMS_EVALUATION_PLAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "../model/system.h"
+
+class EvaluationPlan {
+ public:
+  // How exp is computed for Gaussian functions. exact: std::exp, results
+  // equal to Evaluate's. fast: a vectorised exp over points (SLEEF), whose
+  // results may differ from exact ones by a few units in the last place;
+  // only where fastExpAvailable() is true, otherwise fast computes exactly.
+  enum class Exp { exact, fast };
+  static bool fastExpAvailable();
+
+  struct BatchOptions {
+    // Threads to share the points between; 0 takes the machine's hardware
+    // threads. The results do not depend on it.
+    unsigned threads = 1;
+    Exp exp = Exp::exact;
+    // When not null, receives each point's result flag (points ints).
+    int* flags = nullptr;
+  };
+
+  // Why a plan cannot evaluate.
+  enum class Status {
+    ready,
+    empty,                      // default-constructed or moved from
+    fewer_inputs_than_outputs,  // no state/external layout
+    empty_slot,                 // a rule without a function for some input
+    too_large,                  // more function values than 32-bit indices reach
+  };
+
+  EvaluationPlan();
+  explicit EvaluationPlan(System& model);
+  EvaluationPlan(EvaluationPlan const& other) = default;
+  EvaluationPlan& operator=(EvaluationPlan const& other) = default;
+  // The plan moved from is left empty.
+  EvaluationPlan(EvaluationPlan&& other) noexcept;
+  EvaluationPlan& operator=(EvaluationPlan&& other) noexcept;
+  void swap(EvaluationPlan& other) noexcept;
+
+  Status status() const { return state; }
+  bool ready() const { return state == Status::ready; }
+  int inputs() const { return n; }
+  int outputs() const { return m; }
+  // Rules of all outputs together: rule evaluations per point.
+  std::size_t rules() const { return rule_begin.empty() ? 0 : rule_begin.back(); }
+  // Distinct functions over all inputs: function evaluations per point.
+  std::size_t functions() const;
+
+  // As Evaluate(x, y, model): the n input values x, the m outputs y; 1, or
+  // -1 when an output is infinite or at least 2^53 in magnitude; 0, with
+  // nothing written, when the plan is not ready. A plan of no outputs
+  // returns 1 and writes nothing.
+  int evaluate(double const* x, double* y) const;
+
+  // points rows of n inputs in x (row-major), points rows of m outputs in y.
+  // Each row is computed as the one-point form computes it. 1 when every
+  // row's flag is 1, -1 when some row's is -1; 0 with nothing written when
+  // the plan is not ready.
+  int evaluate(double const* x, double* y, std::size_t points, BatchOptions const& options) const;
+
+  // As Evaluate(x, y, first, second), with this plan as the first model and
+  // feeder as the second: x holds m state values per row, y receives m
+  // outputs per row. 0 with nothing written when a plan is not ready or the
+  // two do not fit together (feeder's inputs equal to this plan's outputs,
+  // this plan's inputs equal to its outputs plus feeder's outputs).
+  int evaluateFed(EvaluationPlan const& feeder, double const* x, double* y) const;
+  int evaluateFed(EvaluationPlan const& feeder, double const* x, double* y, std::size_t points,
+                  BatchOptions const& options) const;
+
+  // Work memory of one evaluating thread; each call makes its own.
+  struct Scratch;
+
+ private:
+  friend struct PlanKernels;
+  std::size_t entries() const;
+
+  Status state;
+  int n;
+  int m;
+  // Distinct functions: input k's occupy entries function_begin[k] to
+  // function_begin[k + 1] - 1 of the value table; the first entry of each
+  // input is the constant 1 that stands for NOMF (never evaluated).
+  std::vector<std::uint32_t> function_begin;
+  std::vector<int> function_type;
+  std::vector<double> function_params;  // kMaxParams per entry
+  // Output o's rules are rule_begin[o] to rule_begin[o + 1] - 1; rule j
+  // holds n value-table entries at index[j * n] and its n + 1 coefficients
+  // (constant first) at coefficients[j * (n + 1)].
+  std::vector<std::size_t> rule_begin;
+  std::vector<std::uint32_t> index;
+  std::vector<double> coefficients;
+
+ public:
+  static constexpr int kMaxParams = 8;
+};
+
+#endif

@@ -1,0 +1,329 @@
+// The prepared evaluation plan against the declared evaluations: the same
+// bits at every point, alone, in batches on any number of threads, and fed by
+// a second model.
+#include "algorithms/evaluation_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "algorithms/utilities.h"
+#include "grid_models.h"
+#include "model_fixtures.h"
+
+namespace {
+
+double const inf = std::numeric_limits<double>::infinity();
+double const nan_value = std::numeric_limits<double>::quiet_NaN();
+
+std::uint64_t bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The same double, NaN included (every NaN here is the one the shapes pass on).
+::testing::AssertionResult sameBits(double expected, double actual) {
+  if (bits(expected) == bits(actual) || (std::isnan(expected) && std::isnan(actual)))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "expected " << expected << " (bits " << std::hex << bits(expected) << "), got "
+         << actual << " (bits " << bits(actual) << ")";
+}
+
+std::vector<TYPE_MF> withNomf() {
+  std::vector<TYPE_MF> types = smoothTypes();
+  types.push_back(NOMF);
+  return types;
+}
+
+// Rows of n values: uniform in [-2, 2], with some coordinates on the shapes'
+// corners, at the infinities, NaN or huge.
+std::vector<double> points(std::mt19937& rng, int n, int count, bool special) {
+  std::uniform_real_distribution<double> spot(-2.0, 2.0);
+  double const specials[] = {0.0, -1.5, 1.5, 0.1, inf, -inf, nan_value, 1e300, -1e300};
+  std::vector<double> x(static_cast<std::size_t>(n) * count);
+  for (double& v : x) v = spot(rng);
+  if (special)
+    for (double& v : x)
+      if (rng() % 6 == 0) v = specials[rng() % (sizeof specials / sizeof specials[0])];
+  return x;
+}
+
+struct Case {
+  std::string name;
+  System model;
+  bool special;  // points with special values
+};
+
+// Models of every kind the plan flattens: grids sharing few functions, rules
+// with their own functions of every shape and NOMF, outputs without rules,
+// several outputs with external inputs.
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (char const* name : {"M1", "M2", "M3"})
+    all.push_back({name, gridSystem(makeGridModel(*findGridModelSpec(name))), false});
+  std::mt19937 rng(7);
+  all.push_back({"every shape, 3 outputs", randomModel(rng, 5, {13, 4, 9}, withNomf()), true});
+  all.push_back({"one input", randomModel(rng, 1, {6}, withNomf()), true});
+  all.push_back({"output without rules", randomModel(rng, 3, {5, 0}, smoothTypes()), true});
+  // All-NOMF rules fire with degree 1.
+  all.push_back({"NOMF only", randomModel(rng, 2, {3, 2}, {NOMF}), true});
+  return all;
+}
+
+// What Evaluate writes and returns at each row.
+void declared(System& model, std::vector<double> const& x, int count, std::vector<double>& y,
+              std::vector<int>& flags) {
+  int const n = model.inputs(), m = model.outputs();
+  y.assign(static_cast<std::size_t>(m) * count, 0.0);
+  flags.assign(count, 0);
+  for (int r = 0; r < count; ++r) flags[r] = Evaluate(&x[r * n], &y[r * m], model);
+}
+
+TEST(EvaluationPlan, OnePointEqualsEvaluateBitForBit) {
+  std::mt19937 rng(11);
+  for (Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    EvaluationPlan const plan(c.model);
+    ASSERT_TRUE(plan.ready());
+    int const n = c.model.inputs(), m = c.model.outputs();
+    int const count = 200;
+    std::vector<double> x = points(rng, n, count, c.special), expected;
+    std::vector<int> flags;
+    declared(c.model, x, count, expected, flags);
+    for (int r = 0; r < count; ++r) {
+      std::vector<double> y(m, -7.0);
+      ASSERT_EQ(plan.evaluate(&x[r * n], y.data()), flags[r]) << "row " << r;
+      for (int o = 0; o < m; ++o) ASSERT_TRUE(sameBits(expected[r * m + o], y[o])) << "row " << r;
+    }
+  }
+}
+
+// Batches of sizes around the lane width, on 1 to 8 threads and on the
+// machine's count: each row as Evaluate computes it, whatever the threads.
+TEST(EvaluationPlan, BatchesEqualEvaluateOnAnyNumberOfThreads) {
+  std::mt19937 rng(12);
+  for (Case& c : cases()) {
+    EvaluationPlan const plan(c.model);
+    int const n = c.model.inputs();
+    for (int count : {1, 7, 8, 9, 17, 64, 133}) {
+      std::vector<double> x = points(rng, n, count, c.special), expected;
+      std::vector<int> expected_flags;
+      declared(c.model, x, count, expected, expected_flags);
+      int expected_result = 1;
+      for (int f : expected_flags)
+        if (f == -1) expected_result = -1;
+      for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+        SCOPED_TRACE(c.name + ", " + std::to_string(count) + " rows, " + std::to_string(threads) +
+                     " threads");
+        std::vector<double> y(expected.size(), -7.0);
+        std::vector<int> flags(count, 7);
+        EvaluationPlan::BatchOptions options;
+        options.threads = threads;
+        options.flags = flags.data();
+        ASSERT_EQ(plan.evaluate(x.data(), y.data(), count, options), expected_result);
+        EXPECT_EQ(flags, expected_flags);
+        for (std::size_t k = 0; k < y.size(); ++k)
+          ASSERT_TRUE(sameBits(expected[k], y[k])) << "value " << k;
+      }
+    }
+  }
+}
+
+// The flag of a row turns -1 when one of its outputs is huge, and the batch
+// reports -1 when any row does; rows stay independent of each other.
+TEST(EvaluationPlan, HugeOutputsFlagTheirRowOnly) {
+  System model = sizedModel(1, {1});
+  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  setConsequent(*model.read_Rule(0, 0), {0.0, 1.0});  // y = x
+  EvaluationPlan const plan(model);
+  std::vector<double> x = {1.0, 9007199254740992.0, -inf, 3.0, nan_value, 2.0, 1.0, 1.0, 5.0};
+  std::vector<double> y(x.size());
+  std::vector<int> flags(x.size());
+  EvaluationPlan::BatchOptions options;
+  options.flags = flags.data();
+  EXPECT_EQ(plan.evaluate(x.data(), y.data(), x.size(), options), -1);
+  EXPECT_EQ(flags, (std::vector<int>{1, -1, -1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(y[3], 3.0);
+  EXPECT_TRUE(std::isnan(y[4]));
+  std::vector<double> ordinary = {1.0, 2.0};
+  EXPECT_EQ(plan.evaluate(ordinary.data(), y.data(), 2, EvaluationPlan::BatchOptions()), 1);
+}
+
+TEST(EvaluationPlan, WeightedAverageOfTwoConstantRules) {
+  System model = sizedModel(1, {2});
+  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {0.25});
+  setConsequent(*model.read_Rule(0, 0), {1, 2});
+  setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {0.75});
+  setConsequent(*model.read_Rule(1, 0), {3, 0});
+  EvaluationPlan const plan(model);
+  double const x = 2.0;
+  double y = 0.0;
+  EXPECT_EQ(plan.evaluate(&x, &y), 1);
+  EXPECT_EQ(y, 3.5);
+}
+
+// Functions equal in type and parameters are kept once per input, however
+// many rules hold a copy; NOMF is never counted.
+TEST(EvaluationPlan, KeepsEachDistinctFunctionOnce) {
+  System grid = gridSystem(makeGridModel(*findGridModelSpec("M3")));
+  EXPECT_EQ(EvaluationPlan(grid).functions(), 24u);
+  System model = sizedModel(2, {3, 2});
+  for (int o = 0; o < 2; ++o)
+    for (int r = 0; r < model.rules(o); ++r) {
+      setFunction(*model.read_Rule(r, o), 0, GAUSSMF, {0.5, 1.0});
+      setFunction(*model.read_Rule(r, o), 1, NOMF, {});
+    }
+  setFunction(*model.read_Rule(1, 0), 1, GAUSSMF, {0.5, 1.0});  // same as input 0's, other input
+  setFunction(*model.read_Rule(2, 0), 1, GAUSSMF, {0.5, 2.0});
+  setFunction(*model.read_Rule(0, 1), 1, SIGMF, {0.5, 1.0});  // same parameters, other type
+  EvaluationPlan const plan(model);
+  EXPECT_EQ(plan.functions(), 4u);
+  EXPECT_EQ(plan.rules(), 5u);
+}
+
+TEST(EvaluationPlan, RefusesWhatEvaluateRefuses) {
+  std::mt19937 rng(13);
+  System fewer = randomModel(rng, 1, {2, 2}, smoothTypes());
+  System holed = randomModel(rng, 3, {2, 2}, smoothTypes());
+  emptySlot(holed, 1, 1, 2);
+  struct Refusal {
+    char const* name;
+    System* model;
+    EvaluationPlan::Status status;
+  } const refusals[] = {
+      {"fewer inputs than outputs", &fewer, EvaluationPlan::Status::fewer_inputs_than_outputs},
+      {"empty slot", &holed, EvaluationPlan::Status::empty_slot},
+  };
+  for (Refusal const& r : refusals) {
+    SCOPED_TRACE(r.name);
+    EvaluationPlan const plan(*r.model);
+    EXPECT_EQ(plan.status(), r.status);
+    std::vector<double> x(3 * 9, 0.5), y(2 * 9, -7.0);
+    EXPECT_EQ(plan.evaluate(x.data(), y.data()), 0);
+    EXPECT_EQ(plan.evaluate(x.data(), y.data(), 9, EvaluationPlan::BatchOptions()), 0);
+    EXPECT_EQ(y, std::vector<double>(2 * 9, -7.0));
+  }
+  EvaluationPlan const none;
+  EXPECT_EQ(none.status(), EvaluationPlan::Status::empty);
+  double x = 0.0, y = -7.0;
+  EXPECT_EQ(none.evaluate(&x, &y), 0);
+  // No outputs: 1 and nothing written, as Evaluate.
+  System empty;
+  EvaluationPlan const nothing(empty);
+  EXPECT_TRUE(nothing.ready());
+  EXPECT_EQ(nothing.evaluate(&x, &y), 1);
+  EXPECT_EQ(y, -7.0);
+}
+
+// A plan is a value: it outlives its model, copies evaluate alike, and a
+// plan moved from is empty.
+TEST(EvaluationPlan, IsAValueOfItsOwn) {
+  std::mt19937 rng(14);
+  System* model = new System(randomModel(rng, 3, {4, 3}, withNomf()));
+  std::vector<double> x = points(rng, 3, 1, false), expected(2);
+  ASSERT_EQ(Evaluate(x.data(), expected.data(), *model), 1);
+  EvaluationPlan plan(*model);
+  delete model;
+  EvaluationPlan copy = plan;
+  EvaluationPlan moved = std::move(plan);
+  EXPECT_EQ(plan.status(), EvaluationPlan::Status::empty);
+  for (EvaluationPlan const* p : {&copy, &moved}) {
+    std::vector<double> y(2);
+    ASSERT_EQ(p->evaluate(x.data(), y.data()), 1);
+    EXPECT_TRUE(sameBits(expected[0], y[0]));
+    EXPECT_TRUE(sameBits(expected[1], y[1]));
+  }
+}
+
+// A first model of m outputs and m + q inputs fed by a second of m inputs and q outputs.
+struct FedPair {
+  System first, second;
+};
+
+TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
+  std::mt19937 rng(15);
+  std::vector<FedPair> pairs;
+  pairs.push_back({randomModel(rng, 3, {5, 4}, withNomf()), randomModel(rng, 2, {3}, withNomf())});
+  pairs.push_back(
+      {randomModel(rng, 4, {6, 2}, smoothTypes()), randomModel(rng, 2, {4, 0}, smoothTypes())});
+  pairs.push_back({randomModel(rng, 2, {7}, withNomf()), randomModel(rng, 1, {5}, withNomf())});
+  for (FedPair& pair : pairs) {
+    int const m = pair.first.outputs();
+    EvaluationPlan const first(pair.first), second(pair.second);
+    for (bool special : {false, true}) {
+      int const count = 41;
+      std::vector<double> x = points(rng, m, count, special);
+      std::vector<double> expected(static_cast<std::size_t>(m) * count);
+      std::vector<int> expected_flags(count);
+      for (int r = 0; r < count; ++r)
+        expected_flags[r] = Evaluate(&x[r * m], &expected[r * m], pair.first, pair.second);
+      for (int r = 0; r < count; ++r) {
+        std::vector<double> y(m);
+        ASSERT_EQ(first.evaluateFed(second, &x[r * m], y.data()), expected_flags[r]);
+        for (int o = 0; o < m; ++o) ASSERT_TRUE(sameBits(expected[r * m + o], y[o]));
+      }
+      for (unsigned threads : {1u, 3u}) {
+        std::vector<double> y(expected.size());
+        std::vector<int> flags(count);
+        EvaluationPlan::BatchOptions options;
+        options.threads = threads;
+        options.flags = flags.data();
+        EXPECT_NE(first.evaluateFed(second, x.data(), y.data(), count, options), 0);
+        EXPECT_EQ(flags, expected_flags);
+        for (std::size_t k = 0; k < y.size(); ++k) ASSERT_TRUE(sameBits(expected[k], y[k]));
+      }
+    }
+  }
+}
+
+TEST(EvaluationPlan, FedFormRefusesModelsThatDoNotFit) {
+  std::mt19937 rng(16);
+  System first = randomModel(rng, 3, {2, 2}, smoothTypes());
+  System wrong_inputs = randomModel(rng, 3, {2}, smoothTypes());
+  System wrong_outputs = randomModel(rng, 2, {2, 2}, smoothTypes());
+  for (System* second : {&wrong_inputs, &wrong_outputs}) {
+    EvaluationPlan const a(first), b(*second);
+    double x[2] = {0.1, 0.2}, y[2] = {-7.0, -7.0};
+    EXPECT_EQ(Evaluate(x, y, first, *second), 0);
+    EXPECT_EQ(a.evaluateFed(b, x, y), 0);
+    EXPECT_EQ(a.evaluateFed(b, x, y, 1, EvaluationPlan::BatchOptions()), 0);
+    EXPECT_EQ(y[0], -7.0);
+    EXPECT_EQ(y[1], -7.0);
+  }
+}
+
+// The fast exp differs from std::exp by at most a few units in the last
+// place of each Gaussian degree; the outputs stay within a few ulps of the
+// output's scale. Without SLEEF the fast mode computes exactly.
+TEST(EvaluationPlan, FastExpStaysCloseToExact) {
+  std::mt19937 rng(17);
+  for (Case& c : cases()) {
+    if (c.special) continue;
+    SCOPED_TRACE(c.name);
+    EvaluationPlan const plan(c.model);
+    int const n = c.model.inputs(), m = c.model.outputs(), count = 99;
+    std::vector<double> x = points(rng, n, count, false), exact, fast(m * count);
+    std::vector<int> flags;
+    declared(c.model, x, count, exact, flags);
+    EvaluationPlan::BatchOptions options;
+    options.exp = EvaluationPlan::Exp::fast;
+    ASSERT_EQ(plan.evaluate(x.data(), fast.data(), count, options), 1);
+    for (std::size_t k = 0; k < fast.size(); ++k) {
+      if (!EvaluationPlan::fastExpAvailable()) {
+        EXPECT_TRUE(sameBits(exact[k], fast[k]));
+        continue;
+      }
+      EXPECT_NEAR(fast[k], exact[k], 1e-13 * (1.0 + std::fabs(exact[k]))) << "value " << k;
+    }
+  }
+}
+
+}  // namespace
