@@ -17,11 +17,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <thread>
 
 #include "../model/constants.h"
 #include "../model/membership.h"
+#include "../model/shapes.h"
 
 #ifdef TSK_HAVE_SLEEF
 #include <emmintrin.h>
@@ -39,9 +39,7 @@ constexpr int kLanes = 8;
 typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double)), aligned(8)));
 
 double shapeValue(int type, double const* p, double x) {
-  std::unique_ptr<Membership> mf(createMF(static_cast<TYPE_MF>(type)));
-  for (int k = 0; k < mf->n_param(); ++k) mf->edit(k, p[k]);
-  return mf->eval(x);
+  return shapes::value(static_cast<TYPE_MF>(type), p, x);
 }
 
 // True when adding 1 leaves |v| unchanged: v infinite, or from 2^53 up.

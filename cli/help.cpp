@@ -13,7 +13,7 @@ const char kOverviewHelp[] =
     "        keep the selected rules of a model, as the MEX function subsystem does\n"
     "  eval MODEL [POINTS] [--feed MODEL2] [--header] [--precision P] [--json]\n"
     "        the outputs of a model at each row of POINTS (or of standard input)\n"
-    "  linearize MODEL --x X [--u U] [--step H] [--precision P] [--json]\n"
+    "  linearize MODEL --x X [--u U] [--step H | --form F] [--precision P] [--json]\n"
     "        A, B and y0 of a model at an operating point\n"
     "  list MODEL [--precision P] [--inputs NAMES] [--outputs NAMES] [-o FILE]\n"
     "        the rules of a model as IF-THEN statements\n"
@@ -97,7 +97,8 @@ const char kEvalHelp[] =
     "Example: printf 'level,flow\\n0.5,1\\n2,3\\n' | tsk eval plant.fis --header\n";
 
 const char kLinearizeHelp[] =
-    "Usage: tsk linearize MODEL --x X [--u U] [--step H] [--precision P | --format F | --json]\n"
+    "Usage: tsk linearize MODEL --x X [--u U] [--step H | --form F]\n"
+    "                     [--precision P | --format F | --json]\n"
     "\n"
     "Linearizes MODEL at the state X (one value per output, the first inputs) and\n"
     "the external input U (one value for each further input; needed when the\n"
@@ -108,6 +109,9 @@ const char kLinearizeHelp[] =
     "  --x X          state values, as 1,2 or \"[1 2]\"\n"
     "  --u U          external input values, in the same form\n"
     "  --step H       forward differences of step H instead of the closed form\n"
+    "  --form F       how the closed form is computed: one-pass (the default: a\n"
+    "                 pass over the rules per output, with compensated sums) or\n"
+    "                 declared (the double sum over pairs of rules)\n"
     "  --precision P  significant digits of every number, 1 to 17 (default 17)\n"
     "  --format F     one printf conversion for every number, as for eval\n"
     "  --json         one JSON object: {\"point\":{INPUT:VALUE,...},\"outputs\":[NAME,...],\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
 #include "cli/args.h"
 #include "cli/json.h"
@@ -39,6 +40,11 @@ int run_linearize(const Args& args) {
   double step = 0.0;
   if (step_text && (!cli::parse_real(*step_text, step) || !std::isfinite(step) || step == 0.0))
     return usage("--step " + *step_text + ": not a finite number other than 0");
+  const std::string* form_text = option(args, "--form");
+  if (form_text && *form_text != "one-pass" && *form_text != "declared")
+    return usage("--form " + *form_text + ": not one-pass or declared");
+  if (form_text && step_text) return usage("--form and --step exclude each other");
+  const bool declared = form_text && *form_text == "declared";
 
   const std::string& name = args.positional[0];
   System model;
@@ -87,7 +93,8 @@ int run_linearize(const Args& args) {
       return fail(kModel, "an output of " + name +
                               " is infinite or at least 2^53 in magnitude at the point or a step "
                               "away from it; no differences taken");
-  } else if (!linearization(model, xs, us, a_rows.data(), b_rows.data(), y0.data())) {
+  } else if (!(declared ? linearization : linearizationOnePass)(model, xs, us, a_rows.data(),
+                                                                b_rows.data(), y0.data())) {
     warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
   }
   if (json) {

@@ -29,7 +29,7 @@ const Verb kVerbs[] = {
     {"eval", kEvalHelp, {"--feed", "--precision", "--format"}, {"--header", "--json"}, run_eval},
     {"linearize",
      kLinearizeHelp,
-     {"--x", "--u", "--step", "--precision", "--format"},
+     {"--x", "--u", "--step", "--form", "--precision", "--format"},
      {"--json"},
      run_linearize},
     {"list", kListHelp, {"--precision", "--inputs", "--outputs", "-o"}, {}, run_list},

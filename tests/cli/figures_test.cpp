@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
 #include "cli/files.h"
 #include "matlab/aux_matlab.h"
@@ -102,15 +103,17 @@ struct LinearizeCase {
   const char* name;
   const char* model;
   std::vector<double> x, u;
-  double step;  // 0 for the closed form
+  double step;    // 0 for the closed form
+  bool declared;  // the closed form's double sum instead of its one-pass form
 };
 
 TEST(CliFigures, linearize_matrices_are_the_library_linearization) {
   const LinearizeCase cases[] = {
-      {"linearize_closed_form", "two_outputs.txt", {0.5, 1}, {-0.25}, 0},
-      {"linearize_differences", "two_outputs.txt", {0.5, 1}, {-0.25}, 1e-6},
-      {"linearize_no_external_inputs", "no_external_inputs.txt", {0.5, 1}, {}, 0},
-      {"linearize_fis_model", "plant.fis", {3}, {0.25}, 0},
+      {"linearize_closed_form", "two_outputs.txt", {0.5, 1}, {-0.25}, 0, false},
+      {"linearize_declared_form", "two_outputs.txt", {0.5, 1}, {-0.25}, 0, true},
+      {"linearize_differences", "two_outputs.txt", {0.5, 1}, {-0.25}, 1e-6, false},
+      {"linearize_no_external_inputs", "no_external_inputs.txt", {0.5, 1}, {}, 0, false},
+      {"linearize_fis_model", "plant.fis", {3}, {0.25}, 0, false},
   };
   for (const LinearizeCase& c : cases) {
     System model = load(c.model);
@@ -125,7 +128,9 @@ TEST(CliFigures, linearize_matrices_are_the_library_linearization) {
     const double* u = q ? c.u.data() : nullptr;
     const int done =
         c.step ? linearaprox(model, c.x.data(), u, a_rows.data(), b_rows.data(), c.step, y0.data())
-               : linearization(model, c.x.data(), u, a_rows.data(), b_rows.data(), y0.data());
+        : c.declared
+            ? linearization(model, c.x.data(), u, a_rows.data(), b_rows.data(), y0.data())
+            : linearizationOnePass(model, c.x.data(), u, a_rows.data(), b_rows.data(), y0.data());
     EXPECT_EQ(done, 1) << c.name;
     std::string expected = "A\n";
     for (const std::vector<double>& r : a) expected += row(r);

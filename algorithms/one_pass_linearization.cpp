@@ -1,0 +1,128 @@
+// The closed-form linearization in one pass over each output's rules.
+#include "one_pass_linearization.h"
+
+#include <cmath>
+#include <vector>
+
+#include "../model/constants.h"
+#include "../model/shapes.h"
+#include "utilities.h"
+
+namespace {
+
+// Neumaier's compensated sum: the rounding error of each addition is kept
+// apart and added back at the end. Infinities and NaN pass through plainly.
+class CompensatedSum {
+ public:
+  void add(double v) {
+    double const t = sum + v;
+    if (std::fabs(sum) >= std::fabs(v))
+      carry += (sum - t) + v;
+    else
+      carry += (v - t) + sum;
+    sum = t;
+  }
+  double value() const { return std::isfinite(sum) ? sum + carry : sum; }
+
+ private:
+  double sum = 0.0;
+  double carry = 0.0;
+};
+
+bool tooLarge(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
+
+bool complete(System& model) {
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rules(o); ++r)
+      for (int k = 0; k < model.inputs(); ++k)
+        if (model.read_Rule(r, o)->read_function(k) == nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
+int linearizationOnePass(System& model, double const* x, double const* u, double** A, double** B,
+                         double* y0) {
+  int const m = model.outputs();
+  int const n = model.inputs();
+  int const q = n - m;
+  if (m > 0 && (q < 0 || !complete(model))) return 0;
+
+  // The point (state values, then external values) and the regressor 1, point.
+  std::vector<double> z(n + 1);
+  z[0] = 1.0;
+  for (int t = 0; t < m; ++t) z[t + 1] = x[t];
+  for (int l = 0; l < q; ++l) z[m + 1 + l] = u[l];
+
+  int flag = 1;
+  // Per input k of a rule: the function's value f and slope g (1 and 0 for
+  // NOMF), and the products of the values before and after it.
+  std::vector<double> f(n), g(n), before(n + 1), after(n + 1);
+  std::vector<double> w, d;  // per rule: degree, and its slopes (n each)
+  std::vector<double> mean(n + 1);
+  for (int i = 0; i < m; ++i) {
+    int const count = model.rules(i);
+    w.resize(count);
+    d.resize(static_cast<std::size_t>(count) * n);
+    // First pass: degrees, their slopes, S and P[c] = sum of w_j a_j[c].
+    CompensatedSum S;
+    std::vector<CompensatedSum> P(n + 1);
+    for (int j = 0; j < count; ++j) {
+      Rule* rule = model.read_Rule(j, i);
+      for (int k = 0; k < n; ++k) {
+        Membership const* mf = rule->read_function(k);
+        if (mf->type() == NOMF) {
+          f[k] = 1.0;
+          g[k] = 0.0;
+        } else {
+          shapes::ValueSlope const vs =
+              shapes::value_and_derivative(mf->type(), mf->parameters(), z[k + 1]);
+          f[k] = vs.value;
+          g[k] = vs.slope;
+        }
+      }
+      before[0] = 1.0;
+      for (int k = 0; k < n; ++k) before[k + 1] = before[k] * f[k];
+      after[n] = 1.0;
+      for (int k = n - 1; k >= 0; --k) after[k] = f[k] * after[k + 1];
+      for (int k = 0; k < n; ++k)
+        d[static_cast<std::size_t>(j) * n + k] = g[k] * before[k] * after[k + 1];
+      w[j] = before[n];
+      S.add(w[j]);
+      for (int c = 0; c <= n; ++c) P[c].add(rule->read_TSK(c) * w[j]);
+    }
+    double const s = S.value();
+    // No rule fires: the output is the constant 0 around the point.
+    if (s == 0.0) {
+      for (int l = 0; l < q; ++l) B[i][l] = 0.0;
+      for (int t = 0; t < m; ++t) A[i][t] = 0.0;
+      continue;
+    }
+    // Second pass: spread[v][c] = sum of dw_j/dv (a_j[c] - mean[c]), the
+    // coefficients' weighted means taken out before the products.
+    for (int c = 0; c <= n; ++c) mean[c] = P[c].value() / s;
+    std::vector<CompensatedSum> spread(static_cast<std::size_t>(n) * (n + 1));
+    for (int j = 0; j < count; ++j) {
+      Rule* rule = model.read_Rule(j, i);
+      double const* dj = &d[static_cast<std::size_t>(j) * n];
+      for (int v = 0; v < n; ++v) {
+        if (dj[v] == 0.0) continue;
+        CompensatedSum* row = &spread[static_cast<std::size_t>(v) * (n + 1)];
+        for (int c = 0; c <= n; ++c) row[c].add(dj[v] * (rule->read_TSK(c) - mean[c]));
+      }
+    }
+    auto entry = [&](int v) {
+      CompensatedSum T;
+      for (int c = 0; c <= n; ++c)
+        T.add(spread[static_cast<std::size_t>(v) * (n + 1) + c].value() * z[c]);
+      double const e = mean[v + 1] + T.value() / s;
+      if (flag == 1 && tooLarge(e)) flag = 0;
+      return e;
+    };
+    for (int l = 0; l < q; ++l) B[i][l] = entry(m + l);
+    for (int t = 0; t < m; ++t) A[i][t] = entry(t);
+  }
+
+  if (y0 != nullptr && Evaluate(z.data() + 1, y0, model) != 1) flag = 0;
+  return flag;
+}
