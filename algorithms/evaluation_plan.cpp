@@ -34,9 +34,9 @@ namespace {
 constexpr int kLanes = 8;
 
 // kLanes doubles, operated on element by element (GCC and clang vector
-// extensions; lowered to the target's widest vectors, or to scalars). Only
-// 8-byte aligned, so that it lives in ordinary vectors.
-typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double)), aligned(8)));
+// extensions; lowered to the target's widest vectors, or to scalars). Kept in
+// the scratch buffers below, which are aligned for it.
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
 
 double shapeValue(int type, double const* p, double x) {
   return shapes::value(static_cast<TYPE_MF>(type), p, x);
@@ -51,12 +51,32 @@ double weightedAverage(double numerator, double weight) { return numerator / (we
 }  // namespace
 
 // The plan's work memory for one thread: the function values of one pass
-// (entries * lanes) and each output's position sums.
+// (entries * lanes), the position sums and, for the two-model form, the
+// feeder's normalised sums and outputs. Small sizes live in the object
+// itself, so that evaluating one point of an ordinary model allocates nothing.
 struct EvaluationPlan::Scratch {
-  std::vector<double> values;
-  std::vector<double> sums;
-  std::vector<double> weights;
-  std::vector<double> fed;  // the feeder's normalised sums and outputs
+  double* values = nullptr;
+  double* sums = nullptr;
+  double* fed = nullptr;
+
+  void size(std::size_t value_count, std::size_t sum_count, std::size_t fed_count) {
+    std::size_t const total = value_count + sum_count + fed_count;
+    double* base = local;
+    if (total > kLocal) {
+      heap.assign((total + kLanes - 1) / kLanes, Lanes{});
+      base = reinterpret_cast<double*>(heap.data());
+    }
+    values = base;
+    sums = values + value_count;
+    fed = sums + sum_count;
+  }
+
+ private:
+  // Whole lanes each: value_count and sum_count are multiples of kLanes for
+  // the lane kernels, so every block of lanes stays aligned.
+  static constexpr std::size_t kLocal = 512;
+  alignas(64) double local[kLocal];
+  std::vector<Lanes> heap;
 };
 
 // The loops, as static members so that they reach the plan's arrays.
@@ -134,9 +154,9 @@ struct PlanKernels {
     constexpr int count = sizeof(V) / sizeof(double);
     int const n = plan.n, m = plan.m;
     functionValues(
-        plan, count, exp, [x, n](int l, int k) { return x[l * n + k]; }, s.values.data());
-    V const* values = reinterpret_cast<V const*>(s.values.data());
-    V* sums = reinterpret_cast<V*>(s.sums.data());
+        plan, count, exp, [x, n](int l, int k) { return x[l * n + k]; }, s.values);
+    V const* values = reinterpret_cast<V const*>(s.values);
+    V* sums = reinterpret_cast<V*>(s.sums);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int o = 0; o < m; ++o) {
       V weight;
@@ -162,12 +182,12 @@ struct PlanKernels {
     int const m = plan.m, q = feeder.m;
     // The feeder at the state values: F[(p * q + k) * count + l] and its outputs g.
     functionValues(
-        feeder, count, exp, [x, m](int l, int k) { return x[l * m + k]; }, fs.values.data());
-    double* F = s.fed.data();
+        feeder, count, exp, [x, m](int l, int k) { return x[l * m + k]; }, fs.values);
+    double* F = s.fed;
     double* g = F + (m + 1) * q * count;
     {
-      V const* values = reinterpret_cast<V const*>(fs.values.data());
-      V* sums = reinterpret_cast<V*>(fs.sums.data());
+      V const* values = reinterpret_cast<V const*>(fs.values);
+      V* sums = reinterpret_cast<V*>(fs.sums);
       for (int k = 0; k < q; ++k) {
         V weight;
         outputSums(feeder, k, values, sums, weight);
@@ -187,9 +207,9 @@ struct PlanKernels {
     functionValues(
         plan, count, exp,
         [x, m, g](int l, int k) { return k < m ? x[l * m + k] : g[(k - m) * count + l]; },
-        s.values.data());
-    V const* values = reinterpret_cast<V const*>(s.values.data());
-    V* sums = reinterpret_cast<V*>(s.sums.data());
+        s.values);
+    V const* values = reinterpret_cast<V const*>(s.values);
+    V* sums = reinterpret_cast<V*>(s.sums);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int i = 0; i < m; ++i) {
       V weight;
@@ -211,9 +231,8 @@ struct PlanKernels {
   }
 
   static void prepare(Plan const& plan, Plan const* feeder, int count, Plan::Scratch& s) {
-    s.values.assign(plan.entries() * count, 0.0);
-    s.sums.assign((plan.n + 1) * count, 0.0);
-    if (feeder != nullptr) s.fed.assign(((plan.m + 1) * feeder->m + feeder->m) * count, 0.0);
+    std::size_t const fed = feeder != nullptr ? (plan.m + 1) * feeder->m + feeder->m : 0;
+    s.size(plan.entries() * count, (plan.n + 1) * count, fed * count);
   }
 
   // Rows first to last - 1 of a batch: whole passes of kLanes points, then
@@ -398,12 +417,12 @@ std::size_t EvaluationPlan::entries() const {
 int EvaluationPlan::evaluate(double const* x, double* y) const {
   if (!ready()) return 0;
   if (m == 0) return 1;
+  // The outputs go through the scratch's spare room first: y may overlap x.
   Scratch s;
-  PlanKernels::prepare(*this, nullptr, 1, s);
-  std::vector<double> out(m);
+  s.size(entries(), n + 1, m);
   int flag;
-  PlanKernels::single<double>(*this, Exp::exact, x, out.data(), &flag, s);
-  std::copy(out.begin(), out.end(), y);
+  PlanKernels::single<double>(*this, Exp::exact, x, s.fed, &flag, s);
+  std::copy(s.fed, s.fed + m, y);
   return flag;
 }
 

@@ -69,7 +69,8 @@ class EvaluationPlan {
   // returns 1 and writes nothing.
   int evaluate(double const* x, double* y) const;
 
-  // points rows of n inputs in x (row-major), points rows of m outputs in y.
+  // points rows of n inputs in x (row-major), points rows of m outputs in y
+  // (x and y must not overlap).
   // Each row is computed as the one-point form computes it. 1 when every
   // row's flag is 1, -1 when some row's is -1; 0 with nothing written when
   // the plan is not ready.

@@ -103,6 +103,34 @@ bool readFlatModel(std::string const& path, FlatModel& model) {
   return true;
 }
 
+FlatModel flatModelOf(GridModel const& grid) {
+  FlatModel model;
+  int const n = grid.inputs;
+  model.inputs = n;
+  model.in_min = grid.in_min;
+  model.in_max = grid.in_max;
+  model.outputs.resize(grid.outputs);
+  for (int o = 0; o < grid.outputs; ++o) {
+    FlatModel::Output& out = model.outputs[o];
+    out.rules = grid.rules_per_output;
+    for (int r = 0; r < grid.rules_per_output; ++r) {
+      std::size_t const at = static_cast<std::size_t>(o) * grid.rules_per_output + r;
+      for (int i = 0; i < n; ++i) {
+        GridFunction const& f = grid.functions[i][grid.antecedents[at * n + i]];
+        out.types.push_back(f.type);
+        if (f.type == GAUSSMF)
+          out.params.insert(out.params.end(), {f.params[1], f.params[0] * std::sqrt(2.0), 0.0});
+        else
+          out.params.insert(out.params.end(), f.params, f.params + 3);
+      }
+      double const* a = &grid.coefficients[at * (n + 1)];
+      out.coeffs.push_back(a[n]);
+      out.coeffs.insert(out.coeffs.end(), a, a + n);
+    }
+  }
+  return model;
+}
+
 void referenceEvaluate(FlatModel const& model, double const* x, double* y) {
   int const n = model.inputs;
   for (std::size_t o = 0; o < model.outputs.size(); ++o) {

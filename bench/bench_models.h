@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid_models.h"
 #include "model/constants.h"
 
 // A TSK model in flat arrays, one block per output. The reader knows only
@@ -28,6 +29,9 @@ struct FlatModel {
 
 // Reads a FIS file; false (with a line on standard error) when it cannot.
 bool readFlatModel(std::string const& path, FlatModel& model);
+
+// The same arrays for a generated grid model.
+FlatModel flatModelOf(GridModel const& grid);
 
 // Outputs at the input values x: each rule evaluates its own functions.
 void referenceEvaluate(FlatModel const& model, double const* x, double* y);

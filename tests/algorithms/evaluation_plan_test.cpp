@@ -72,6 +72,8 @@ std::vector<Case> cases() {
   std::mt19937 rng(7);
   all.push_back({"every shape, 3 outputs", randomModel(rng, 5, {13, 4, 9}, withNomf()), true});
   all.push_back({"one input", randomModel(rng, 1, {6}, withNomf()), true});
+  // More function values than fit in the plan's small work memory.
+  all.push_back({"300 rules, own functions", randomModel(rng, 3, {300}, smoothTypes()), true});
   all.push_back({"output without rules", randomModel(rng, 3, {5, 0}, smoothTypes()), true});
   // All-NOMF rules fire with degree 1.
   all.push_back({"NOMF only", randomModel(rng, 2, {3, 2}, {NOMF}), true});

@@ -26,8 +26,9 @@ TEST(GridModels, HaveTheDeclaredSizes) {
     char const* name;
     int inputs, outputs, rules_per_output;
   } const sizes[] = {
-      {"M1", 2, 1, 9},     {"M2", 4, 2, 81},           {"M3", 6, 1, 4096},
-      {"M4", 7, 1, 20480}, {"Grid100k", 5, 1, 100000}, {"Grid1M", 6, 1, 1000000},
+      {"M1", 2, 1, 9},           {"M2", 4, 2, 81},         {"M3", 6, 1, 4096},
+      {"M4", 7, 1, 20480},       {"Grid16k", 7, 1, 16384}, {"Grid100k", 5, 1, 100000},
+      {"Grid1M", 6, 1, 1000000},
   };
   for (Size const& s : sizes) {
     SCOPED_TRACE(s.name);

@@ -41,6 +41,7 @@ std::vector<GridModelSpec> const& gridModelSpecs() {
       {"M2", {3, 3, 3, 3}, 2, false, 12},
       {"M3", {4, 4, 4, 4, 4, 4}, 1, true, 13},
       {"M4", {4, 4, 4, 4, 4, 4, 5}, 1, true, 14},
+      {"Grid16k", {4, 4, 4, 4, 4, 4, 4}, 1, true, 17},
       {"Grid100k", {10, 10, 10, 10, 10}, 1, true, 15},
       {"Grid1M", {10, 10, 10, 10, 10, 10}, 1, true, 16},
   };

@@ -21,7 +21,8 @@ struct GridModelSpec {
   std::uint64_t seed = 1;
 };
 
-// M1 to M4 and the scaling models Grid100k and Grid1M, by name.
+// M1 to M4, Grid16k (16,384 rules, for the linearization) and the scaling
+// models Grid100k and Grid1M, by name.
 std::vector<GridModelSpec> const& gridModelSpecs();
 // The spec of that name; null when there is none.
 GridModelSpec const* findGridModelSpec(std::string const& name);

@@ -1,0 +1,429 @@
+// The evaluation engine's figures, side by side in one run: nanoseconds per
+// rule evaluation of every evaluator on the grid models, as ratios to the
+// plain per-rule loop and to fuzzylite; the plan's speed-up on T threads; the
+// two closed-form linearizations and their drift; the fast exp's error in
+// ulps. Every figure is the median of repeated timings. Single-thread figures
+// are taken with the thread pinned to one core (Linux).
+//
+//   engine_bench [--quick] [--scaling]
+//
+// --quick takes fewer repetitions; --scaling adds the 100k- and 1M-rule models.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include "algorithms/evaluation_plan.h"
+#include "algorithms/one_pass_linearization.h"
+#include "algorithms/utilities.h"
+#include "bench_models.h"
+#include "grid_models.h"
+#include "matlab/aux_matlab.h"
+#include "mex_host.h"
+
+#ifdef TSK_BENCH_FUZZYLITE
+#include <fl/Headers.h>
+#endif
+
+#ifdef TSK_HAVE_SLEEF
+#include <emmintrin.h>
+#include <sleef.h>
+#endif
+
+namespace {
+
+int repetitions = 11;
+
+// Median over repetitions of the seconds one call of work takes; each
+// repetition runs work often enough to last about 20 ms.
+double medianSeconds(std::function<void()> const& work) {
+  using clock = std::chrono::steady_clock;
+  long calls = 1;
+  for (;;) {
+    auto const start = clock::now();
+    for (long k = 0; k < calls; ++k) work();
+    double const took = std::chrono::duration<double>(clock::now() - start).count();
+    if (took >= 0.02 || calls >= (1L << 30)) break;
+    calls = took <= 0.0 ? calls * 16 : std::max(calls + 1, static_cast<long>(calls * 0.025 / took));
+  }
+  std::vector<double> times;
+  for (int r = 0; r < repetitions; ++r) {
+    auto const start = clock::now();
+    for (long k = 0; k < calls; ++k) work();
+    times.push_back(std::chrono::duration<double>(clock::now() - start).count() / calls);
+  }
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
+// Pins the calling thread to one core for the single-thread figures, and
+// frees it again.
+class Pinned {
+ public:
+  Pinned() {
+#ifdef __linux__
+    if (sched_getaffinity(0, sizeof saved, &saved) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = CPU_SETSIZE - 1; c >= 0; --c)
+      if (CPU_ISSET(c, &saved)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+#endif
+  }
+  ~Pinned() {
+#ifdef __linux__
+    if (pinned) sched_setaffinity(0, sizeof saved, &saved);
+#endif
+  }
+  Pinned(Pinned const&) = delete;
+  Pinned& operator=(Pinned const&) = delete;
+
+ private:
+#ifdef __linux__
+  cpu_set_t saved;
+#endif
+  bool pinned = false;
+};
+
+volatile double sink;
+
+struct Bench {
+  std::string name;
+  System system;
+  FlatModel flat;
+  EvaluationPlan plan;
+  int n = 0, m = 0;
+  std::vector<double> points;  // rows of n
+  int count = 0;
+#ifdef TSK_BENCH_FUZZYLITE
+  std::unique_ptr<fl::Engine> engine;
+#endif
+};
+
+#ifdef TSK_BENCH_FUZZYLITE
+std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path) {
+  fl::fuzzylite::setMachEps(0.0);  // keep rules of tiny degree
+  std::unique_ptr<fl::Engine> engine(fl::FisImporter().fromFile(path));
+  for (std::size_t b = 0; b < engine->numberOfRuleBlocks(); ++b)
+    engine->getRuleBlock(b)->setConjunction(new fl::AlgebraicProduct);
+  for (std::size_t o = 0; o < engine->numberOfOutputVariables(); ++o)
+    engine->getOutputVariable(o)->setDefuzzifier(new fl::WeightedAverage);
+  return engine;
+}
+#endif
+
+// A model of the generated files (through readfis and the FIS reader, as a
+// user reads it) or, for the scaling models, built in memory.
+bool load(Bench& b, std::string const& name, bool from_file, int count) {
+  b.name = name;
+  GridModel const grid = makeGridModel(*findGridModelSpec(name));
+  if (from_file) {
+    std::string const path = std::string(TSK_BENCH_MODELS) + "/" + name + ".fis";
+    mexhost::Array source(mxCreateString(path.c_str()));
+    if (!readModel(source.get(), b.system) || !readFlatModel(path, b.flat)) {
+      std::fprintf(stderr, "%s: cannot read %s\n", name.c_str(), path.c_str());
+      return false;
+    }
+#ifdef TSK_BENCH_FUZZYLITE
+    b.engine = loadFuzzylite(path);
+#endif
+  } else {
+    b.system = gridSystem(grid);
+    b.flat = flatModelOf(grid);
+  }
+  b.plan = EvaluationPlan(b.system);
+  b.n = b.system.inputs();
+  b.m = b.system.outputs();
+  b.count = count;
+  for (auto const& point : gridCheckPoints(grid, count, 99))
+    b.points.insert(b.points.end(), point.begin(), point.end());
+  return b.plan.ready();
+}
+
+double nsPerRule(Bench const& b, double seconds_per_point) {
+  return seconds_per_point * 1e9 / static_cast<double>(b.plan.rules());
+}
+
+std::string fixed(double v, int digits = 2) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
+}
+
+// One core: every evaluator on the model, in ns per rule evaluation.
+struct Row {
+  double loop = 0, evaluate = 0, plan_point = 0, plan_exact = 0, plan_fast = 0, fuzzylite = 0;
+};
+
+Row singleCore(Bench& b) {
+  Pinned pinned;
+  Row row;
+  std::vector<double> y(static_cast<std::size_t>(b.m) * b.count);
+  double const per = 1.0 / b.count;
+  row.loop = nsPerRule(b, per * medianSeconds([&] {
+                            for (int r = 0; r < b.count; ++r)
+                              referenceEvaluate(b.flat, &b.points[r * b.n], &y[r * b.m]);
+                            sink = y[0];
+                          }));
+  row.evaluate = nsPerRule(b, per * medianSeconds([&] {
+                                for (int r = 0; r < b.count; ++r)
+                                  Evaluate(&b.points[r * b.n], &y[r * b.m], b.system);
+                                sink = y[0];
+                              }));
+  row.plan_point = nsPerRule(b, per * medianSeconds([&] {
+                                  for (int r = 0; r < b.count; ++r)
+                                    b.plan.evaluate(&b.points[r * b.n], &y[r * b.m]);
+                                  sink = y[0];
+                                }));
+  EvaluationPlan::BatchOptions options;
+  row.plan_exact = nsPerRule(b, per * medianSeconds([&] {
+                                  b.plan.evaluate(b.points.data(), y.data(), b.count, options);
+                                  sink = y[0];
+                                }));
+  options.exp = EvaluationPlan::Exp::fast;
+  row.plan_fast = nsPerRule(b, per * medianSeconds([&] {
+                                 b.plan.evaluate(b.points.data(), y.data(), b.count, options);
+                                 sink = y[0];
+                               }));
+#ifdef TSK_BENCH_FUZZYLITE
+  if (b.engine) {
+    fl::Engine& engine = *b.engine;
+    row.fuzzylite = nsPerRule(b, per * medianSeconds([&] {
+                                   for (int r = 0; r < b.count; ++r) {
+                                     for (int i = 0; i < b.n; ++i)
+                                       engine.getInputVariable(i)->setValue(b.points[r * b.n + i]);
+                                     engine.process();
+                                     sink = engine.getOutputVariable(0)->getValue();
+                                   }
+                                 }));
+  }
+#endif
+  return row;
+}
+
+// Largest gap between the evaluators' outputs, relative to 1 + |y|, and
+// whether the plan's exact mode equals Evaluate bit for bit.
+void agreement(Bench& b) {
+  std::vector<double> evaluate(static_cast<std::size_t>(b.m) * b.count), plan(evaluate.size()),
+      fast(evaluate.size()), loop(evaluate.size());
+  for (int r = 0; r < b.count; ++r) {
+    Evaluate(&b.points[r * b.n], &evaluate[r * b.m], b.system);
+    referenceEvaluate(b.flat, &b.points[r * b.n], &loop[r * b.m]);
+  }
+  EvaluationPlan::BatchOptions options;
+  options.threads = 0;
+  b.plan.evaluate(b.points.data(), plan.data(), b.count, options);
+  options.exp = EvaluationPlan::Exp::fast;
+  b.plan.evaluate(b.points.data(), fast.data(), b.count, options);
+  bool same = true;
+  double fast_gap = 0, loop_gap = 0, fast_ulps = 0;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    same = same && std::memcmp(&plan[k], &evaluate[k], sizeof(double)) == 0;
+    fast_gap = std::max(fast_gap, std::fabs(fast[k] - plan[k]) / (1 + std::fabs(plan[k])));
+    loop_gap = std::max(loop_gap, std::fabs(loop[k] - plan[k]) / (1 + std::fabs(plan[k])));
+    double const ulp = std::nextafter(std::fabs(plan[k]), INFINITY) - std::fabs(plan[k]);
+    fast_ulps = std::max(fast_ulps, std::fabs(fast[k] - plan[k]) / ulp);
+  }
+  std::printf("| %s | %s | %.1e | %.1e | %.0f |\n", b.name.c_str(), same ? "yes" : "NO", loop_gap,
+              fast_gap, fast_ulps);
+}
+
+// Speed-up of the exact batch on T threads over one thread, for T up to the cores.
+void threads(Bench& b, int points) {
+  std::vector<double> x, y(static_cast<std::size_t>(b.m) * points);
+  for (int r = 0; r < points; ++r)
+    x.insert(x.end(), b.points.begin() + (r % b.count) * b.n,
+             b.points.begin() + (r % b.count + 1) * b.n);
+  unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<unsigned> counts;
+  for (unsigned t = 1; t < cores; t *= 2) counts.push_back(t);
+  counts.push_back(cores);
+  double one = 0;
+  for (unsigned t : counts) {
+    EvaluationPlan::BatchOptions options;
+    options.threads = t;
+    double const s = medianSeconds([&] {
+      b.plan.evaluate(x.data(), y.data(), points, options);
+      sink = y[0];
+    });
+    if (t == 1) one = s;
+    double const speedup = one / s;
+    std::printf("| %s | %u | %s | %s | %s | %s |\n", b.name.c_str(), t,
+                fixed(nsPerRule(b, s / points), 3).c_str(), fixed(speedup).c_str(),
+                fixed(speedup / t).c_str(), speedup >= 0.7 * t ? "met" : "missed");
+  }
+}
+
+// Both closed forms at the first point: milliseconds, and the largest drift
+// between them relative to 1 + |entry|.
+void linearizations(Bench& b, bool declared_too) {
+  Pinned pinned;
+  int const m = b.m, q = b.n - b.m;
+  std::vector<std::vector<double>> a1(m, std::vector<double>(m)), b1(m, std::vector<double>(q)),
+      a2 = a1, b2 = b1;
+  auto rows = [](std::vector<std::vector<double>>& v) {
+    std::vector<double*> p;
+    for (auto& r : v) p.push_back(r.data());
+    return p;
+  };
+  std::vector<double*> A1 = rows(a1), B1 = rows(b1), A2 = rows(a2), B2 = rows(b2);
+  double const* x = b.points.data();
+  double const one_pass = medianSeconds([&] {
+    linearizationOnePass(b.system, x, x + m, A1.data(), B1.data(), nullptr);
+    sink = a1[0][0];
+  });
+  double declared = std::numeric_limits<double>::quiet_NaN(), drift = 0;
+  if (declared_too) {
+    int const saved = repetitions;
+    repetitions = b.plan.rules() > 5000 ? 1 : std::min(repetitions, 3);  // seconds per call
+    declared = medianSeconds([&] {
+      linearization(b.system, x, x + m, A2.data(), B2.data(), nullptr);
+      sink = a2[0][0];
+    });
+    repetitions = saved;
+    for (int i = 0; i < m; ++i) {
+      for (int t = 0; t < m; ++t)
+        drift = std::max(drift, std::fabs(a1[i][t] - a2[i][t]) / (1 + std::fabs(a2[i][t])));
+      for (int l = 0; l < q; ++l)
+        drift = std::max(drift, std::fabs(b1[i][l] - b2[i][l]) / (1 + std::fabs(b2[i][l])));
+    }
+  }
+  std::printf("| %s | %zu | %s | %s | %s | %.1e |\n", b.name.c_str(), b.plan.rules(),
+              fixed(one_pass * 1e3, 3).c_str(),
+              declared_too ? fixed(declared * 1e3, 1).c_str() : "-",
+              declared_too ? fixed(declared / one_pass, 0).c_str() : "-", drift);
+}
+
+// Largest error in ulps of SLEEF's exp and of std::exp against long double
+// expl, over the arguments of Gaussian degrees, -745 to 0.
+void expErrors() {
+#ifdef TSK_HAVE_SLEEF
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> spread(-745.0, 0.0), near_zero(-1.0, 0.0);
+  double worst_sleef = 0, worst_std = 0;
+  auto ulps = [](double got, long double exact) {
+    double const e = static_cast<double>(exact);
+    double const ulp = std::nextafter(e, INFINITY) - e;
+    return static_cast<double>(std::fabs(static_cast<long double>(got) - exact) / ulp);
+  };
+  for (int k = 0; k < 2000000; ++k) {
+    double const v = k % 2 ? spread(rng) : near_zero(rng);
+    long double const exact = expl(static_cast<long double>(v));
+    if (static_cast<double>(exact) < std::numeric_limits<double>::min()) continue;  // subnormal
+    double out[2];
+    _mm_storeu_pd(out, Sleef_expd2_u10(_mm_set1_pd(v)));
+    worst_sleef = std::max(worst_sleef, ulps(out[0], exact));
+    worst_std = std::max(worst_std, ulps(std::exp(v), exact));
+  }
+  std::printf(
+      "Largest error over 2e6 arguments in [-745, 0] (normal results), against expl: "
+      "SLEEF Sleef_expd2_u10 %.3f ulp, std::exp %.3f ulp.\n\n",
+      worst_sleef, worst_std);
+#else
+  std::printf("Built without SLEEF: the fast mode computes exactly.\n\n");
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool scaling = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--quick") == 0) repetitions = 3;
+    if (std::strcmp(argv[k], "--scaling") == 0) scaling = true;
+  }
+  std::vector<std::unique_ptr<Bench>> models;
+  for (char const* name : {"M1", "M2", "M3", "M4"}) {
+    models.push_back(std::make_unique<Bench>());
+    if (!load(*models.back(), name, true, 256)) return 1;
+  }
+  std::printf("## One core, ns per rule evaluation (median of %d)\n\n", repetitions);
+  std::printf(
+      "| model | rules | plain loop | Evaluate | plan, one point | plan batch exact | plan batch "
+      "fast | fuzzylite | exact vs loop | fast vs loop | exact vs fuzzylite | targets (exact <= 6, "
+      "fast <= 3) |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (auto& b : models) {
+    Row const r = singleCore(*b);
+    bool const target = b->name == "M3" || b->name == "M4";
+    std::string verdict = "-";
+    if (target)
+      verdict = std::string(r.plan_exact <= 6 ? "met" : "missed") + ", " +
+                (r.plan_fast <= 3 ? "met" : "missed");
+    std::printf("| %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", b->name.c_str(),
+                b->plan.rules(), fixed(r.loop).c_str(), fixed(r.evaluate).c_str(),
+                fixed(r.plan_point).c_str(), fixed(r.plan_exact).c_str(),
+                fixed(r.plan_fast).c_str(), r.fuzzylite > 0 ? fixed(r.fuzzylite).c_str() : "-",
+                (fixed(r.loop / r.plan_exact, 1) + "x").c_str(),
+                (fixed(r.loop / r.plan_fast, 1) + "x").c_str(),
+                r.fuzzylite > 0 ? (fixed(r.fuzzylite / r.plan_exact, 0) + "x").c_str() : "-",
+                verdict.c_str());
+  }
+  std::printf(
+      "\n## Agreement (256 points in the ranges)\n\n"
+      "| model | plan exact == Evaluate, bit for bit | plain loop vs plan | fast vs exact | "
+      "fast vs exact, ulps of the output |\n|---|---|---|---|---|\n");
+  for (auto& b : models) agreement(*b);
+  std::printf("\n## Fast exp\n\n");
+  expErrors();
+  std::printf(
+      "## Threads: exact batch of 8192 points (median of %d; target speed-up >= 0.7 T)\n\n"
+      "| model | T | ns per rule evaluation | speed-up | per thread | target |\n"
+      "|---|---|---|---|---|---|\n",
+      repetitions);
+  for (auto& b : models)
+    if (b->name == "M3" || b->name == "M4") threads(*b, 8192);
+  std::printf(
+      "\n## Closed-form linearization at the first check point, one core\n\n"
+      "| model | rules | one pass, ms | declared, ms | declared / one pass | largest drift, "
+      "relative |\n|---|---|---|---|---|---|\n");
+  for (auto& b : models)
+    if (b->name != "M4") linearizations(*b, true);
+  {
+    Bench b16;
+    if (load(b16, "Grid16k", false, 16)) linearizations(b16, true);
+  }
+  std::printf("\nTargets: M3 one pass <= 2 ms, 16k rules <= 10 ms.\n");
+  if (scaling) {
+    std::printf(
+        "\n## Scaling, one core, ns per rule evaluation\n\n"
+        "| model | rules | plain loop | Evaluate | plan batch exact | plan batch fast | "
+        "one-pass linearization, ms |\n|---|---|---|---|---|---|---|\n");
+    for (char const* name : {"Grid100k", "Grid1M"}) {
+      Bench b;
+      if (!load(b, name, false, 16)) return 1;
+      int const saved = repetitions;
+      repetitions = std::min(repetitions, 5);
+      Row const r = singleCore(b);
+      Pinned pinned;
+      std::vector<std::vector<double>> a(1, std::vector<double>(1)),
+          bm(1, std::vector<double>(b.n - 1));
+      double* A[] = {a[0].data()};
+      double* B[] = {bm[0].data()};
+      double const lin = medianSeconds([&] {
+        linearizationOnePass(b.system, b.points.data(), b.points.data() + 1, A, B, nullptr);
+        sink = a[0][0];
+      });
+      repetitions = saved;
+      std::printf("| %s | %zu | %s | %s | %s | %s | %s |\n", name, b.plan.rules(),
+                  fixed(r.loop).c_str(), fixed(r.evaluate).c_str(), fixed(r.plan_exact).c_str(),
+                  fixed(r.plan_fast).c_str(), fixed(lin * 1e3, 1).c_str());
+    }
+  }
+  return 0;
+}
