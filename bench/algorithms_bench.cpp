@@ -34,16 +34,6 @@ struct Model {
 };
 
 #ifdef TSK_BENCH_FUZZYLITE
-std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path) {
-  fl::fuzzylite::setMachEps(0.0);  // keep rules of tiny degree
-  std::unique_ptr<fl::Engine> engine(fl::FisImporter().fromFile(path));
-  for (std::size_t b = 0; b < engine->numberOfRuleBlocks(); ++b)
-    engine->getRuleBlock(b)->setConjunction(new fl::AlgebraicProduct);
-  for (std::size_t o = 0; o < engine->numberOfOutputVariables(); ++o)
-    engine->getOutputVariable(o)->setDefuzzifier(new fl::WeightedAverage);
-  return engine;
-}
-
 void fuzzyliteEvaluate(fl::Engine& engine, double const* x, double* y) {
   for (std::size_t i = 0; i < engine.numberOfInputVariables(); ++i)
     engine.getInputVariable(i)->setValue(x[i]);

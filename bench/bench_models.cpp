@@ -165,6 +165,18 @@ void referenceEvaluate(FlatModel const& model, double const* x, double* y) {
   }
 }
 
+#ifdef TSK_BENCH_FUZZYLITE
+std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path) {
+  fl::fuzzylite::setMachEps(0.0);
+  std::unique_ptr<fl::Engine> engine(fl::FisImporter().fromFile(path));
+  for (std::size_t b = 0; b < engine->numberOfRuleBlocks(); ++b)
+    engine->getRuleBlock(b)->setConjunction(new fl::AlgebraicProduct);
+  for (std::size_t o = 0; o < engine->numberOfOutputVariables(); ++o)
+    engine->getOutputVariable(o)->setDefuzzifier(new fl::WeightedAverage);
+  return engine;
+}
+#endif
+
 std::vector<std::vector<double>> readPoints(std::string const& path, int inputs) {
   std::vector<std::vector<double>> points;
   std::ifstream file(path);

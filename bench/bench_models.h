@@ -36,6 +36,16 @@ FlatModel flatModelOf(GridModel const& grid);
 // Outputs at the input values x: each rule evaluates its own functions.
 void referenceEvaluate(FlatModel const& model, double const* x, double* y);
 
+#ifdef TSK_BENCH_FUZZYLITE
+#include <fl/Headers.h>
+
+#include <memory>
+
+// fuzzylite's engine of a FIS file, set to compute what the library computes:
+// algebraic product, weighted average, no rule dropped for a small degree.
+std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path);
+#endif
+
 // Points of a check file, one per line.
 std::vector<std::vector<double>> readPoints(std::string const& path, int inputs);
 

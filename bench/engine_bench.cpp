@@ -116,18 +116,6 @@ struct Bench {
 #endif
 };
 
-#ifdef TSK_BENCH_FUZZYLITE
-std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path) {
-  fl::fuzzylite::setMachEps(0.0);  // keep rules of tiny degree
-  std::unique_ptr<fl::Engine> engine(fl::FisImporter().fromFile(path));
-  for (std::size_t b = 0; b < engine->numberOfRuleBlocks(); ++b)
-    engine->getRuleBlock(b)->setConjunction(new fl::AlgebraicProduct);
-  for (std::size_t o = 0; o < engine->numberOfOutputVariables(); ++o)
-    engine->getOutputVariable(o)->setDefuzzifier(new fl::WeightedAverage);
-  return engine;
-}
-#endif
-
 // A model of the generated files (through readfis and the FIS reader, as a
 // user reads it) or, for the scaling models, built in memory.
 bool load(Bench& b, std::string const& name, bool from_file, int count) {

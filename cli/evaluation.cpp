@@ -1,5 +1,8 @@
 #include "cli/evaluation.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "algorithms/utilities.h"
 
 namespace cli {
@@ -18,21 +21,34 @@ bool none_fires(System& model, int o, const double* x) {
 
 }  // namespace
 
+Evaluator::Evaluator(System& model, System* feed)
+    : model_(model),
+      feed_(feed),
+      plan_(model),
+      feed_plan_(feed ? EvaluationPlan(*feed) : EvaluationPlan()) {}
+
 std::size_t Evaluator::width() const {
   return static_cast<std::size_t>(feed_ ? model_.outputs() : model_.inputs());
 }
 
 bool Evaluator::evaluate(const std::vector<double>& x, std::size_t rows, std::vector<double>& y) {
-  const std::size_t n = width(), m = outputs();
+  const std::size_t m = outputs();
   y.assign(rows * m, 0.0);
-  for (std::size_t row = 0; row < rows; ++row) {
-    const double* point = x.data() + row * n;
-    double* out = y.data() + row * m;
-    const int flag = feed_ ? Evaluate(point, out, model_, *feed_) : Evaluate(point, out, model_);
-    if (flag == 0) {
-      y.resize(row * m);
-      return false;
-    }
+  if (rows == 0) return true;
+  // Threads pay off from about a million rule evaluations; the results are
+  // the same on any number of them.
+  EvaluationPlan::BatchOptions options;
+  const double work =
+      static_cast<double>(rows) * static_cast<double>(plan_.rules() + feed_plan_.rules());
+  options.threads = static_cast<unsigned>(std::min(64.0, std::max(1.0, work / 1e6)));
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 0 && options.threads > cores) options.threads = cores;
+  const int flag = feed_ ? plan_.evaluateFed(feed_plan_, x.data(), y.data(), rows, options)
+                         : plan_.evaluate(x.data(), y.data(), rows, options);
+  // A refusal is the same at every row: no row is evaluated.
+  if (flag == 0) {
+    y.clear();
+    return false;
   }
   return true;
 }

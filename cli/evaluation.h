@@ -5,14 +5,16 @@
 #include <cstddef>
 #include <vector>
 
+#include "algorithms/evaluation_plan.h"
 #include "model/system.h"
 
 namespace cli {
 
 class Evaluator {
  public:
-  // feed null: model alone. Both are borrowed for the evaluator's life.
-  Evaluator(System& model, System* feed) : model_(model), feed_(feed) {}
+  // feed null: model alone. Both are borrowed for the evaluator's life, and
+  // evaluated through plans built here.
+  Evaluator(System& model, System* feed);
 
   // Values in a point: the model's inputs, or its state inputs when fed.
   std::size_t width() const;
@@ -30,6 +32,7 @@ class Evaluator {
  private:
   System& model_;
   System* feed_;
+  EvaluationPlan plan_, feed_plan_;
 };
 
 }  // namespace cli
