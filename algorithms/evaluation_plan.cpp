@@ -22,6 +22,7 @@
 #include "../model/constants.h"
 #include "../model/membership.h"
 #include "../model/shapes.h"
+#include "inference.h"
 
 #ifdef TSK_HAVE_SLEEF
 #include <emmintrin.h>
@@ -42,11 +43,8 @@ double shapeValue(int type, double const* p, double x) {
   return shapes::value(static_cast<TYPE_MF>(type), p, x);
 }
 
-// True when adding 1 leaves |v| unchanged: v infinite, or from 2^53 up.
-bool tooLarge(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
-
-// An output's weighted average from its numerator and weight sum.
-double weightedAverage(double numerator, double weight) { return numerator / (weight + EPSILON); }
+using inference::tooLarge;
+using inference::weightedAverage;
 
 }  // namespace
 
@@ -310,7 +308,7 @@ bool EvaluationPlan::fastExpAvailable() {
 
 EvaluationPlan::EvaluationPlan() : state(Status::empty), n(0), m(0) {}
 
-EvaluationPlan::EvaluationPlan(System& model)
+EvaluationPlan::EvaluationPlan(System const& model)
     : state(Status::ready), n(model.inputs()), m(model.outputs()) {
   if (m <= 0) {
     m = 0;
@@ -326,16 +324,16 @@ EvaluationPlan::EvaluationPlan(System& model)
   std::vector<std::map<Key, std::uint32_t>> seen(n);
   std::vector<std::vector<Membership const*>> distinct(n);
   rule_begin.assign(m + 1, 0);
-  for (int o = 0; o < m; ++o) rule_begin[o + 1] = rule_begin[o] + model.rules(o);
+  for (int o = 0; o < m; ++o) rule_begin[o + 1] = rule_begin[o] + model.rule_count(o);
   std::size_t const total = rule_begin[m];
   index.resize(total * n);
   coefficients.resize(total * (n + 1));
   std::size_t j = 0;
   for (int o = 0; o < m; ++o)
-    for (int r = 0; r < model.rules(o); ++r, ++j) {
-      Rule* rule = model.read_Rule(r, o);
+    for (int r = 0; r < model.rule_count(o); ++r, ++j) {
+      Rule const& rule = model.rules_of(o)[r];
       for (int k = 0; k < n; ++k) {
-        Membership const* mf = rule->read_function(k);
+        Membership const* mf = rule.n_inputs() < n ? nullptr : rule.function(k);
         if (mf == nullptr) {
           *this = EvaluationPlan();
           state = Status::empty_slot;
@@ -346,8 +344,7 @@ EvaluationPlan::EvaluationPlan(System& model)
           Key key{};
           key[0] = static_cast<std::uint64_t>(mf->type());
           for (int p = 0; p < mf->n_param() && p < kMaxParams; ++p) {
-            double const v = mf->read(p);
-            std::memcpy(&key[1 + p], &v, sizeof v);
+            std::memcpy(&key[1 + p], mf->parameters() + p, sizeof(double));
           }
           auto found = seen[k].emplace(key, static_cast<std::uint32_t>(distinct[k].size() + 1));
           if (found.second) distinct[k].push_back(mf);
@@ -355,7 +352,7 @@ EvaluationPlan::EvaluationPlan(System& model)
         }
         index[j * n + k] = id;  // made absolute below
       }
-      for (int p = 0; p <= n; ++p) coefficients[j * (n + 1) + p] = rule->read_TSK(p);
+      std::copy(rule.coefficients(), rule.coefficients() + n + 1, &coefficients[j * (n + 1)]);
     }
   // The value table: per input, the constant 1 and then its distinct functions.
   std::uint64_t entries = 0;
@@ -378,7 +375,7 @@ EvaluationPlan::EvaluationPlan(System& model)
       std::size_t const e = function_begin[k] + 1 + f;
       function_type[e] = mf->type();
       for (int p = 0; p < mf->n_param() && p < kMaxParams; ++p)
-        function_params[e * kMaxParams + p] = mf->read(p);
+        function_params[e * kMaxParams + p] = mf->parameters()[p];
     }
   }
   for (std::size_t r = 0; r < total; ++r)

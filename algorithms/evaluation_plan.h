@@ -41,12 +41,12 @@ class EvaluationPlan {
     ready,
     empty,                      // default-constructed or moved from
     fewer_inputs_than_outputs,  // no state/external layout
-    empty_slot,                 // a rule without a function for some input
+    empty_slot,                 // a rule without a function for some input, or too short
     too_large,                  // more function values than 32-bit indices reach
   };
 
   EvaluationPlan();
-  explicit EvaluationPlan(System& model);
+  explicit EvaluationPlan(System const& model);
   EvaluationPlan(EvaluationPlan const& other) = default;
   EvaluationPlan& operator=(EvaluationPlan const& other) = default;
   // The plan moved from is left empty.

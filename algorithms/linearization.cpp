@@ -9,17 +9,6 @@
 
 namespace {
 
-// Every rule can be evaluated over the model's inputs: no empty slot.
-bool evaluable(System& model) {
-  int const n = model.inputs();
-  return everyRule(model, [n](Rule const& rule) {
-    if (rule.n_inputs() < n) return false;
-    for (int k = 0; k < n; ++k)
-      if (rule.function(k) == nullptr) return false;
-    return true;
-  });
-}
-
 // v / (S·S) for a sum of degrees S that is not 0. Where S·S falls below the
 // normal doubles, dividing by S twice keeps the quotient's precision.
 double overSquare(double v, double S) {

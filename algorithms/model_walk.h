@@ -15,6 +15,17 @@ bool everyRule(System& model, Visit&& visit) {
   return true;
 }
 
+// Every rule can be evaluated over the model's inputs: no empty slot.
+inline bool evaluable(System& model) {
+  int const n = model.inputs();
+  return everyRule(model, [n](Rule const& rule) {
+    if (rule.n_inputs() < n) return false;
+    for (int k = 0; k < n; ++k)
+      if (rule.function(k) == nullptr) return false;
+    return true;
+  });
+}
+
 // Rule r of output o, or null (without a printed line) for an invalid index.
 inline Rule* findRule(System& model, int o, int r) {
   if (o < 0 || o >= model.outputs() || r < 0 || r >= model.rules(o)) return nullptr;

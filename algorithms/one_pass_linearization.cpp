@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "../model/constants.h"
-#include "../model/shapes.h"
+#include "inference.h"
+#include "model_walk.h"
 #include "utilities.h"
 
 namespace {
@@ -29,16 +29,6 @@ class CompensatedSum {
   double carry = 0.0;
 };
 
-bool tooLarge(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
-
-bool complete(System& model) {
-  for (int o = 0; o < model.outputs(); ++o)
-    for (int r = 0; r < model.rules(o); ++r)
-      for (int k = 0; k < model.inputs(); ++k)
-        if (model.read_Rule(r, o)->read_function(k) == nullptr) return false;
-  return true;
-}
-
 }  // namespace
 
 int linearizationOnePass(System& model, double const* x, double const* u, double** A, double** B,
@@ -46,7 +36,7 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
   int const m = model.outputs();
   int const n = model.inputs();
   int const q = n - m;
-  if (m > 0 && (q < 0 || !complete(model))) return 0;
+  if (m > 0 && (q < 0 || !evaluable(model))) return 0;
 
   // The point (state values, then external values) and the regressor 1, point.
   std::vector<double> z(n + 1);
@@ -61,26 +51,16 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
   std::vector<double> w, d;  // per rule: degree, and its slopes (n each)
   std::vector<double> mean(n + 1);
   for (int i = 0; i < m; ++i) {
-    int const count = model.rules(i);
+    int const count = model.rule_count(i);
+    Rule const* rules = model.rules_of(i);
     w.resize(count);
     d.resize(static_cast<std::size_t>(count) * n);
     // First pass: degrees, their slopes, S and P[c] = sum of w_j a_j[c].
     CompensatedSum S;
     std::vector<CompensatedSum> P(n + 1);
     for (int j = 0; j < count; ++j) {
-      Rule* rule = model.read_Rule(j, i);
-      for (int k = 0; k < n; ++k) {
-        Membership const* mf = rule->read_function(k);
-        if (mf->type() == NOMF) {
-          f[k] = 1.0;
-          g[k] = 0.0;
-        } else {
-          shapes::ValueSlope const vs =
-              shapes::value_and_derivative(mf->type(), mf->parameters(), z[k + 1]);
-          f[k] = vs.value;
-          g[k] = vs.slope;
-        }
-      }
+      Rule const& rule = rules[j];
+      inference::ruleFactors(rule, n, z.data() + 1, f.data(), g.data());
       before[0] = 1.0;
       for (int k = 0; k < n; ++k) before[k + 1] = before[k] * f[k];
       after[n] = 1.0;
@@ -89,7 +69,7 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
         d[static_cast<std::size_t>(j) * n + k] = g[k] * before[k] * after[k + 1];
       w[j] = before[n];
       S.add(w[j]);
-      for (int c = 0; c <= n; ++c) P[c].add(rule->read_TSK(c) * w[j]);
+      for (int c = 0; c <= n; ++c) P[c].add(rule.coefficients()[c] * w[j]);
     }
     double const s = S.value();
     // No rule fires: the output is the constant 0 around the point.
@@ -103,12 +83,12 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
     for (int c = 0; c <= n; ++c) mean[c] = P[c].value() / s;
     std::vector<CompensatedSum> spread(static_cast<std::size_t>(n) * (n + 1));
     for (int j = 0; j < count; ++j) {
-      Rule* rule = model.read_Rule(j, i);
+      double const* a = rules[j].coefficients();
       double const* dj = &d[static_cast<std::size_t>(j) * n];
       for (int v = 0; v < n; ++v) {
         if (dj[v] == 0.0) continue;
         CompensatedSum* row = &spread[static_cast<std::size_t>(v) * (n + 1)];
-        for (int c = 0; c <= n; ++c) row[c].add(dj[v] * (rule->read_TSK(c) - mean[c]));
+        for (int c = 0; c <= n; ++c) row[c].add(dj[v] * (a[c] - mean[c]));
       }
     }
     auto entry = [&](int v) {
@@ -116,7 +96,7 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
       for (int c = 0; c <= n; ++c)
         T.add(spread[static_cast<std::size_t>(v) * (n + 1) + c].value() * z[c]);
       double const e = mean[v + 1] + T.value() / s;
-      if (flag == 1 && tooLarge(e)) flag = 0;
+      if (flag == 1 && inference::tooLarge(e)) flag = 0;
       return e;
     };
     for (int l = 0; l < q; ++l) B[i][l] = entry(m + l);

@@ -22,8 +22,7 @@
 // first-order error analysis bounds linearization's error by
 // (r^2 + 2n + 12) u M (its double sum is added in one accumulator) and this
 // form's by (2n + 8) u M, so
-//   |onePass - linearization| <= (r^2 + 4n + 20) u M,
-// plus, where linearization adds 1e-16 to S and to S*S, 1e-16 (1/S + 1/S^2) M.
+//   |onePass - linearization| <= (r^2 + 4n + 20) u M.
 // In practice the double sum's error grows like r u M, not r^2 u M, and
 // this form stays within a few ulps of the exact value.
 #ifndef TSK_ALGORITHMS_ONE_PASS_LINEARIZATION_H

@@ -42,7 +42,6 @@ struct Jacobians {
 struct Reference {
   long double value;
   double scale;
-  double weight;  // S
 };
 
 // The references of output i for every input v at the point.
@@ -69,7 +68,7 @@ std::vector<Reference> reference(System& model, int i, std::vector<double> const
     magnitude[j] = Y;
     S += degree;
   }
-  std::vector<Reference> refs(n, Reference{0.0L, 0.0, 0.0});
+  std::vector<Reference> refs(n, Reference{0.0L, 0.0});
   if (S == 0) return refs;
   // spread_j = sum over k of w_k (y_j - y_k), pair by pair.
   std::vector<long double> spread(count, 0.0L);
@@ -86,7 +85,7 @@ std::vector<Reference> reference(System& model, int i, std::vector<double> const
       pairs += d[j * n + v] * spread[j];
       MD += std::fabs(d[j * n + v]) * (magnitude[j] + weighted_magnitude / S);
     }
-    refs[v] = {N / S + pairs / (S * S), static_cast<double>((MN + MD) / S), static_cast<double>(S)};
+    refs[v] = {N / S + pairs / (S * S), static_cast<double>((MN + MD) / S)};
   }
   return refs;
 }
@@ -165,10 +164,7 @@ TEST(LinearizationOnePass, StaysWithinItsBoundOfTheDeclaredForm) {
                        ", input " + std::to_string(v));
           Reference const& ref = refs[v];
           double const r = model.rules(i);
-          // linearization also adds 1e-16 to S and to S*S, which moves it by up to
-          // 1e-16 (1/S + 1/S^2) of the scale.
-          double const guard = EPSILON * (1 / ref.weight + 1 / (ref.weight * ref.weight));
-          double const drift = ((r * r + 4 * n + 20) * u_round + guard) * ref.scale;
+          double const drift = (r * r + 4 * n + 20) * u_round * ref.scale;
           EXPECT_LE(std::fabs(one_pass.at(i, v) - declared.at(i, v)), drift);
           if (extended) {
             EXPECT_LE(std::fabs(one_pass.at(i, v) - static_cast<double>(ref.value)),
