@@ -69,6 +69,51 @@ double medianSeconds(std::function<void()> const& work) {
   return times[times.size() / 2];
 }
 
+// Times the works side by side: each repetition runs every work in turn, each
+// for about 20 ms, so that a change in the machine's load falls on all of
+// them alike. seconds: each work's median seconds per call; ratio: the median
+// over repetitions of work 0's time over each work's (how many times faster
+// than work 0 it is in the same repetition).
+struct Race {
+  std::vector<double> seconds, ratio;
+};
+
+Race race(std::vector<std::function<void()>> const& works) {
+  using clock = std::chrono::steady_clock;
+  std::size_t const count = works.size();
+  std::vector<long> calls(count, 1);
+  for (std::size_t w = 0; w < count; ++w)
+    for (;;) {
+      auto const start = clock::now();
+      for (long k = 0; k < calls[w]; ++k) works[w]();
+      double const took = std::chrono::duration<double>(clock::now() - start).count();
+      if (took >= 0.02 || calls[w] >= (1L << 30)) break;
+      calls[w] = took <= 0.0 ? calls[w] * 16
+                             : std::max(calls[w] + 1, static_cast<long>(calls[w] * 0.025 / took));
+    }
+  std::vector<std::vector<double>> times(count), ratios(count);
+  for (int r = 0; r < repetitions; ++r) {
+    std::vector<double> t(count);
+    for (std::size_t w = 0; w < count; ++w) {
+      auto const start = clock::now();
+      for (long k = 0; k < calls[w]; ++k) works[w]();
+      t[w] = std::chrono::duration<double>(clock::now() - start).count() / calls[w];
+      times[w].push_back(t[w]);
+    }
+    for (std::size_t w = 0; w < count; ++w) ratios[w].push_back(t[0] / t[w]);
+  }
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  Race result;
+  for (std::size_t w = 0; w < count; ++w) {
+    result.seconds.push_back(median(times[w]));
+    result.ratio.push_back(median(ratios[w]));
+  }
+  return result;
+}
+
 // Pins the calling thread to one core for the single-thread figures, and
 // frees it again.
 class Pinned {
@@ -154,54 +199,70 @@ std::string fixed(double v, int digits = 2) {
   return text;
 }
 
-// One core: every evaluator on the model, in ns per rule evaluation.
+// One core: every evaluator on the model, in ns per rule evaluation, and
+// how many times faster than the plain loop and than fuzzylite each is.
+enum Evaluator { kLoop, kEvaluate, kPlanPoint, kPlanExact, kPlanFast, kFuzzylite };
+
 struct Row {
-  double loop = 0, evaluate = 0, plan_point = 0, plan_exact = 0, plan_fast = 0, fuzzylite = 0;
+  std::vector<double> ns, vs_loop, vs_fuzzylite;
+  bool fuzzylite = false;
 };
 
 Row singleCore(Bench& b) {
   Pinned pinned;
-  Row row;
   std::vector<double> y(static_cast<std::size_t>(b.m) * b.count);
-  double const per = 1.0 / b.count;
-  row.loop = nsPerRule(b, per * medianSeconds([&] {
-                            for (int r = 0; r < b.count; ++r)
-                              referenceEvaluate(b.flat, &b.points[r * b.n], &y[r * b.m]);
-                            sink = y[0];
-                          }));
-  row.evaluate = nsPerRule(b, per * medianSeconds([&] {
-                                for (int r = 0; r < b.count; ++r)
-                                  Evaluate(&b.points[r * b.n], &y[r * b.m], b.system);
-                                sink = y[0];
-                              }));
-  row.plan_point = nsPerRule(b, per * medianSeconds([&] {
-                                  for (int r = 0; r < b.count; ++r)
-                                    b.plan.evaluate(&b.points[r * b.n], &y[r * b.m]);
-                                  sink = y[0];
-                                }));
-  EvaluationPlan::BatchOptions options;
-  row.plan_exact = nsPerRule(b, per * medianSeconds([&] {
-                                  b.plan.evaluate(b.points.data(), y.data(), b.count, options);
-                                  sink = y[0];
-                                }));
-  options.exp = EvaluationPlan::Exp::fast;
-  row.plan_fast = nsPerRule(b, per * medianSeconds([&] {
-                                 b.plan.evaluate(b.points.data(), y.data(), b.count, options);
-                                 sink = y[0];
-                               }));
+  EvaluationPlan::BatchOptions exact, fast;
+  fast.exp = EvaluationPlan::Exp::fast;
+  std::vector<std::function<void()>> works = {
+      [&] {
+        for (int r = 0; r < b.count; ++r)
+          referenceEvaluate(b.flat, &b.points[r * b.n], &y[r * b.m]);
+        sink = y[0];
+      },
+      [&] {
+        for (int r = 0; r < b.count; ++r) Evaluate(&b.points[r * b.n], &y[r * b.m], b.system);
+        sink = y[0];
+      },
+      [&] {
+        for (int r = 0; r < b.count; ++r) b.plan.evaluate(&b.points[r * b.n], &y[r * b.m]);
+        sink = y[0];
+      },
+      [&] {
+        b.plan.evaluate(b.points.data(), y.data(), b.count, exact);
+        sink = y[0];
+      },
+      [&] {
+        b.plan.evaluate(b.points.data(), y.data(), b.count, fast);
+        sink = y[0];
+      },
+  };
+  Row row;
 #ifdef TSK_BENCH_FUZZYLITE
   if (b.engine) {
+    row.fuzzylite = true;
     fl::Engine& engine = *b.engine;
-    row.fuzzylite = nsPerRule(b, per * medianSeconds([&] {
-                                   for (int r = 0; r < b.count; ++r) {
-                                     for (int i = 0; i < b.n; ++i)
-                                       engine.getInputVariable(i)->setValue(b.points[r * b.n + i]);
-                                     engine.process();
-                                     sink = engine.getOutputVariable(0)->getValue();
-                                   }
-                                 }));
+    works.push_back([&b, &engine] {
+      for (int r = 0; r < b.count; ++r) {
+        for (int i = 0; i < b.n; ++i) engine.getInputVariable(i)->setValue(b.points[r * b.n + i]);
+        engine.process();
+        sink = engine.getOutputVariable(0)->getValue();
+      }
+    });
   }
 #endif
+  Race const by_loop = race(works);
+  for (std::size_t w = 0; w < works.size(); ++w) {
+    row.ns.push_back(nsPerRule(b, by_loop.seconds[w] / b.count));
+    row.vs_loop.push_back(by_loop.ratio[w]);
+  }
+  if (row.fuzzylite) {
+    // The same race with fuzzylite first, for the ratios to it.
+    std::rotate(works.rbegin(), works.rbegin() + 1, works.rend());
+    Race const by_fuzzylite = race(works);
+    for (std::size_t w = 1; w < works.size(); ++w)
+      row.vs_fuzzylite.push_back(by_fuzzylite.ratio[w]);
+    row.vs_fuzzylite.push_back(1.0);
+  }
   return row;
 }
 
@@ -242,18 +303,21 @@ void threads(Bench& b, int points) {
   std::vector<unsigned> counts;
   for (unsigned t = 1; t < cores; t *= 2) counts.push_back(t);
   counts.push_back(cores);
-  double one = 0;
-  for (unsigned t : counts) {
-    EvaluationPlan::BatchOptions options;
-    options.threads = t;
-    double const s = medianSeconds([&] {
-      b.plan.evaluate(x.data(), y.data(), points, options);
+  std::vector<std::function<void()>> works;
+  std::vector<EvaluationPlan::BatchOptions> options(counts.size());
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    options[k].threads = counts[k];
+    works.push_back([&, k] {
+      b.plan.evaluate(x.data(), y.data(), points, options[k]);
       sink = y[0];
     });
-    if (t == 1) one = s;
-    double const speedup = one / s;
+  }
+  Race const r = race(works);
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    unsigned const t = counts[k];
+    double const speedup = r.ratio[k];
     std::printf("| %s | %u | %s | %s | %s | %s |\n", b.name.c_str(), t,
-                fixed(nsPerRule(b, s / points), 3).c_str(), fixed(speedup).c_str(),
+                fixed(nsPerRule(b, r.seconds[k] / points), 3).c_str(), fixed(speedup).c_str(),
                 fixed(speedup / t).c_str(), speedup >= 0.7 * t ? "met" : "missed");
   }
 }
@@ -341,26 +405,42 @@ int main(int argc, char** argv) {
     models.push_back(std::make_unique<Bench>());
     if (!load(*models.back(), name, true, 256)) return 1;
   }
-  std::printf("## One core, ns per rule evaluation (median of %d)\n\n", repetitions);
+  std::printf("## One core, ns per rule evaluation (medians of %d interleaved repetitions)\n\n",
+              repetitions);
   std::printf(
       "| model | rules | plain loop | Evaluate | plan, one point | plan batch exact | plan batch "
-      "fast | fuzzylite | exact vs loop | fast vs loop | exact vs fuzzylite | targets (exact <= 6, "
-      "fast <= 3) |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "fast | fuzzylite |\n|---|---|---|---|---|---|---|---|\n");
+  std::vector<Row> rows;
   for (auto& b : models) {
-    Row const r = singleCore(*b);
-    bool const target = b->name == "M3" || b->name == "M4";
-    std::string verdict = "-";
-    if (target)
-      verdict = std::string(r.plan_exact <= 6 ? "met" : "missed") + ", " +
-                (r.plan_fast <= 3 ? "met" : "missed");
-    std::printf("| %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", b->name.c_str(),
-                b->plan.rules(), fixed(r.loop).c_str(), fixed(r.evaluate).c_str(),
-                fixed(r.plan_point).c_str(), fixed(r.plan_exact).c_str(),
-                fixed(r.plan_fast).c_str(), r.fuzzylite > 0 ? fixed(r.fuzzylite).c_str() : "-",
-                (fixed(r.loop / r.plan_exact, 1) + "x").c_str(),
-                (fixed(r.loop / r.plan_fast, 1) + "x").c_str(),
-                r.fuzzylite > 0 ? (fixed(r.fuzzylite / r.plan_exact, 0) + "x").c_str() : "-",
-                verdict.c_str());
+    rows.push_back(singleCore(*b));
+    Row const& r = rows.back();
+    std::printf("| %s | %zu |", b->name.c_str(), b->plan.rules());
+    for (int w = kLoop; w <= kFuzzylite; ++w)
+      std::printf(" %s |", w < static_cast<int>(r.ns.size()) ? fixed(r.ns[w]).c_str() : "-");
+    std::printf("\n");
+  }
+  std::printf(
+      "\nTimes faster than the plain loop / than fuzzylite, in the same repetitions. The targets "
+      "(exact <= 6 ns, fast <= 3 ns per rule evaluation on M3 and M4) as ratios to the loop's "
+      "30.4 / 33.8 ns (M3 / M4) on the machine that set them: exact at least 5.1x / 5.6x, fast "
+      "at least 10.1x / 11.3x faster than the loop.\n\n"
+      "| model | Evaluate | plan, one point | plan batch exact | plan batch fast | exact target | "
+      "fast target |\n|---|---|---|---|---|---|---|\n");
+  for (std::size_t k = 0; k < models.size(); ++k) {
+    Row const& r = rows[k];
+    std::string const& name = models[k]->name;
+    auto cell = [&r](int w) {
+      std::string text = fixed(r.vs_loop[w], 1) + "x";
+      if (r.fuzzylite) text += " / " + fixed(r.vs_fuzzylite[w], 0) + "x";
+      return text;
+    };
+    double const exact_need = name == "M3" ? 30.4 / 6 : 33.8 / 6;
+    double const fast_need = name == "M3" ? 30.4 / 3 : 33.8 / 3;
+    bool const target = name == "M3" || name == "M4";
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(), cell(kEvaluate).c_str(),
+                cell(kPlanPoint).c_str(), cell(kPlanExact).c_str(), cell(kPlanFast).c_str(),
+                target ? (r.vs_loop[kPlanExact] >= exact_need ? "met" : "missed") : "-",
+                target ? (r.vs_loop[kPlanFast] >= fast_need ? "met" : "missed") : "-");
   }
   std::printf(
       "\n## Agreement (256 points in the ranges)\n\n"
@@ -409,8 +489,9 @@ int main(int argc, char** argv) {
       });
       repetitions = saved;
       std::printf("| %s | %zu | %s | %s | %s | %s | %s |\n", name, b.plan.rules(),
-                  fixed(r.loop).c_str(), fixed(r.evaluate).c_str(), fixed(r.plan_exact).c_str(),
-                  fixed(r.plan_fast).c_str(), fixed(lin * 1e3, 1).c_str());
+                  fixed(r.ns[kLoop]).c_str(), fixed(r.ns[kEvaluate]).c_str(),
+                  fixed(r.ns[kPlanExact]).c_str(), fixed(r.ns[kPlanFast]).c_str(),
+                  fixed(lin * 1e3, 1).c_str());
     }
   }
   return 0;
