@@ -12,27 +12,9 @@
 % TSK_BENCH_ONLY=M3 to leave out M4, whose readfis takes about a minute.
 pkg load fuzzy-logic-toolkit
 root = fileparts(fileparts(mfilename('fullpath')));
-addpath(fullfile(root, 'build', 'octave'));
+addpath(fullfile(root, 'bench'));
 addpath(fullfile(root, 'scripts', 'octave'));
-models = getenv('TSK_BENCH_MODELS');
-if isempty(models)
-  models = fullfile(fileparts(root), 'shared', 'bench');
-end
-names = {'M3', 'M4'};
-if ~isempty(getenv('TSK_BENCH_ONLY'))
-  names = strsplit(getenv('TSK_BENCH_ONLY'), ',');
-end
-repeats = 5;
-
-function seconds = median_time(f, repeats)
-  times = zeros(1, repeats);
-  for k = 1:repeats
-    start = tic();
-    f();
-    times(k) = toc(start);
-  end
-  seconds = median(times);
-end
+[models, names, repeats] = octave_bench_setup();
 
 function f = mcode_subsystem(fis, keep)
   % The m-code a user would write: keep the rules, reset the ranges.

@@ -10,31 +10,8 @@
 % readfis takes about a minute and whose evalfis takes minutes a point.
 % TSK_MEX_DIR names another folder of MEX files than build/octave.
 pkg load fuzzy-logic-toolkit
-root = fileparts(fileparts(mfilename('fullpath')));
-mex_dir = getenv('TSK_MEX_DIR');
-if isempty(mex_dir)
-  mex_dir = fullfile(root, 'build', 'octave');
-end
-addpath(mex_dir);
-models = getenv('TSK_BENCH_MODELS');
-if isempty(models)
-  models = fullfile(fileparts(root), 'shared', 'bench');
-end
-names = {'M3', 'M4'};
-if ~isempty(getenv('TSK_BENCH_ONLY'))
-  names = strsplit(getenv('TSK_BENCH_ONLY'), ',');
-end
-repeats = 5;
-
-function seconds = median_time(f, repeats)
-  times = zeros(1, repeats);
-  for k = 1:repeats
-    start = tic();
-    f();
-    times(k) = toc(start);
-  end
-  seconds = median(times);
-end
+addpath(fileparts(mfilename('fullpath')));
+[models, names, repeats] = octave_bench_setup();
 
 printf('%-5s %8s %12s %12s %8s | %12s %12s %9s %10s\n', 'model', 'rules', 'readfis s', ...
        'tskread s', 'ratio', 'evalfis pt/s', 'tskeval pt/s', 'ratio', 'max rel diff');
