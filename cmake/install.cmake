@@ -106,7 +106,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "First-order TSK fuzzy models: the tsk command, the library and the MEX function subsystem")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The command tsk (subsystem, eval, linearize, list, convert), the library tskfuzzy (shared and\nstatic, with headers, a CMake package and a pkg-config file) and the MEX files subsystem and\nsubsistema with their m-files.")
+    "The command tsk (subsystem, eval, linearize, list, convert, show, plot), the library tskfuzzy (shared and\nstatic, with headers, a CMake package and a pkg-config file) and the MEX files subsystem and\nsubsistema with their m-files.")
 set(CPACK_PACKAGE_CONTACT "tsk-fuzzy maintainers <maintainers@tsk-fuzzy.invalid>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -115,5 +115,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # Written out rather than found by dpkg-shlibdeps, which would look for the
 # MEX files' libmex and libmx: MATLAB brings those.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+if(TSK_HAVE_CAIRO)
+  # tsk plot draws with cairo and finds fonts with fontconfig.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcairo2, libfontconfig1")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
