@@ -160,12 +160,15 @@ System smallModel(bool empty_slot) {
   return model;
 }
 
+// A rule of fewer inputs than its model is refused like an empty slot.
 TEST(Evaluate, RefusesModelsWithoutALayoutOrWithAnEmptySlot) {
   System fewer_inputs = sizedModel(1, {1, 1});
   for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
   System empty_slot = smallModel(true);
+  System short_rule = smallModel(false);
+  shortRule(short_rule, 1, 2);
 
-  for (System* model : {&fewer_inputs, &empty_slot}) {
+  for (System* model : {&fewer_inputs, &empty_slot, &short_rule}) {
     double const x[] = {0.1, 0.2};
     double y[] = {-7.0, -7.0};
     std::string text = printed([&] { EXPECT_EQ(Evaluate(x, y, *model), 0); });
@@ -307,6 +310,13 @@ TEST(Activation, RefusesInvalidIndicesAndEmptySlots) {
     int o, r;
     char const* text;
   };
+  System short_rule = smallModel(false);
+  shortRule(short_rule, 1, 2);
+  double x[] = {0.1, 0.2};
+  double degree = -7.0;
+  EXPECT_EQ(printed([&] { EXPECT_EQ(activation(short_rule, 1, 2, x, &degree), 1); }), "");
+  EXPECT_EQ(degree, -7.0);
+
   std::vector<Case> const cases = {{2, 0, "Output limit exceeded.\n"},
                                    {-1, 0, "Output limit exceeded.\n"},
                                    {0, 2, ""},

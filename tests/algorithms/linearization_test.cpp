@@ -266,8 +266,10 @@ TEST(Linearization, RefusesModelsWithoutALayoutOrWithAnEmptySlot) {
   std::mt19937 rng(43);
   System empty_slot = randomModel(rng, 3, {2, 2}, {GAUSSMF});
   emptySlot(empty_slot, 1, 1, 2);
+  System short_rule = randomModel(rng, 3, {2, 2}, {GAUSSMF});
+  shortRule(short_rule, 1, 0);
 
-  for (System* model : {&fewer_inputs, &empty_slot}) {
+  for (System* model : {&fewer_inputs, &empty_slot, &short_rule}) {
     double const x[] = {0.1, 0.2};
     double const u[] = {0.3};
     Matrix A(2, 2), B(2, 1);

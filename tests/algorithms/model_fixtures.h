@@ -166,4 +166,12 @@ inline void emptySlot(System& model, int o, int r, int i) {
   ASSERT_EQ(rule.read_function(i), nullptr);
 }
 
+// Stores over rule r of output o a complete rule of one input fewer than
+// the model has, which write_Rule accepts as it is.
+inline void shortRule(System& model, int o, int r) {
+  Rule rule(model.inputs() - 1);
+  for (int k = 0; k < rule.n_inputs(); ++k) setFunction(rule, k, CONSTMF, {0.5});
+  ASSERT_EQ(model.write_Rule(rule, r, o), 1);
+}
+
 #endif
