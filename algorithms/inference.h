@@ -42,7 +42,14 @@ inline bool firingDegree(Rule const& rule, int n, double const* x, double& w) {
     Membership const* mf = rule.function(k);
     if (mf == nullptr) return false;
     TYPE_MF const t = mf->type();
-    if (t != NOMF) d *= shapes::value(t, mf->parameters(), x[k]);
+    if (t == NOMF) continue;
+    double const* p = mf->parameters();
+    // Once the product is 0, a Gaussian factor leaves it exactly as it is,
+    // sign included, unless the factor is NaN: exp(-u*u) is a finite value
+    // of at least +0 for every u that is not NaN. That spares the exp of
+    // most rules of a grid of triangles and Gaussians.
+    if (d == 0.0 && t == GAUSSMF && !std::isnan((x[k] - p[0]) / p[1])) continue;
+    d *= shapes::value(t, p, x[k]);
   }
   w = d;
   return true;

@@ -103,6 +103,40 @@ TEST(Evaluate, OutputIsZeroWhenNoRuleFires) {
   EXPECT_EQ(y[1], 0.0);
 }
 
+// A rule whose degree is already 0 still takes a NaN from a later
+// Gaussian: a missing measurement, or a zero width at the centre (0/0).
+TEST(Evaluate, NaNAfterAZeroFactorStillMakesTheDegreeNaN) {
+  struct Case {
+    double x1, centre, width;
+    bool nan;
+  };
+  std::vector<Case> const cases = {
+      {0.2, 0.0, 1.0, false},
+      {nan_value, 0.0, 1.0, true},
+      {0.4, 0.4, 0.0, true},
+      {0.5, 0.4, 0.0, false},  // (0.1 / 0) is infinite: the Gaussian is 0
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "x1 " << c.x1 << " centre " << c.centre << " width " << c.width);
+    System model = sizedModel(2, {2});
+    setFunction(*model.read_Rule(0, 0), 0, TRIMF, {0, 0.5, 1});
+    setFunction(*model.read_Rule(0, 0), 1, GAUSSMF, {c.centre, c.width});
+    setConsequent(*model.read_Rule(0, 0), {1, 0, 0});
+    setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {1.0});
+    setFunction(*model.read_Rule(1, 0), 1, NOMF, {});
+    setConsequent(*model.read_Rule(1, 0), {2, 0, 0});
+    double const x[] = {3.0, c.x1};  // the triangle is 0 at 3
+    double y = -7.0;
+    EXPECT_EQ(Evaluate(x, &y, model), 1);
+    if (c.nan) {
+      EXPECT_TRUE(std::isnan(y)) << y;
+    } else {
+      EXPECT_EQ(y, 2.0);
+    }
+  }
+}
+
 TEST(Evaluate, RuleWithoutFunctionsFiresWithWeightOne) {
   System model = sizedModel(2, {2});
   setFunction(*model.read_Rule(0, 0), 0, NOMF, {});
