@@ -7,8 +7,8 @@
 
 #include "mex.h"
 #include "number_text.h"
-#include "text_file.h"
 #include "utilities.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -97,14 +97,14 @@ int printSystem(char const* path, System const& model, char const* const* input_
                 char const* const* output_names, int precision) {
   std::string text;
   return list_system(text, model, input_names, output_names, given_precision(precision)) &&
-         writeTextFile(path, text);
+         writeWholeFile(path, text, FileMode::Text).written;
 }
 
 int print_system_shortest(char const* path, System const& model, char const* const* input_names,
                           char const* const* output_names) {
   std::string text;
   return list_system(text, model, input_names, output_names, kShortestForm) &&
-         writeTextFile(path, text);
+         writeWholeFile(path, text, FileMode::Text).written;
 }
 
 int list_system_text(std::string& text, System const& model, char const* const* input_names,

@@ -1,18 +1,22 @@
 // TXT model files: writer and reader.
+#include "txt_model.h"
+
 #include <climits>
 #include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "text_file.h"
+#include "ascii.h"
 #include "utilities.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -30,8 +34,9 @@ bool isSpace(int c) {
 }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int toLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-bool isNanChar(int c) { return isDigit(c) || (toLower(c) >= 'a' && toLower(c) <= 'z') || c == '_'; }
+bool isNanChar(int c) {
+  return isDigit(c) || (asciiLower(c) >= 'a' && asciiLower(c) <= 'z') || c == '_';
+}
 
 // Reads the items of a TXT model file: integers as "%d" reads them, reals as
 // "%lf" (the longest prefix strtod accepts) and name tokens as "%s", each after
@@ -44,7 +49,7 @@ class Scanner {
       : file_(file), buffer_(1 << 16), point_(*std::localeconv()->decimal_point) {}
 
   bool readInt(int& value) {
-    skipSpace();
+    startItem();
     std::size_t k = at(0) == '+' || at(0) == '-' ? 1 : 0;
     bool negative = at(0) == '-';
     if (!isDigit(at(k))) return false;
@@ -60,7 +65,7 @@ class Scanner {
   }
 
   bool readReal(double& value) {
-    skipSpace();
+    startItem();
     std::size_t length = numberLength();
     if (length == 0) return false;
     text_.assign(&buffer_[pos_], length);
@@ -73,7 +78,7 @@ class Scanner {
 
   // A token of 16 characters or more is refused; name gets at most 15.
   bool readName(char (&name)[15], std::size_t& length) {
-    skipSpace();
+    startItem();
     std::size_t k = 0;
     while (k <= sizeof name && at(k) != EOF && !isSpace(at(k))) ++k;
     if (k == 0 || k > sizeof name) return false;
@@ -84,6 +89,10 @@ class Scanner {
   }
 
   bool failed() const { return std::ferror(file_) != 0; }
+  // The line, from 1, of the item read last (or tried: a failed read takes
+  // nothing), and whether the file ended before it.
+  long itemLine() const { return item_line_; }
+  bool endedBeforeItem() { return at(0) == EOF; }
 
  private:
   // The character k places ahead, EOF past the end; characters up to it stay in
@@ -108,13 +117,19 @@ class Scanner {
     return !ended_;
   }
 
+  void startItem() {
+    skipSpace();
+    item_line_ = line_;
+  }
+
   void skipSpace() {
-    while (isSpace(at(0))) ++pos_;
+    for (int c; isSpace(c = at(0)); ++pos_)
+      if (c == '\n') ++line_;
   }
 
   bool matches(std::size_t k, char const* word) {
     for (; *word; ++word, ++k)
-      if (toLower(at(k)) != *word) return false;
+      if (asciiLower(at(k)) != *word) return false;
     return true;
   }
 
@@ -129,7 +144,7 @@ class Scanner {
       while (isNanChar(at(m))) ++m;
       return at(m) == ')' ? m + 1 : k + 3;
     }
-    bool hex = at(k) == '0' && toLower(at(k + 1)) == 'x';
+    bool hex = at(k) == '0' && asciiLower(at(k + 1)) == 'x';
     bool (*digit)(int) = hex ? isHexDigit : isDigit;
     std::size_t m = hex ? k + 2 : k;
     std::size_t digits = 0;
@@ -137,7 +152,7 @@ class Scanner {
     if (at(m) == point_)
       for (++m; digit(at(m)); ++m) ++digits;
     if (digits == 0) return hex ? k + 1 : 0;  // "0x" alone is the number 0
-    if (toLower(at(m)) == (hex ? 'p' : 'e')) {
+    if (asciiLower(at(m)) == (hex ? 'p' : 'e')) {
       std::size_t e = m + 1;
       if (at(e) == '+' || at(e) == '-') ++e;
       if (isDigit(at(e))) {
@@ -155,6 +170,8 @@ class Scanner {
   bool ended_ = false;   // the file gave no more
   char point_;           // strtod's decimal point: the current locale's, as the writer's
   std::string text_;
+  long line_ = 1;  // of the character at pos_
+  long item_line_ = 1;
 };
 
 // The type whose name equals the token of length characters, ignoring ASCII
@@ -163,7 +180,7 @@ int typeOf(char const* token, std::size_t length) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t) {
     char const* name = MF_NAMES[t];
     std::size_t k = 0;
-    while (k < length && name[k] && toLower(token[k]) == toLower(name[k])) ++k;
+    while (k < length && name[k] && asciiLower(token[k]) == asciiLower(name[k])) ++k;
     if (k == length && !name[k]) return t;
   }
   return -1;
@@ -172,22 +189,70 @@ int typeOf(char const* token, std::size_t length) {
 // Everything a TXT model file holds, in the order of the file. Storage grows
 // with what was actually read, so counts in a header that the file cannot back
 // end the read when the items run out instead of asking for memory up front.
+// The items of the rules are held in blocks (deques), which grow without
+// copying and are given back block by block as the model is built from them.
 struct TxtContent {
   int n_in = 0;
   int n_out = 0;
   std::vector<int> rule_counts;
-  std::vector<int> types;           // one per rule and input
-  std::vector<double> parameters;   // MF_PARAM_NUMBER of each type
-  std::vector<double> consequents;  // n_in+1 per rule
+  std::deque<unsigned char> types;  // one per rule and input
+  std::deque<double> parameters;    // MF_PARAM_NUMBER of each type
+  std::deque<double> consequents;   // n_in+1 per rule
   std::vector<double> in_lower, in_upper, out_lower, out_upper;
 };
 
-bool readContent(Scanner& in, TxtContent& c) {
-  if (!in.readInt(c.n_in) || !in.readInt(c.n_out) || c.n_in < 1 || c.n_out < 1) return false;
+// Where a refusal was met, for the caller that asked (tsk).
+class Refusal {
+ public:
+  Refusal(Scanner& in, TxtRefusal* why) : in_(in), why_(why) {}
+  // Notes that item could not be read where it is due; false.
+  bool item(std::string const& what, char const* due) {
+    if (why_ && !in_.failed() && in_.endedBeforeItem()) {
+      why_->line = in_.itemLine();
+      why_->what = "the file ends where " + what + " is due";
+      return false;
+    }
+    return value(what, due);
+  }
+  // Notes that item was read but is not due; false.
+  bool value(std::string const& what, char const* due) {
+    if (!why_) return false;
+    if (in_.failed()) return read();
+    why_->line = in_.itemLine();
+    why_->what = what + " must be " + due;
+    return false;
+  }
+  bool read() {
+    if (why_) {
+      why_->line = 0;
+      why_->what = "the file cannot be read";
+    }
+    return false;
+  }
+
+ private:
+  Scanner& in_;
+  TxtRefusal* why_;
+};
+
+std::string ruleItem(int o, int r) {
+  return "rule " + std::to_string(r + 1) + " of output " + std::to_string(o + 1);
+}
+
+bool readContent(Scanner& in, TxtContent& c, TxtRefusal* why) {
+  Refusal refuse(in, why);
+  char const* count = "a whole number of at least 1";
+  char const* real = "a number";
+  if (!in.readInt(c.n_in)) return refuse.item("the number of inputs", count);
+  if (c.n_in < 1) return refuse.value("the number of inputs", count);
+  if (!in.readInt(c.n_out)) return refuse.item("the number of outputs", count);
+  if (c.n_out < 1) return refuse.value("the number of outputs", count);
   for (int o = 0; o < c.n_out; ++o) {
-    int count;
-    if (!in.readInt(count) || count < 1) return false;
-    c.rule_counts.push_back(count);
+    int rules;
+    std::string item = "the rule count of output " + std::to_string(o + 1);
+    if (!in.readInt(rules)) return refuse.item(item, count);
+    if (rules < 1) return refuse.value(item, count);
+    c.rule_counts.push_back(rules);
   }
   double value;
   for (int o = 0; o < c.n_out; ++o) {
@@ -195,52 +260,76 @@ bool readContent(Scanner& in, TxtContent& c) {
       for (int i = 0; i < c.n_in; ++i) {
         char name[15];
         std::size_t length;
-        if (!in.readName(name, length)) return false;
+        std::string item =
+            "the membership function of input " + std::to_string(i + 1) + " in " + ruleItem(o, r);
+        if (!in.readName(name, length))
+          return refuse.item(item, "a type name of at most 15 characters");
         int type = typeOf(name, length);
-        if (type < 0) return false;
-        c.types.push_back(type);
+        if (type < 0) {
+          // The token is shown when it is plain text.
+          std::string token(name, length);
+          for (char ch : token)
+            if (ch <= ' ' || ch > '~') token.clear();
+          return refuse.value(token.empty() ? item : item + ", " + token + ",",
+                              "a type name such as TRIMF");
+        }
+        c.types.push_back(static_cast<unsigned char>(type));
         for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k) {
-          if (!in.readReal(value)) return false;
+          if (!in.readReal(value))
+            return refuse.item("parameter " + std::to_string(k + 1) + " of " + MF_NAMES[type] +
+                                   " for input " + std::to_string(i + 1) + " in " + ruleItem(o, r),
+                               real);
           c.parameters.push_back(value);
         }
       }
       for (long long j = 0; j <= c.n_in; ++j) {
-        if (!in.readReal(value)) return false;
+        if (!in.readReal(value))
+          return refuse.item("coefficient " + std::to_string(j) + " of " + ruleItem(o, r), real);
         c.consequents.push_back(value);
       }
     }
   }
   double upper;
   for (int i = 0; i < c.n_in; ++i) {
-    if (!in.readReal(value) || !in.readReal(upper)) return false;
+    std::string item = "range of input " + std::to_string(i + 1);
+    if (!in.readReal(value)) return refuse.item("the lower bound of the " + item, real);
+    if (!in.readReal(upper)) return refuse.item("the upper bound of the " + item, real);
     c.in_lower.push_back(value);
     c.in_upper.push_back(upper);
   }
   for (int o = 0; o < c.n_out; ++o) {
-    if (!in.readReal(value) || !in.readReal(upper)) return false;
+    std::string item = "range of output " + std::to_string(o + 1);
+    if (!in.readReal(value)) return refuse.item("the lower bound of the " + item, real);
+    if (!in.readReal(upper)) return refuse.item("the upper bound of the " + item, real);
     c.out_lower.push_back(value);
     c.out_upper.push_back(upper);
   }
-  return !in.failed();
+  return in.failed() ? refuse.read() : true;
+}
+
+template <class T>
+T takeFront(std::deque<T>& items) {
+  T item = items.front();
+  items.pop_front();
+  return item;
 }
 
 bool buildModel(TxtContent& c, System& model) {
-  std::size_t t = 0, p = 0, q = 0;
   for (int o = 0; o < c.n_out; ++o) {
     for (int r = 0; r < c.rule_counts[o]; ++r) {
       Rule* rule = model.read_Rule(r, o);
       if (!rule) return false;
       for (int i = 0; i < c.n_in; ++i) {
-        TYPE_MF type = static_cast<TYPE_MF>(c.types[t++]);
+        TYPE_MF type = static_cast<TYPE_MF>(takeFront(c.types));
         // A new object of the type's own class, then its parameters.
         if (!rule->change_function(type, i)) return false;
         Membership* mf = rule->read_function(i);
         if (!mf) return false;
         for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k)
-          if (!mf->edit(k, c.parameters[p++])) return false;
+          if (!mf->edit(k, takeFront(c.parameters))) return false;
       }
       for (long long j = 0; j <= c.n_in; ++j)
-        if (!rule->write_TSK(c.consequents[q++], static_cast<int>(j))) return false;
+        if (!rule->write_TSK(takeFront(c.consequents), static_cast<int>(j))) return false;
     }
   }
   model.in_min(c.in_lower.data());
@@ -249,10 +338,6 @@ bool buildModel(TxtContent& c, System& model) {
   model.out_max(c.out_upper.data());
   return true;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -295,24 +380,37 @@ int System2TXT(System& model, char const* path) {
     append(text, "%.10g\n", model.out_max(o));
   }
   text += '\n';
-  return writeTextFile(path, text);
+  return writeWholeFile(path, text, FileMode::Text).written ? 1 : 0;
 }
 
-int TXT2System(char const* path, System& model) {
-  if (!path) return 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rt"));
-  if (!file) return 0;
+int readTxtModel(std::FILE* file, System& model, TxtRefusal* why) {
   try {
     TxtContent content;
-    Scanner in(file.get());
-    if (!readContent(in, content)) return 0;
-    file.reset();
+    {
+      Scanner in(file);
+      if (!readContent(in, content, why)) return 0;
+    }
     System read(content.n_in, content.n_out, content.rule_counts.data());
-    if (!buildModel(content, read)) return 0;
+    if (!buildModel(content, read)) {
+      if (why) *why = TxtRefusal{0, "a membership function or coefficient cannot be set", false};
+      return 0;
+    }
     model = std::move(read);
     return 1;
   } catch (std::bad_alloc const&) {
     // A file larger than the memory the process can have.
+    if (why) {
+      why->line = 0;
+      why->what.clear();  // the text itself may not fit: the caller says "memory"
+      why->memory = true;
+    }
     return 0;
   }
+}
+
+int TXT2System(char const* path, System& model) {
+  if (!path) return 0;
+  UniqueFile file(std::fopen(path, "rt"));
+  if (!file) return 0;
+  return readTxtModel(file.get(), model, nullptr);
 }

@@ -74,6 +74,11 @@ int run_linearize(const Args& args) {
   // x and u as the two halves of one point.
   std::vector<double> point(x);
   point.insert(point.end(), u.begin(), u.end());
+  // A step that leaves a value as it is would give a difference of 0, not a slope.
+  for (std::size_t k = 0; step_text && k < point.size(); ++k)
+    if (point[k] + step == point[k])
+      return usage("--step " + *step_text + ": too small to change input " + std::to_string(k + 1) +
+                   ", whose value " + NumberFormat()(point[k]) + " stays as it is");
   std::vector<double> y0(states + 1, 0.0);
   if (Evaluate(point.data(), y0.data(), model) == 0)
     return fail(kModel,

@@ -1,7 +1,9 @@
 // tsk list: the rules of a model as IF-THEN statements.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,16 +59,21 @@ int run_list(const Args& args) {
     for (const std::string& label : labels[k]) pointers[k].push_back(label.c_str());
   }
   const std::string* out = option(args, "-o");
-  auto list = [&](const std::string& path) {
+  if (out) {
+    errno = 0;
     const int listed =
         precision_text
-            ? printSystem(path.c_str(), model, pointers[0].data(), pointers[1].data(), precision)
-            : print_system_shortest(path.c_str(), model, pointers[0].data(), pointers[1].data());
+            ? printSystem(out->c_str(), model, pointers[0].data(), pointers[1].data(), precision)
+            : print_system_shortest(out->c_str(), model, pointers[0].data(), pointers[1].data());
     if (listed) return kDone;
-    return fail(kDataFile, "cannot write " + (out ? *out : std::string("standard output")));
-  };
-  if (out) return list(*out);
-  return write_to_stdout("listing.txt", list);
+    return fail(kDataFile, "cannot write " + *out + ": " + std::strerror(errno));
+  }
+  std::string text;
+  if (!list_system_text(text, model, pointers[0].data(), pointers[1].data(),
+                        precision_text ? precision : 0))
+    return fail(kDataFile, "cannot write standard output");
+  print_text(text);
+  return kDone;
 }
 
 }  // namespace cli

@@ -1,11 +1,17 @@
 #include "cli/models.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
+#include "algorithms/whole_file.h"
+#include "cli/messages.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
 #include "matlab/fis_names.h"
@@ -72,10 +78,9 @@ std::vector<const Membership*> distinct_functions(System& model, int i) {
 int check_model_file(const std::string& path) {
   if (format_of(path) == Format::None)
     return usage(path + ": a model file name ends in .fis or .txt");
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::fclose(file);
-    return kDone;
-  }
+  // Asked of the file system, not by opening: a FIFO gives its bytes to one open only.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return kDone;
   return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
 }
 
@@ -90,29 +95,52 @@ int read_fis_structure(const std::string& path, mexhost::Array& fis) {
   return kDone;
 }
 
-int load_model(const std::string& path, System& model, ModelNames* names) {
-  if (const int status = check_model_file(path)) return status;
-  if (format_of(path) == Format::Txt || !names) {
-    mexhost::Array name(mxCreateString(path.c_str()));
-    if (!readModel(name.get(), model)) return fail(kModel, "cannot read the model " + path);
-    if (names) *names = default_names(model);
-    return kDone;
-  }
-  // The structure readfis makes is read twice: into the model and for its names.
+namespace {
+
+// A TXT model, read from the one stream opened here, with the reader's reason
+// when it refuses the file.
+int load_txt(const std::string& path, System& model) {
+  UniqueFile file(std::fopen(path.c_str(), "rt"));
+  if (!file) return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
+  TxtRefusal why;
+  if (readTxtModel(file.get(), model, &why)) return kDone;
+  if (why.memory) return fail(kModel, "not enough memory to read the model " + path);
+  const std::string where = why.line > 0 ? "line " + std::to_string(why.line) + ": " : "";
+  return fail(kModel, "cannot read the model " + path + ": " + where + why.what);
+}
+
+// A FIS model, which readfis opens once. The structure it makes is read twice:
+// into the model and for its names.
+int load_fis(const std::string& path, System& model, ModelNames* names) {
   mexhost::Array fis;
   if (const int status = read_fis_structure(path, fis)) return status;
   FisNames fis_names;
-  if (!FIS2System(fis.get(), model) || !readFisNames(fis.get(), fis_names))
+  if (!FIS2System(fis.get(), model) || (names && !readFisNames(fis.get(), fis_names)))
     return fail(kModel, "cannot read the model " + path);
-  *names = model_names(model, fis_names);
+  if (names) *names = model_names(model, fis_names);
   return kDone;
 }
 
-int write_fis(mxArray* fis, const std::string& path, const std::string& shown) {
+}  // namespace
+
+int load_model(const std::string& path, System& model, ModelNames* names) {
+  if (const int status = check_model_file(path)) return status;
+  // Read without readModel, whose names have at most 255 characters.
+  try {
+    if (format_of(path) == Format::Fis) return load_fis(path, model, names);
+    const int status = load_txt(path, model);
+    if (status == kDone && names) *names = default_names(model);
+    return status;
+  } catch (const std::bad_alloc&) {
+    return fail(kModel, "not enough memory to read the model " + path);
+  }
+}
+
+int write_fis(mxArray* fis, const std::string& path) {
   mexhost::Array name(mxCreateString(path.c_str()));
   mxArray* args[] = {fis, name.get()};
   if (mexCallMATLAB(0, nullptr, 2, args, "writefis") != 0)
-    return fail(kDataFile, "cannot write " + shown);
+    return fail(kDataFile, "cannot write " + path);
   return kDone;
 }
 
@@ -125,14 +153,16 @@ int write_model(System& model, const std::string& path) {
                                 " of the model has no rules, which a TXT model file cannot hold; "
                                 "nothing written to " +
                                 path);
+    errno = 0;
     if (System2TXT(model, path.c_str())) return kDone;
+    const int error = errno;
     if (!model.test()) return fail(kModel, "the model is incomplete; nothing written to " + path);
-    return fail(kDataFile, "cannot write " + path);
+    return fail(kDataFile, "cannot write " + path + ": " + std::strerror(error));
   }
   MxArrayPtr fis = createFisStructure();
   if (!System2FIS(model, fis.get()))
     return fail(kModel, "cannot make a FIS structure of the model");
-  return write_fis(fis.get(), path, path);
+  return write_fis(fis.get(), path);
 }
 
 }  // namespace cli

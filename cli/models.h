@@ -1,11 +1,12 @@
 // Models for tsk: reading them by file name, writing them as FIS or TXT files
-// or to standard output.
+// (standard output takes their text directly: see print_text).
 #ifndef TSK_CLI_MODELS_H
 #define TSK_CLI_MODELS_H
 
 #include <string>
 #include <vector>
 
+#include "cli/files.h"
 #include "matlab/fis_names.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -43,33 +44,11 @@ int check_model_file(const std::string& path);
 // kDone, or kModel with the message printed.
 int read_fis_structure(const std::string& path, mexhost::Array& fis);
 
-// Writes the FIS structure fis to path with the host's writefis; shown names
-// the file in messages (a temporary file stands for standard output).
-int write_fis(mxArray* fis, const std::string& path, const std::string& shown);
+// Writes the FIS structure fis to path with the host's writefis.
+int write_fis(mxArray* fis, const std::string& path);
 
 // Writes model to path, as a FIS or a TXT file by its name.
 int write_model(System& model, const std::string& path);
-
-// Runs write(path) on a temporary file and copies the file to standard output.
-template <class Write>
-int write_to_stdout(const char* name, Write write);
-
-}  // namespace cli
-
-#include "cli/files.h"
-#include "cli/messages.h"
-
-namespace cli {
-
-template <class Write>
-int write_to_stdout(const char* name, Write write) {
-  TempDir folder;
-  if (!folder.made()) return fail(kDataFile, "cannot make a temporary folder");
-  const std::string path = folder.file(name);
-  if (const int status = write(path)) return status;
-  if (!copy_to_stdout(path)) return fail(kDataFile, "cannot write standard output");
-  return kDone;
-}
 
 }  // namespace cli
 

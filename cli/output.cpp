@@ -101,4 +101,6 @@ void print_matrix(const NumberFormat& format, const char* title,
     if (!row.empty()) print_row(format, row.data(), row.size());
 }
 
+void print_text(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 }  // namespace cli

@@ -39,6 +39,10 @@ void print_row(const NumberFormat& format, const double* values, std::size_t cou
 void print_matrix(const NumberFormat& format, const char* title,
                   const std::vector<std::vector<double>>& rows);
 
+// Text for standard output, written there directly, without a temporary
+// file; main checks at the end that it all got there.
+void print_text(const std::string& text);
+
 }  // namespace cli
 
 #endif

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "algorithms/number_text.h"
-#include "algorithms/text_file.h"
 #include "algorithms/utilities.h"
+#include "algorithms/whole_file.h"
 #include "model/constants.h"
 #endif
 
@@ -99,7 +99,8 @@ class Picture {
       cairo_surface_finish(surface_.get());
       if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
-    return writeTextFile(path_.c_str(), bytes_) != 0;
+    return writeWholeFile(path_.c_str(), bytes_, FileMode::Binary)
+        .written;  // PNG bytes as they are
   }
 
   // Text with its anchor at (x, y): align 0 left, 0.5 centred, 1 right.

@@ -9,6 +9,7 @@
 #include "cli/models.h"
 #include "cli/output.h"
 #include "cli/verbs.h"
+#include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -114,14 +115,20 @@ int run_subsystem(const Args& args) {
   // The MEX function's own reports are the whole error text.
   const int ended = mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem");
   mexhost::Array fis(plhs[0]);
+  if ((ended || !fis) && args.positional[0].size() >= 256)
+    return fail(kModel, "the model's name has " + std::to_string(args.positional[0].size()) +
+                            " characters; subsystem takes names of at most 255 (other verbs "
+                            "take any)");
   if (ended || !fis) return kModel;
 
   if (!out) {
-    return write_to_stdout("subsystem.fis", [&](const std::string& path) {
-      return write_fis(fis.get(), path, "standard output");
-    });
+    std::string text, error;
+    if (!mexhost::fis_file_text(fis.get(), &text, &error))
+      return fail(kDataFile, "cannot write standard output: " + error);
+    print_text(text);
+    return kDone;
   }
-  if (cli::format_of(*out) == Format::Fis) return write_fis(fis.get(), *out, *out);
+  if (cli::format_of(*out) == Format::Fis) return write_fis(fis.get(), *out);
   System reduced;
   if (!FIS2System(fis.get(), reduced)) return fail(kModel, "cannot read back the reduced model");
   return write_model(reduced, *out);

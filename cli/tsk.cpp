@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "algorithms/whole_file.h"
 #include "cli/args.h"
 #include "cli/help.h"
 #include "cli/messages.h"
@@ -92,6 +93,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  removeTemporariesOnSignals();
   mexhost::begin_capture();
   int status = run(argc, argv);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "algorithms/utilities.h"
@@ -120,16 +121,26 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
   int n = static_cast<int>(count);
 
-  if (!readModel(prhs[0], model)) {
+  // Memory that runs out in a step gives that step's report, as its other
+  // failures do, and the call returns like any other failed call.
+  int read = 0;
+  try {
+    read = readModel(prhs[0], model);
+  } catch (const std::bad_alloc&) {
+    read = 0;
+  }
+  if (!read) {
     report(E_Model);
     return;
   }
 
-  int status;
-  {
+  int status = 1;
+  try {
     std::vector<int> outputs = indices(prhs[1], n);
     std::vector<int> rules = indices(prhs[2], n);
     status = subSystem(model, sub, n, outputs.data(), rules.data());
+  } catch (const std::bad_alloc&) {
+    status = 1;
   }
   if (status != 0) {
     std::snprintf(message, sizeof message, GATEWAY_REPORT_G, E_NumberArgIn, U_SeeHelp);
@@ -138,8 +149,16 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
 
   // Held here until filled, so that a failed fill leaves the result slot empty.
-  MxArrayPtr fis = createFisStructure();
-  if (!System2FIS(sub, fis.get())) {
+  MxArrayPtr fis;
+  bool made = false;
+  try {
+    model = System();  // no longer needed: its memory goes to the result
+    fis = createFisStructure();
+    made = System2FIS(sub, fis.get()) != 0;
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  if (!made) {
     report(E_FISOut);
     return;
   }

@@ -1,15 +1,20 @@
 // FIS files read into and written from FIS structures. Beside the host's
-// readfis and writefis, which call these, a MEX file may compile them in:
-// they use only the mx and mex operations of "mex.h" and raise nothing.
+// readfis and writefis, which call these, a MEX file may compile them in
+// (with algorithms/whole_file.cpp, the writer of whole files): they use only
+// the mx and mex operations of "mex.h" and raise nothing.
 #ifndef TSK_HOST_FIS_FILES_H
 #define TSK_HOST_FIS_FILES_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "mex.h"
 
 namespace mexhost {
+
+// The largest FIS file read: 256 MiB, which bounds what a read may need.
+constexpr size_t kMaxFisFileBytes = size_t{256} << 20;
 
 // The top-level fields of the structure read.
 enum class FisLayout {
@@ -29,6 +34,10 @@ mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* e
 // wrong (and the file left as it was), when the structure lacks what the file
 // needs or the file cannot be written.
 bool write_fis_file(const mxArray* fis, const std::string& name, std::string* error);
+
+// The text write_fis_file writes, for writing it elsewhere than to a file of
+// its own (standard output); false, with *error set, as write_fis_file.
+bool fis_file_text(const mxArray* fis, std::string* text, std::string* error);
 
 }  // namespace mexhost
 

@@ -19,11 +19,14 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "../algorithms/ascii.h"
+#include "../algorithms/whole_file.h"
 #include "../matlab/fis_fields.h"
 #include "../matlab/mx_array.h"
 #include "fis_files.h"
@@ -31,8 +34,6 @@
 
 namespace mexhost {
 namespace {
-
-constexpr size_t kMaxFileBytes = size_t{256} << 20;
 
 struct Malformed {
   int line;  // 0: the file as a whole
@@ -56,17 +57,8 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_word(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 bool starts_with_word(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && same_word(s.substr(0, prefix.size()), prefix);
+  return s.size() >= prefix.size() && sameAsciiText(s.substr(0, prefix.size()), prefix);
 }
 
 // Tokens separated by blanks (and, when commas is set, by commas).
@@ -236,11 +228,11 @@ void system_entry(Model& m, std::string_view key, std::string_view value, int li
       {"NumRules", &Model::num_rules},
   };
   for (const TextKey& k : texts)
-    if (same_word(key, k.key)) return set_text(&(m.*k.slot), k.key, value, line);
+    if (sameAsciiText(key, k.key)) return set_text(&(m.*k.slot), k.key, value, line);
   for (const CountKey& k : counts)
-    if (same_word(key, k.key)) return set_count(&(m.*k.slot), k.key, value, line);
+    if (sameAsciiText(key, k.key)) return set_count(&(m.*k.slot), k.key, value, line);
   // Kept for the toolkit's layout only: the first one that is a number.
-  if (same_word(key, "Version") && !m.version.line && parse_real(trim(value), &m.version.value))
+  if (sameAsciiText(key, "Version") && !m.version.line && parse_real(trim(value), &m.version.value))
     m.version.line = line;
 }
 
@@ -275,9 +267,9 @@ Mf parse_mf(std::string_view key, std::string_view value, int line) {
 }
 
 void variable_entry(Variable& v, std::string_view key, std::string_view value, int line) {
-  if (same_word(key, "Name")) return set_text(&v.name, "Name", value, line);
-  if (same_word(key, "NumMFs")) return set_count(&v.num_mfs, "NumMFs", value, line);
-  if (same_word(key, "Range")) {
+  if (sameAsciiText(key, "Name")) return set_text(&v.name, "Name", value, line);
+  if (sameAsciiText(key, "NumMFs")) return set_count(&v.num_mfs, "NumMFs", value, line);
+  if (sameAsciiText(key, "Range")) {
     if (v.range_line)
       malformed(line, "Range is given twice (first on line " + std::to_string(v.range_line) + ")");
     std::string_view inside;
@@ -370,11 +362,11 @@ Model parse(std::string_view file) {
                             std::to_string(first) + ")");
       };
       int k = 0;
-      if (same_word(name, "System")) {
+      if (sameAsciiText(name, "System")) {
         if (m.system_line) twice(m.system_line);
         m.system_line = line;
         section = kSystem;
-      } else if (same_word(name, "Rules")) {
+      } else if (sameAsciiText(name, "Rules")) {
         if (m.rules_line) twice(m.rules_line);
         m.rules_line = line;
         section = kRules;
@@ -480,18 +472,14 @@ void check(const Model& m) {
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::string read_file(const std::string& name) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+  UniqueFile file(std::fopen(name.c_str(), "rb"));
   if (!file) malformed(0, "cannot open the file");
   std::string bytes;
   char chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    if (bytes.size() + got > kMaxFileBytes) malformed(0, "the file is larger than 256 MiB");
+    if (bytes.size() + got > kMaxFisFileBytes) malformed(0, "the file is larger than 256 MiB");
     bytes.append(chunk, got);
   }
   if (std::ferror(file.get())) malformed(0, "cannot read the file");
@@ -584,8 +572,10 @@ mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* e
     return build(model, layout).release();
   } catch (const Malformed& m) {
     *error = name + (m.line > 0 ? ":" + std::to_string(m.line) : std::string()) + ": " + m.what;
-    return nullptr;
+  } catch (const std::bad_alloc&) {
+    *error = name + ": not enough memory to read the file";
   }
+  return nullptr;
 }
 
 }  // namespace mexhost

@@ -3,22 +3,22 @@
 //
 // The whole structure is checked and the text made before the file is
 // touched; a structure that lacks what the file needs is refused with what
-// is wrong. The text goes to a temporary
-// file beside the target, which then replaces the target, so a failed write
+// is wrong. The file is replaced whole (writeWholeFile), so a failed write
 // never leaves a damaged file behind. Bytes are written as they are (LF line
 // ends on every system). Every real is written in the shortest form that
 // reads back to the same double; whole numbers (counts, rule indices) as
 // integers.
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../algorithms/whole_file.h"
 #include "fis_files.h"
 #include "mex.h"
 
@@ -161,32 +161,34 @@ std::string fis_text(const mxArray* fis) {
   return out;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 void write_file(const std::string& name, const std::string& bytes) {
-  const std::string temporary = name + ".writefis~";
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-  if (!file) refuse(name + ": cannot write the file");
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = std::fclose(file.release()) == 0 && written;
-  if (written && std::rename(temporary.c_str(), name.c_str()) != 0) {
-    // The Windows C library does not rename over an existing file.
-    written = (errno == EEXIST || errno == EACCES) && std::remove(name.c_str()) == 0 &&
-              std::rename(temporary.c_str(), name.c_str()) == 0;
-  }
-  if (!written) {
-    std::remove(temporary.c_str());
-    refuse(name + ": cannot write the file");
-  }
+  const FileWrite write = writeWholeFile(name.c_str(), bytes, FileMode::Binary);
+  if (!write.written) refuse(name + ": cannot write the file: " + std::strerror(write.error));
 }
 
 }  // namespace
 
-bool write_fis_file(const mxArray* fis, const std::string& name, std::string* error) {
+bool fis_file_text(const mxArray* fis, std::string* text, std::string* error) {
   try {
-    write_file(name, fis_text(fis));
+    *text = fis_text(fis);
+    // What readfis would refuse is not written.
+    if (text->size() > kMaxFisFileBytes)
+      refuse("the FIS file would be larger than 256 MiB, which readfis does not read");
+    return true;
+  } catch (const Refused& r) {
+    *error = r.what;
+  } catch (const std::bad_alloc&) {
+    *error = "not enough memory for the text of the FIS file";
+  }
+  text->clear();
+  return false;
+}
+
+bool write_fis_file(const mxArray* fis, const std::string& name, std::string* error) {
+  std::string text;
+  if (!fis_file_text(fis, &text, error)) return false;
+  try {
+    write_file(name, text);
     return true;
   } catch (const Refused& r) {
     *error = r.what;

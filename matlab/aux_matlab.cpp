@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../algorithms/ascii.h"
 #include "../algorithms/utilities.h"
 #include "../model/constants.h"
 #include "fis_fields.h"
@@ -22,17 +23,6 @@ constexpr double SQRT2 = 1.4142135623730951;
 constexpr int METHOD_LENGTH = 256;  // buffer for the top-level method names
 constexpr int MF_TYPE_LENGTH = 16;  // buffer for membership-function type names
 constexpr int NAME_LENGTH = 256;    // buffer for a file name
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameText(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (upper(*a) != upper(*b)) return false;
-  }
-  return *a == *b;
-}
 
 // Number of elements of a row: the column count, or none when the array has no rows.
 size_t columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(array); }
@@ -90,7 +80,7 @@ int badStructure() {
 // Index of the MF_NAMES entry equal to name, or -1.
 int mfTypeOf(const char* name) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t) {
-    if (sameText(name, MF_NAMES[t])) return t;
+    if (sameAsciiText(name, MF_NAMES[t])) return t;
   }
   return -1;
 }
@@ -99,7 +89,7 @@ int mfTypeOf(const char* name) {
 int methodIs(const mxArray* fis, const char* name, const char* expected) {
   char text[METHOD_LENGTH];
   if (!readText(field(fis, 0, name), text, METHOD_LENGTH)) return 0;
-  return sameText(text, expected) ? 1 : 2;
+  return sameAsciiText(text, expected) ? 1 : 2;
 }
 
 // Copies element 1 and 2 of each variable's range into minimum and maximum.
@@ -229,7 +219,7 @@ MxArrayPtr writeInputs(System& model, size_t total) {
                       U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
         store(mfs.get(), t, "name", MxArrayPtr(mxCreateString(buffer)));
         std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
-        for (char* c = buffer; *c != '\0'; ++c) *c = lower(*c);
+        for (char* c = buffer; *c != '\0'; ++c) *c = asciiLower(*c);
         store(mfs.get(), t, "type", MxArrayPtr(mxCreateString(buffer)));
         MxArrayPtr params = row(mf->n_param());
         for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fisParam(*mf, p);
@@ -458,7 +448,8 @@ int placeRules(const FisLists& lists, System& read) {
         return 0;
       }
       const mxArray* params = field(mfs, c, "params");
-      if (!placeRule(lists, antecedent, j, k, params, sameText(type, "LINEAR"), placed, read)) {
+      if (!placeRule(lists, antecedent, j, k, params, sameAsciiText(type, "LINEAR"), placed,
+                     read)) {
         return 0;
       }
     }
@@ -528,10 +519,12 @@ int readModel(const mxArray* source, System& model) {
     char name[NAME_LENGTH];
     if (mxGetString(source, name, NAME_LENGTH) != 0) return 0;
     size_t length = std::strlen(name);
+    // A NUL inside the text would name another file: the part before it.
+    if (length != mxGetNumberOfElements(source)) return 0;
     // The extension is the last three characters; no full stop is needed.
     if (length < 3) return 0;
     const char* extension = name + length - 3;
-    if (sameText(extension, "FIS")) {
+    if (sameAsciiText(extension, "FIS")) {
       MxArrayPtr argument(mxCreateString(name));
       mxArray* argv[] = {argument.get()};
       mxArray* result[] = {nullptr};
@@ -543,7 +536,7 @@ int readModel(const mxArray* source, System& model) {
       if (status != 0 || fis == nullptr) return 0;
       return FIS2System(fis.get(), model) ? 1 : 0;
     }
-    if (sameText(extension, "TXT")) return TXT2System(name, model) ? 1 : 0;
+    if (sameAsciiText(extension, "TXT")) return TXT2System(name, model) ? 1 : 0;
     return 0;
   }
   if (mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&

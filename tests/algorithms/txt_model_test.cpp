@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -13,6 +14,8 @@
 #include <random>
 #include <utility>
 
+#include "algorithms/txt_model.h"
+#include "algorithms/whole_file.h"
 #include "txt_test_support.h"
 
 namespace {
@@ -279,34 +282,63 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
   std::string small = smallFile();
   std::string cut = small.substr(0, small.find("\n0\t1\n\n-100") + 1);
   struct Case {
-    std::string content, why;
+    std::string content, why, reason;  // reason: readTxtModel's, "LINE: WHAT"
   } cases[] = {
-      {"", "empty file"},
-      {"2", "header without the number of outputs"},
-      {"0\t1\n1\t\n", "no inputs"},
-      {"1\t0\n", "no outputs"},
-      {"-1\t1\n1\t\n", "negative number of inputs"},
-      {"2.0\t1\n", "number of inputs written as a real"},
-      {"2147483648\t1\n", "number of inputs beyond int"},
-      {"1\t1\n0\t\n", "rule count 0"},
-      {"1\t1\n-3\t\n", "negative rule count"},
-      {replaceAll(small, "1\t1\n1\t\n", "1\t1\n1.5\t\n"), "rule count written as 1.5"},
-      {"1\t1\n99999999999999999999\t\n", "rule count beyond int"},
-      {"1\t1\n+\t\n", "sign without digits"},
-      {replaceAll(small, "CONSTMF", "FOO"), "unknown type name"},
-      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFX"), "unknown name of 15 characters"},
-      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFXX"), "name of 16 characters"},
-      {replaceAll(small, "CONSTMF", "CONSTMF" + std::string(5000, 'X')), "name of 5007 characters"},
-      {replaceAll(small, "CONSTMF", std::string("CONSTMF\0", 8)), "name with a NUL byte"},
-      {replaceAll(small, "CONSTMF\t1", "CONSTMF\tx"), "letters where a parameter is due"},
-      {replaceAll(small, "0\t1\t\n", "0\t.\t\n"), "a lone point where a coefficient is due"},
-      {cut, "ends after the last consequent"},
-      {small.substr(0, small.rfind("100")), "ends before the last upper bound"},
-      {smallFile("-"), "last upper bound is a sign alone"},
-      {"1\t1\n2000000000\t\n\nCONSTMF\t1\t\n0\t1\t\n\n", "rule count far beyond the file"},
-      {"2000000000\t1\n1\t\n\nCONSTMF\t1\t\n", "number of inputs far beyond the file"},
-      {"1\t2000000000\n1\t1\t1\t\n", "number of outputs far beyond the file"},
-      {"2147483647\t2147483647\n", "largest counts"},
+      {"", "empty file", "1: the file ends where the number of inputs is due"},
+      {"2", "header without the number of outputs",
+       "1: the file ends where the number of outputs is due"},
+      {"0\t1\n1\t\n", "no inputs", "1: the number of inputs must be a whole number of at least 1"},
+      {"1\t0\n", "no outputs", "1: the number of outputs must be a whole number of at least 1"},
+      {"-1\t1\n1\t\n", "negative number of inputs",
+       "1: the number of inputs must be a whole number of at least 1"},
+      {"2.0\t1\n", "number of inputs written as a real",
+       "1: the number of outputs must be a whole number of at least 1"},
+      {"2147483648\t1\n", "number of inputs beyond int",
+       "1: the number of inputs must be a whole number of at least 1"},
+      {"1\t1\n0\t\n", "rule count 0",
+       "2: the rule count of output 1 must be a whole number of at least 1"},
+      {"1\t1\n-3\t\n", "negative rule count",
+       "2: the rule count of output 1 must be a whole number of at least 1"},
+      {replaceAll(small, "1\t1\n1\t\n", "1\t1\n1.5\t\n"), "rule count written as 1.5",
+       "2: the membership function of input 1 in rule 1 of output 1, .5, must be a type name such "
+       "as TRIMF"},
+      {"1\t1\n99999999999999999999\t\n", "rule count beyond int",
+       "2: the rule count of output 1 must be a whole number of at least 1"},
+      {"1\t1\n+\t\n", "sign without digits",
+       "2: the rule count of output 1 must be a whole number of at least 1"},
+      {replaceAll(small, "CONSTMF", "FOO"), "unknown type name",
+       "4: the membership function of input 1 in rule 1 of output 1, FOO, must be a type name such "
+       "as TRIMF"},
+      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFX"), "unknown name of 15 characters",
+       "4: the membership function of input 1 in rule 1 of output 1, CONSTMFCONSTMFX, must be a "
+       "type name such as TRIMF"},
+      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFXX"), "name of 16 characters",
+       "4: the membership function of input 1 in rule 1 of output 1 must be a type name of at most "
+       "15 characters"},
+      {replaceAll(small, "CONSTMF", "CONSTMF" + std::string(5000, 'X')), "name of 5007 characters",
+       "4: the membership function of input 1 in rule 1 of output 1 must be a type name of at most "
+       "15 characters"},
+      {replaceAll(small, "CONSTMF", std::string("CONSTMF\0", 8)), "name with a NUL byte",
+       "4: the membership function of input 1 in rule 1 of output 1 must be a type name such as "
+       "TRIMF"},
+      {replaceAll(small, "CONSTMF\t1", "CONSTMF\tx"), "letters where a parameter is due",
+       "4: parameter 1 of CONSTMF for input 1 in rule 1 of output 1 must be a number"},
+      {replaceAll(small, "0\t1\t\n", "0\t.\t\n"), "a lone point where a coefficient is due",
+       "5: coefficient 1 of rule 1 of output 1 must be a number"},
+      {cut, "ends after the last consequent",
+       "7: the file ends where the lower bound of the range of input 1 is due"},
+      {small.substr(0, small.rfind("100")), "ends before the last upper bound",
+       "9: the file ends where the upper bound of the range of output 1 is due"},
+      {smallFile("-"), "last upper bound is a sign alone",
+       "9: the upper bound of the range of output 1 must be a number"},
+      {"1\t1\n2000000000\t\n\nCONSTMF\t1\t\n0\t1\t\n\n", "rule count far beyond the file",
+       "7: the file ends where the membership function of input 1 in rule 2 of output 1 is due"},
+      {"2000000000\t1\n1\t\n\nCONSTMF\t1\t\n", "number of inputs far beyond the file",
+       "5: the file ends where the membership function of input 2 in rule 1 of output 1 is due"},
+      {"1\t2000000000\n1\t1\t1\t\n", "number of outputs far beyond the file",
+       "3: the file ends where the rule count of output 4 is due"},
+      {"2147483647\t2147483647\n", "largest counts",
+       "2: the file ends where the rule count of output 1 is due"},
   };
   System before = twoRuleModel();
   for (Case const& c : cases) {
@@ -317,7 +349,52 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
         printed([&] { EXPECT_EQ(TXT2System(path("model.txt").c_str(), target), 0); });
     EXPECT_EQ(lines, "");
     expectSameModel(target, before);
+    TxtRefusal why;
+    UniqueFile file(std::fopen(path("model.txt").c_str(), "rt"));
+    EXPECT_EQ(readTxtModel(file.get(), target, &why), 0);
+    EXPECT_EQ(std::to_string(why.line) + ": " + why.what, c.reason);
+    expectSameModel(target, before);
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TSK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TSK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(TxtReader, says_when_memory_runs_out) {
+#if defined(_WIN32) || defined(TSK_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "needs fork and an address space limit (which AddressSanitizer cannot run under)";
+#else
+  // 200,000 rules: a file of a few MB, a model of far more than 16 MB.
+  std::string text = "1\t1\n200000\n";
+  for (int r = 0; r < 200000; ++r) text += "TRIMF 0 1 2\n0 1\n";
+  text += "0 1\n0 1\n";
+  writeFile(path("big.txt"), text);
+  std::string file = path("big.txt");
+  pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    if (UniqueFile statm{std::fopen("/proc/self/statm", "r")})
+      if (std::fscanf(statm.get(), "%ld", &pages) != 1) pages = 0;
+    rlimit cap;
+    cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(pages) * 4096 + (16 << 20);
+    if (pages == 0 || setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
+    System model;
+    TxtRefusal why;
+    UniqueFile in(std::fopen(file.c_str(), "rt"));
+    const int read = readTxtModel(in.get(), model, &why);
+    _exit(read == 0 && why.memory ? 0 : read == 1 ? 1 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no address space limit here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read within the limit; 2: refused for another reason";
+#endif
 }
 
 TEST_F(TxtReader, survives_random_damage_to_a_file) {

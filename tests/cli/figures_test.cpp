@@ -215,13 +215,12 @@ TEST(CliFigures, subsystem_result_is_the_mex_function_result_as_a_fis_file) {
     const MexCall call = subsystem(c.model, c.outputs, c.rules);
     ASSERT_NE(call.fis, nullptr) << c.name;
     EXPECT_EQ(call.printed, "") << c.name;
-    cli::TempDir folder;
-    ASSERT_TRUE(folder.made());
-    const std::string path = folder.file("result.fis");
+    const std::string path = ::testing::TempDir() + "cli_figures_result.fis";
     mexhost::Array name(mxCreateString(path.c_str()));
     mxArray* args[] = {call.fis.get(), name.get()};
     ASSERT_EQ(mexCallMATLAB(0, nullptr, 2, args, "writefis"), 0) << c.name;
     EXPECT_EQ(transcript(c.name).out, read_file(path)) << c.name;
+    std::remove(path.c_str());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "algorithms/ascii.h"
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
@@ -96,16 +97,6 @@ void appendHex(std::string& s, const unsigned char* data, size_t size) {
 void appendReal(std::string& s, double value) {
   s += ' ';
   appendHex(s, reinterpret_cast<const unsigned char*>(&value), sizeof value);
-}
-
-bool sameText(const std::string& a, const char* b) {
-  size_t k = 0;
-  for (; k < a.size() && b[k]; ++k) {
-    char x = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
-    char y = b[k] >= 'a' && b[k] <= 'z' ? static_cast<char>(b[k] - 'a' + 'A') : b[k];
-    if (x != y) return false;
-  }
-  return k == a.size() && !b[k];
 }
 
 bool sameReal(double a, double b, bool close) {
@@ -588,7 +579,7 @@ Array word(Bytes& in, const char* const (&words)[N], std::string* chosen = nullp
 
 int typeOfWord(const std::string& w) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t)
-    if (sameText(w, MF_NAMES[t])) return t;
+    if (sameAsciiText(w, MF_NAMES[t])) return t;
   return -1;
 }
 
@@ -622,7 +613,7 @@ void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
     if (input) {
       int t = typeOfWord(chosen);
       expected = t >= 0 ? static_cast<size_t>(MF_PARAM_NUMBER[t]) : in.below(5);
-    } else if (sameText(chosen, "LINEAR")) {
+    } else if (sameAsciiText(chosen, "LINEAR")) {
       expected = static_cast<size_t>(n_in) + 1;
     }
     Array values = params(in, expected);

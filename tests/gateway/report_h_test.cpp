@@ -1,9 +1,12 @@
 // Report H, for a writer that fails. The readers never hand the writer a
 // model it refuses, so this executable stands in for the FIS bridge: its
 // readModel gives a complete model and its System2FIS fails after storing a
-// field. The gateway and the rest of the library are the real ones.
+// field. The gateway and the rest of the library are the real ones. The
+// stand-ins also run out of memory on demand: the gateway then gives the
+// report of the step, and the call returns as any failed call does.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "matlab/aux_matlab.h"
@@ -12,10 +15,13 @@
 namespace {
 
 int writerCalls = 0;
+bool readerOutOfMemory = false;
+bool writerOutOfMemory = false;
 
 }  // namespace
 
 int readModel(const mxArray*, System& model) {
+  if (readerOutOfMemory) throw std::bad_alloc();
   int rules[] = {1};
   System read(1, 1, rules);
   read.read_Rule(0, 0)->change_function(TRIMF, 0);
@@ -25,6 +31,7 @@ int readModel(const mxArray*, System& model) {
 
 int System2FIS(System&, mxArray* fis) {
   ++writerCalls;
+  if (writerOutOfMemory) throw std::bad_alloc();
   mxSetFieldByNumber(fis, 0, 0, mxCreateString("Unnamed"));  // destroyed with the structure
   return 0;
 }
@@ -43,6 +50,30 @@ TEST(GATEWAY_SUITE, reports_a_failed_fill_and_leaves_the_result_slot_empty) {
                                 "\b\b\b\nError writing FIS.\n\n");
   EXPECT_EQ(writerCalls, 1);
   EXPECT_EQ(plhs[0], nullptr);
+}
+
+TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
+  struct Case {
+    bool reader, writer;
+    const char* report;
+  } cases[] = {{true, false, "Error reading model."}, {false, true, "Error writing FIS."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    readerOutOfMemory = c.reader;
+    writerOutOfMemory = c.writer;
+    mexhost::Array model(mxCreateString("any.txt"));
+    mexhost::Array outputs(mxCreateDoubleScalar(1.0));
+    mexhost::Array rules(mxCreateDoubleScalar(1.0));
+    const mxArray* prhs[] = {model.get(), outputs.get(), rules.get()};
+    mxArray* plhs[1] = {nullptr};
+    mexhost::Capture capture;
+    EXPECT_EQ(mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem"), 0)
+        << "not ended by an error";
+    EXPECT_EQ(capture.text(), std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" +
+                                  c.report + "\n\n");
+    EXPECT_EQ(plhs[0], nullptr);
+  }
+  readerOutOfMemory = writerOutOfMemory = false;
 }
 
 }  // namespace

@@ -285,7 +285,8 @@ TEST(WriteFis, reports_a_file_it_cannot_write) {
   const std::string path = temp_path("no/such/folder/out.fis");
   const Called w = write_fis(fis.get(), path);
   EXPECT_NE(w.status, 0);
-  EXPECT_EQ(w.printed, "writefis: " + path + ": cannot write the file\n");
+  EXPECT_EQ(w.printed,
+            "writefis: " + path + ": cannot write the file: No such file or directory\n");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include "algorithms/ascii.h"
 #include "fis_builder.h"
 #include "matlab/aux_matlab.h"
 
@@ -466,7 +466,7 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
       }
     }
     std::string type = MF_NAMES[t];
-    for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : type) ch = asciiLower(ch);
     fis.input.resize(1);
     fis.input[0].mf.push_back({type, params});
     fis.rule.push_back({{static_cast<double>(t + 1)}, {1}});

@@ -169,6 +169,17 @@ TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
   EXPECT_EQ(readName(name256, refused), 0);
 }
 
+TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
+  // Read up to the NUL, the name would be that of a readable model.
+  const std::string readable = TXT_FIXTURE;
+  mexhost::Array text(mxCreateString((readable + "#.txt").c_str()));
+  static_cast<char*>(mxGetData(text.get()))[readable.size()] = '\0';
+  System refused = untouched();
+  EXPECT_EQ(readModel(text.get(), refused), 0);
+  System model;
+  EXPECT_EQ(readName(readable, model), 1);
+}
+
 TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
   for (int extra : {0, 3}) {
     Fis fis = oneInputOneOutput();

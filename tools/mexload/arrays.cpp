@@ -9,31 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "../../algorithms/ascii.h"
 #include "mex_host.h"
 
 namespace mexload {
 namespace {
 
-bool same_ignoring_case(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool parse_number(const std::string& token, double* value) {
-  if (same_ignoring_case(token, "nan")) {
+  if (sameAsciiText(token, "nan")) {
     *value = std::nan("");
     return true;
   }
-  if (same_ignoring_case(token, "inf") || same_ignoring_case(token, "+inf")) {
+  if (sameAsciiText(token, "inf") || sameAsciiText(token, "+inf")) {
     *value = HUGE_VAL;
     return true;
   }
-  if (same_ignoring_case(token, "-inf")) {
+  if (sameAsciiText(token, "-inf")) {
     *value = -HUGE_VAL;
     return true;
   }

@@ -129,7 +129,8 @@ int run_call(mexhost::MexFunction function, const std::string& name,
              const std::vector<std::string>& words) {
   size_t first = 0;
   int nlhs = 1;
-  if (words.size() >= 2 && words[0] == "-n") {
+  if (!words.empty() && words[0] == "-n") {
+    if (words.size() < 2) return usage();  // -n needs its number
     char* end = nullptr;
     const long n = std::strtol(words[1].c_str(), &end, 10);
     if (words[1].empty() || *end != '\0' || n < 0 || n > 64) return usage();

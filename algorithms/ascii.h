@@ -1,0 +1,26 @@
+// ASCII letter case, the same in every locale: the C library's tolower and
+// toupper follow the current locale and take no plain char.
+#ifndef TSK_ALGORITHMS_ASCII_H
+#define TSK_ALGORITHMS_ASCII_H
+
+#include <cstddef>
+#include <string_view>
+
+constexpr char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char asciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+// For characters read as int (EOF stays EOF).
+constexpr int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// The same text when ASCII letter case is ignored.
+constexpr bool sameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (asciiLower(a[k]) != asciiLower(b[k])) return false;
+  return true;
+}
+
+#endif

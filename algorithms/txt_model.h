@@ -1,0 +1,24 @@
+// The TXT model reader on an open file, with the reason of a refusal, for
+// callers that report it (TXT2System, in utilities.h, reads by path and
+// reports nothing).
+#ifndef TSK_ALGORITHMS_TXT_MODEL_H
+#define TSK_ALGORITHMS_TXT_MODEL_H
+
+#include <cstdio>
+#include <string>
+
+#include "../model/system.h"
+
+// Why a TXT model file was refused: the item and its line (0: the file as a
+// whole), or that memory ran out.
+struct TxtRefusal {
+  long line = 0;
+  std::string what;
+  bool memory = false;
+};
+
+// Reads a TXT model file from file, as TXT2System does: 1 with model replaced,
+// or 0 with model untouched and, when why is given, the reason in *why.
+int readTxtModel(std::FILE* file, System& model, TxtRefusal* why);
+
+#endif

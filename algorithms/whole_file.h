@@ -1,0 +1,71 @@
+// Whole files: the one writer of every file the system and its tools write,
+// and the guard that closes a C stream.
+#ifndef TSK_ALGORITHMS_WHOLE_FILE_H
+#define TSK_ALGORITHMS_WHOLE_FILE_H
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// Closes a C stream when it goes; for files read or written with stdio.
+struct FileCloser {
+  void operator()(std::FILE* file) const {
+    if (file) std::fclose(file);
+  }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Text: line ends as the platform writes them (CR LF on Windows); Binary:
+// the bytes as they are.
+enum class FileMode { Text, Binary };
+
+// What writeWholeFile did: written, or the errno value of the first step that
+// failed (EACCES for a file the caller may not write, EEXIST when no unused
+// temporary name was found).
+struct FileWrite {
+  bool written = false;
+  int error = 0;
+};
+
+// Replaces the whole file at path with bytes, so that nobody ever sees a part
+// of them or a mix with the previous content, and a failed write leaves the
+// previous file as it was.
+//
+// The bytes go to a new temporary file beside the target, created exclusively
+// (a name anyone has taken, a planted link among them, is never opened) with
+// mode 0600, written, flushed to the disk, given the target's permission bits
+// (or those a new file gets) and renamed over the target. A symbolic link is
+// followed and the file it names replaced; the link stays. A target the
+// caller may not write is refused. On every failure the temporary is removed
+// and the target left alone; nothing is ever written in place, except to a
+// device or a FIFO, which are written directly. After a failure errno holds
+// the error too, for callers that only pass on a result of 0.
+FileWrite writeWholeFile(char const* path, std::string const& bytes, FileMode mode);
+
+// For tsk: on SIGINT, SIGTERM and SIGHUP, removes the temporaries that writes under
+// way have made, then ends the process as the signal would have. A library
+// loaded by a host installs no handlers; only a program calls this.
+void removeTemporariesOnSignals();
+
+// The system calls the writer makes, replaceable so that tests can make a
+// chosen one fail (a short write, a full disk, a failing rename or fsync).
+// Each returns what its POSIX namesake returns and sets errno.
+namespace wholefile {
+struct SystemCalls {
+  int (*createExclusive)(char const* path);  // open O_CREAT|O_EXCL|O_WRONLY, mode 0600
+  int (*openExisting)(char const* path);     // open O_WRONLY, for a device or FIFO
+  long (*write)(int fd, void const* data, std::size_t size);
+  int (*fsync)(int fd);
+  int (*setMode)(int fd, unsigned mode);  // fchmod
+  int (*close)(int fd);
+  int (*rename)(char const* from, char const* to);
+  int (*remove)(char const* path);
+};
+// The calls in use; a test may change entries and must put them back.
+SystemCalls& systemCalls();
+// The platform's own calls.
+SystemCalls const& platformCalls();
+}  // namespace wholefile
+
+#endif
