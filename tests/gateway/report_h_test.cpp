@@ -38,7 +38,9 @@ int System2FIS(System&, mxArray* fis) {
 
 namespace {
 
-TEST(GATEWAY_SUITE, reports_a_failed_fill_and_leaves_the_result_slot_empty) {
+// Calls the gateway as subsystem('any.txt', 1, 1) with one result slot; the
+// call must return (not be ended by an error), print one report and fill no slot.
+void expectReport(const char* report) {
   mexhost::Array model(mxCreateString("any.txt"));
   mexhost::Array outputs(mxCreateDoubleScalar(1.0));
   mexhost::Array rules(mxCreateDoubleScalar(1.0));
@@ -46,10 +48,14 @@ TEST(GATEWAY_SUITE, reports_a_failed_fill_and_leaves_the_result_slot_empty) {
   mxArray* plhs[1] = {nullptr};
   mexhost::Capture capture;
   EXPECT_EQ(mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem"), 0);
-  EXPECT_EQ(capture.text(), std::string("??? Error using ==> ") + GATEWAY_SOURCE +
-                                "\b\b\b\nError writing FIS.\n\n");
-  EXPECT_EQ(writerCalls, 1);
+  EXPECT_EQ(capture.text(),
+            std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" + report + "\n\n");
   EXPECT_EQ(plhs[0], nullptr);
+}
+
+TEST(GATEWAY_SUITE, reports_a_failed_fill_and_leaves_the_result_slot_empty) {
+  expectReport("Error writing FIS.");
+  EXPECT_EQ(writerCalls, 1);
 }
 
 TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
@@ -61,17 +67,7 @@ TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
     SCOPED_TRACE(c.report);
     readerOutOfMemory = c.reader;
     writerOutOfMemory = c.writer;
-    mexhost::Array model(mxCreateString("any.txt"));
-    mexhost::Array outputs(mxCreateDoubleScalar(1.0));
-    mexhost::Array rules(mxCreateDoubleScalar(1.0));
-    const mxArray* prhs[] = {model.get(), outputs.get(), rules.get()};
-    mxArray* plhs[1] = {nullptr};
-    mexhost::Capture capture;
-    EXPECT_EQ(mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem"), 0)
-        << "not ended by an error";
-    EXPECT_EQ(capture.text(), std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" +
-                                  c.report + "\n\n");
-    EXPECT_EQ(plhs[0], nullptr);
+    expectReport(c.report);
   }
   readerOutOfMemory = writerOutOfMemory = false;
 }
