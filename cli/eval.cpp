@@ -76,8 +76,10 @@ class EvalRun {
   int run(const std::string* path);
 
  private:
-  int take(const Line& line);  // adds the row of a line to the block, or reads the header
-  int flush();                 // evaluates and writes the block
+  // Adds the row of a line to the block, or reads the header; what is wrong
+  // with the line, or "".
+  std::string take(const Line& line);
+  int flush();  // evaluates and writes the block
   void warn_row(long line, const double* x, const double* y);
   std::string where(long line) const { return source_ + ":" + std::to_string(line); }
 
@@ -95,10 +97,9 @@ class EvalRun {
   std::vector<std::string> fields_;
 };
 
-int EvalRun::take(const Line& line) {
-  if (!split_fields(line.text, fields_))
-    return fail(kDataFile, where(line.number) + ": not a row of numbers");
-  if (fields_.empty()) return kDone;
+std::string EvalRun::take(const Line& line) {
+  if (!split_fields(line.text, fields_)) return where(line.number) + ": not a row of numbers";
+  if (fields_.empty()) return "";
   const std::size_t width = evaluator_.width();
   std::vector<double> row;
   std::size_t numbers = 0;
@@ -117,25 +118,22 @@ int EvalRun::take(const Line& line) {
     // A header of input names: as many as a row has values, and the model's
     // own where it names its inputs.
     if (fields_.size() != width)
-      return fail(kDataFile, where(line.number) + ": the header names " +
-                                 count_of(fields_.size(), "column") + "; a row holds " +
-                                 count_of(width, "value"));
+      return where(line.number) + ": the header names " + count_of(fields_.size(), "column") +
+             "; a row holds " + count_of(width, "value");
     if (names_.named)
       for (std::size_t k = 0; k < width; ++k)
         if (fields_[k] != names_.inputs[k])
-          return fail(kDataFile, where(line.number) + ": the header names " +
-                                     joined(fields_, width) + "; " + name_ + " reads " +
-                                     joined(names_.inputs, width));
-    return kDone;
+          return where(line.number) + ": the header names " + joined(fields_, width) + "; " +
+                 name_ + " reads " + joined(names_.inputs, width);
+    return "";
   }
-  if (numbers < fields_.size())
-    return fail(kDataFile, where(line.number) + ": not a row of numbers");
+  if (numbers < fields_.size()) return where(line.number) + ": not a row of numbers";
   if (row.size() != width)
-    return fail(kDataFile, where(line.number) + ": expected " + count_of(width, "value") +
-                               ", found " + std::to_string(row.size()));
+    return where(line.number) + ": expected " + count_of(width, "value") + ", found " +
+           std::to_string(row.size());
   x_.insert(x_.end(), row.begin(), row.end());
   line_of_row_.push_back(line.number);
-  return kDone;
+  return "";
 }
 
 void EvalRun::warn_row(long line, const double* x, const double* y) {
@@ -201,10 +199,11 @@ int EvalRun::run(const std::string* path) {
                                  std::to_string(max_line) + " bytes, more than a row of " +
                                  count_of(width, "value") + " can take");
     for (const Line& line : lines) {
-      if (const int status_of_line = take(line)) {
-        flush();
-        return status_of_line;
-      }
+      const std::string fault = take(line);
+      if (fault.empty()) continue;
+      // The rows before the faulty line are written, and warned of, first.
+      if (const int status = flush()) return status;
+      return fail(kDataFile, fault);
     }
     if (const int status_of_block = flush()) return status_of_block;
   }

@@ -14,3 +14,6 @@ printf 'a\0,b,c\n' | tsk eval two_outputs.txt
 echo "status $?"
 # A first row with a number among its fields is a faulty row, not a header.
 printf '0.5,1x,-0.25\n0.5,1,-0.25\n' | tsk eval two_outputs.txt
+echo "status $?"
+# The rows before a faulty one are written, with their warnings, before the fault is told.
+printf '2,-1.5,0.5\nnan,0,0\n1,x,2\n0.5,1,-0.25\n' | tsk eval two_outputs.txt
