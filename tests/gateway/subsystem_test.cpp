@@ -1,5 +1,5 @@
 // Built once per gateway build: GATEWAY_SUITE, GATEWAY_SOURCE and
-// GATEWAY_MESSAGE_G name the build and its own texts.
+// GATEWAY_RULE_COUNT_MESSAGE name the build and its own texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,14 +25,16 @@ std::string report(const std::string& message) {
   return std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" + message + "\n\n";
 }
 
-const std::string A = report("Error in number of arguments. of in, see the help.");
-const std::string B = report("Error in number of arguments. of out, see the help.");
-const std::string C = report("Empty and NaN matrices are not valid inputs arguments.");
-const std::string D = report(
+const std::string kInputCountReport = report("Error in number of arguments. of in, see the help.");
+const std::string kOutputCountReport =
+    report("Error in number of arguments. of out, see the help.");
+const std::string kEmptyOrNanReport =
+    report("Empty and NaN matrices are not valid inputs arguments.");
+const std::string kSizeMismatchReport = report(
     "Error in inputs arguments The sizes of Outputs and Rules must be the same, see the help.");
-const std::string E = report("Error in inputs arguments, see the help.");
-const std::string F = report("Error reading model.");
-const std::string G = report(GATEWAY_MESSAGE_G);
+const std::string kNotVectorsReport = report("Error in inputs arguments, see the help.");
+const std::string kModelReport = report("Error reading model.");
+const std::string kRuleCountReport = report(GATEWAY_RULE_COUNT_MESSAGE);
 
 const std::string DATA = TSK_TEST_DATA;
 
@@ -114,140 +116,141 @@ Array mamdani() {
 }
 
 const ReportCase REPORT_CASES[] = {
-    {"two_arguments", [] { return list(fisStruct(), row({1})); }, 1, A},
+    {"two_arguments", [] { return list(fisStruct(), row({1})); }, 1, kInputCountReport},
     {"four_arguments",
      [] {
        return list(fisStruct(), row({1, 2}), row({1, 1}), row({1}));
      },
-     1, A},
-    {"no_arguments", [] { return list(); }, 0, A},
-    {"argument_count_before_result_count", [] { return list(fisStruct()); }, 2, A},
+     1, kInputCountReport},
+    {"no_arguments", [] { return list(); }, 0, kInputCountReport},
+    {"argument_count_before_result_count", [] { return list(fisStruct()); }, 2, kInputCountReport},
     {"two_results",
      [] {
        return list(fisStruct(), row({1, 2}), row({1, 1}));
      },
-     2, B},
-    {"empty_outputs", [] { return list(fisStruct(), row({}), row({1})); }, 1, C},
-    {"nan_rules", [] { return list(fisStruct(), row({1}), row({NaN})); }, 1, C},
+     2, kOutputCountReport},
+    {"empty_outputs", [] { return list(fisStruct(), row({}), row({1})); }, 1, kEmptyOrNanReport},
+    {"nan_rules", [] { return list(fisStruct(), row({1}), row({NaN})); }, 1, kEmptyOrNanReport},
     {"nan_first_output",
      [] {
        return list(fisStruct(), row({NaN, 1}), row({1, 1}));
      },
-     1, C},
-    {"nan_single_rules", [] { return list(fisStruct(), row({1}), singleRow({NAN})); }, 1, C},
-    {"empty_model", [] { return list(row({}), row({1}), row({1})); }, 1, C},
-    {"nan_model", [] { return list(row({NaN}), row({1}), row({1})); }, 1, C},
-    {"empty_model_name", [] { return list(text(""), row({1}), row({1})); }, 1, C},
+     1, kEmptyOrNanReport},
+    {"nan_single_rules", [] { return list(fisStruct(), row({1}), singleRow({NAN})); }, 1,
+     kEmptyOrNanReport},
+    {"empty_model", [] { return list(row({}), row({1}), row({1})); }, 1, kEmptyOrNanReport},
+    {"nan_model", [] { return list(row({NaN}), row({1}), row({1})); }, 1, kEmptyOrNanReport},
+    {"empty_model_name", [] { return list(text(""), row({1}), row({1})); }, 1, kEmptyOrNanReport},
     {"text_outputs",
      [] {
        return list(fisStruct(), text("12"), row({1, 1}));
      },
-     1, C},
+     1, kEmptyOrNanReport},
     {"complex_rules",
      [] { return list(fisStruct(), row({1}), Array(mxCreateDoubleMatrix(1, 1, mxCOMPLEX))); }, 1,
-     C},
+     kEmptyOrNanReport},
     {"cell_rules", [] { return list(fisStruct(), row({1}), Array(mxCreateCellMatrix(1, 1))); }, 1,
-     C},
+     kEmptyOrNanReport},
     {"row_and_column",
      [] {
        return list(fisStruct(), row({2, 1, 1}), column({1, 2, 1}));
      },
-     1, D},
+     1, kSizeMismatchReport},
     {"lengths_differ",
      [] {
        return list(fisStruct(), row({2, 1, 1}), row({1, 2}));
      },
-     1, D},
+     1, kSizeMismatchReport},
     {"matrices",
      [] {
        return list(fisStruct(), Array(mxCreateDoubleMatrix(2, 2, mxREAL)),
                    Array(mxCreateDoubleMatrix(2, 2, mxREAL)));
      },
-     1, E},
+     1, kNotVectorsReport},
     {"model_name_fis2",
      [] {
        return list(text("model.fis2"), row({1, 2}), row({1, 1}));
      },
-     1, F},
+     1, kModelReport},
     {"model_number",
      [] {
        return list(row({5}), row({1, 2}), row({1, 1}));
      },
-     1, F},
+     1, kModelReport},
     {"model_structure_of_nine_fields",
      [] {
        return list(toStruct(twoOutputsThreeRules(), {"aggMethod"}), row({1, 2}), row({1, 1}));
      },
-     1, F},
+     1, kModelReport},
     {"model_mamdani_structure",
      [] {
        return list(mamdani(), row({1, 2}), row({1, 1}));
      },
-     1, "Model 'type' should be 'sugeno'.\n\n" + F},
+     1, "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
     {"model_mamdani_fis_file", [] { return list(text(DATA + "/mamdani.fis"), row({1}), row({1})); },
-     1, "Model 'type' should be 'sugeno'.\n\n" + F},
+     1, "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
     {"model_min_and_fis_file", [] { return list(text(DATA + "/min_and.fis"), row({1}), row({1})); },
-     1, "Implication method must be 'prod'.\n\n" + F},
+     1, "Implication method must be 'prod'.\n\n" + kModelReport},
     {"model_missing_fis_file", [] { return list(text(DATA + "/missing.fis"), row({1}), row({1})); },
-     1, "readfis: " + DATA + "/missing.fis: cannot open the file\n" + F},
+     1, "readfis: " + DATA + "/missing.fis: cannot open the file\n" + kModelReport},
     {"model_missing_txt_file",
      [] {
        return list(text(DATA + "/missing.txt"), row({1, 2}), row({1, 1}));
      },
-     1, F},
+     1, kModelReport},
     // Index checks come after the model: a bad model hides bad indices.
     {"bad_model_before_bad_indices", [] { return list(mamdani(), row({0}), row({0})); }, 1,
-     "Model 'type' should be 'sugeno'.\n\n" + F},
+     "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
     {"output_without_rule",
      [] {
        return list(fisStruct(), row({1, 1}), row({1, 2}));
      },
-     1, G},
+     1, kRuleCountReport},
     {"nan_later_output",
      [] {
        return list(fisStruct(), row({1, NaN}), row({1, 1}));
      },
-     1, G},
+     1, kRuleCountReport},
     {"output_past_last",
      [] {
        return list(fisStruct(), row({1, 2, 3}), row({1, 1, 1}));
      },
-     1, G},
+     1, kRuleCountReport},
     {"rule_zero",
      [] {
        return list(fisStruct(), row({1, 2}), row({0, 1}));
      },
-     1, "Rule limit exceeded.\n" + G},
+     1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_half",
      [] {
        return list(fisStruct(), row({1, 2}), row({1, 0.5}));
      },
-     1, "Rule limit exceeded.\n" + G},
+     1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_negative",
      [] {
        return list(fisStruct(), row({1, 2}), row({-2, 1}));
      },
-     1, "Rule limit exceeded.\n" + G},
+     1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_past_last",
      [] {
        return list(fisStruct(), row({1, 2}), row({3, 1}));
      },
-     1, "Rule limit exceeded.\n" + G},
+     1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_beyond_int",
      [] {
        return list(fisStruct(), row({1, 2}), row({1, 1e10}));
      },
-     1, "Rule limit exceeded.\n" + G},
+     1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_infinite",
      [] {
        return list(fisStruct(), row({1, 2}), row({1, -INFINITY}));
      },
-     1, "Rule limit exceeded.\n" + G},
+     1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"output_beyond_int",
      [] {
        return list(fisStruct(), row({1, 4294967297.0}), row({1, 1}));
      },
-     1, G},
+     1, kRuleCountReport},
 };
 
 class GATEWAY_SUITE : public testing::TestWithParam<ReportCase> {};
@@ -393,7 +396,7 @@ TEST(GATEWAY_SUITE, selects_one_pair_from_scalars) {
 }
 
 TEST(GATEWAY_SUITE, starts_afresh_after_a_report) {
-  EXPECT_EQ(run(list(fisStruct(), row({1, 1}), row({1, 2}))).printed, G);
+  EXPECT_EQ(run(list(fisStruct(), row({1, 1}), row({1, 2}))).printed, kRuleCountReport);
   Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
   expectReducedModel(result.fis.get(), 1.0);

@@ -1,4 +1,4 @@
-// Report H, for a writer that fails. The readers never hand the writer a
+// The writer-failure report, for a writer that fails. The readers never hand the writer a
 // model it refuses, so this executable stands in for the FIS bridge: its
 // readModel gives a complete model and its System2FIS fails after storing a
 // field. The gateway and the rest of the library are the real ones. The
