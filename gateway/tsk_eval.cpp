@@ -1,8 +1,11 @@
 // tskeval, tsklinearize and tskfiring: the model's outputs, its
 // linearization and the firing degrees of one output's rules.
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "algorithms/evaluation_plan.h"
+#include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
 #include "tsk_support.h"
 
@@ -52,21 +55,29 @@ Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 
   const size_t points = mxIsEmpty(prhs[1]) ? 0 : mxGetM(prhs[1]);
   const double* x = mxGetPr(prhs[1]);
+  // The plan takes rows of points; MATLAB matrices hold columns.
+  std::vector<double> in(points * static_cast<size_t>(width)), out(points * static_cast<size_t>(m));
+  for (size_t p = 0; p < points; ++p)
+    for (int i = 0; i < width; ++i) in[p * width + i] = x[p + points * i];
+  const EvaluationPlan plan(model);
+  EvaluationPlan::BatchOptions options;
+  options.threads = 0;  // the machine's threads; the results do not depend on it
+  int status = 1;
+  if (points > 0)
+    status = nrhs == 3
+                 ? plan.evaluateFed(EvaluationPlan(feeder), in.data(), out.data(), points, options)
+                 : plan.evaluate(in.data(), out.data(), points, options);
+  if (status == 0) return failure(kModel, "the model cannot be evaluated");
   Array y = double_matrix(points, static_cast<size_t>(m));
-  std::vector<double> in(static_cast<size_t>(width)), out(static_cast<size_t>(m));
-  for (size_t p = 0; p < points; ++p) {
-    for (int i = 0; i < width; ++i) in[i] = x[p + points * i];
-    const int status = nrhs == 3 ? Evaluate(in.data(), out.data(), model, feeder)
-                                 : Evaluate(in.data(), out.data(), model);
-    if (status == 0) return failure(kModel, "the model cannot be evaluated");
-    for (int o = 0; o < m; ++o) mxGetPr(y.get())[p + points * o] = out[o];
-  }
+  for (size_t p = 0; p < points; ++p)
+    for (int o = 0; o < m; ++o) mxGetPr(y.get())[p + points * o] = out[p * m + o];
   plhs[0] = y.release();
   return success();
 }
 
 Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nrhs != 3 && nrhs != 4) return failure(kArguments, "expects MODEL, X, U and perhaps H");
+  if (nrhs != 3 && nrhs != 4)
+    return failure(kArguments, "expects MODEL, X, U and perhaps H or 'declared'");
   Failure f = result_count(nlhs, 3);
   if (f.failed) return f;
   System model;
@@ -79,7 +90,11 @@ Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
   if ((f = vector_argument({prhs[1], "X", "state input"}, m, x)).failed) return f;
   if ((f = vector_argument({prhs[2], "U", "external input"}, q, u)).failed) return f;
   double h = 0.0;
-  if (nrhs == 4) {
+  std::string form;
+  const bool differences = nrhs == 4 && !mxIsChar(prhs[3]);
+  if (nrhs == 4 && !differences && (!text_of(prhs[3], form) || form != "declared"))
+    return failure(kArguments, "the fourth argument must be a step H or 'declared'");
+  if (differences) {
     const mxArray* step = prhs[3];
     if (!is_real_doubles(step) || mxGetNumberOfElements(step) != 1 ||
         !std::isfinite(mxGetPr(step)[0]) || mxGetPr(step)[0] == 0.0)
@@ -96,14 +111,18 @@ Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     b_pointers[i] = b_rows.data() + static_cast<size_t>(i) * q;
   }
   double* outputs = nlhs >= 3 ? mxGetPr(y0.get()) : nullptr;
-  if (nrhs == 4) {
+  if (differences) {
     if (!linearaprox(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(), h, outputs))
       return failure(kEvaluation,
                      "the model's outputs are infinite or at least 2^53 in magnitude at the "
                      "point or a step away from it");
-  } else {
+  } else if (form == "declared") {
     // A flag of 0 means an entry is infinite or huge; the entries are all written.
     linearization(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(), outputs);
+  } else {
+    // The same derivatives in one pass over the rules (linear, not quadratic,
+    // in their number); the same flag.
+    linearizationOnePass(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(), outputs);
   }
   for (int i = 0; i < m; ++i) {
     for (int t = 0; t < m; ++t) mxGetPr(a.get())[i + static_cast<size_t>(m) * t] = a_pointers[i][t];

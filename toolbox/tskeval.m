@@ -6,6 +6,8 @@
 %   degrees (the product of the rule's membership degrees); an input that a
 %   rule does not test (nomf) is left out of its product. This is what the
 %   toolkit's evalfis gives with aggMethod 'sum'. Ranges are not looked at.
+%   The points are shared between the machine's threads; the results do not
+%   depend on how many there are.
 %
 %   Y = TSKEVAL(MODEL, X, FEEDER) evaluates two models in series: X is
 %   N-by-m and holds the state inputs of MODEL (its first m inputs, one per

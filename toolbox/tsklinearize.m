@@ -6,8 +6,13 @@
 %   q = 0) it returns A (m-by-m), the derivatives of every output with
 %   respect to every state input, B (m-by-q), those with respect to every
 %   external input, and Y0 (m-by-1), the outputs at that point. The
-%   derivatives are exact (from the membership functions' derivatives).
-%   Entries that overflow are returned as they are (Inf or NaN).
+%   derivatives are exact (from the membership functions' derivatives),
+%   computed in one pass over the rules. Entries that overflow are returned
+%   as they are (Inf or NaN).
+%
+%   [A, B, Y0] = TSKLINEARIZE(MODEL, X, U, 'declared') computes the same
+%   derivatives with the library's declared closed form, whose cost grows
+%   with the square of the number of rules (they agree up to rounding).
 %
 %   [A, B, Y0] = TSKLINEARIZE(MODEL, X, U, H) takes forward differences of
 %   step H (finite, not 0, added to one coordinate at a time) instead.

@@ -457,6 +457,9 @@ TEST(TskErrors, each_raises_its_identifier_and_message_and_leaves_no_result) {
          return list(M(fis), row({1, 2}), scalar(0.5));
        },
        "tsk:arguments", "U must be a real double vector of 0, one value per external input"},
+      {"a form that is not 'declared'", TSKLINEARIZE, "tsklinearize", 1,
+       [&] { return list(M(plant), scalar(1), scalar(0.5), M("exact")); }, "tsk:arguments",
+       "the fourth argument must be a step H or 'declared'"},
       {"a step of 0", TSKLINEARIZE, "tsklinearize", 1,
        [&] { return list(M(plant), scalar(1), scalar(0.5), scalar(0)); }, "tsk:arguments",
        "H must be a finite real step other than 0"},

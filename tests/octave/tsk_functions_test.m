@@ -55,9 +55,12 @@
 %!test
 %! ## tsklinearize against linearization and linearaprox of the library
 %! model = random_fis(4, 2, 6, 13);  # two states, two external inputs
-%! [A, B, y0] = tsklinearize(model, [0.1 -0.2], [0.3; 0.05]);
+%! [A, B, y0] = tsklinearize(model, [0.1 -0.2], [0.3; 0.05], 'declared');
 %! [LA, LB, Ly] = tsk_library('linearize', model, [0.1 -0.2], [0.3 0.05]);
 %! assert({A, B, y0}, {LA, LB, Ly}, 0);
+%! ## the default, in one pass over the rules: the same derivatives, summed in another order
+%! [A1, B1, y1] = tsklinearize(model, [0.1 -0.2], [0.3; 0.05]);
+%! assert({A1, B1, y1}, {A, B, y0}, 1e-12);
 %! assert(y0, tskeval(model, [0.1 -0.2 0.3 0.05])', 1e-14);
 %! [Ad, Bd] = tsklinearize(model, [0.1 -0.2], [0.3 0.05], 1e-7);
 %! [DA, DB] = tsk_library('linearize', model, [0.1 -0.2], [0.3 0.05], 1e-7);
@@ -148,6 +151,8 @@
 %!   'tskeval: X must be a real double matrix with 4 columns, one point per row');
 %! check_error("tskeval('missing.txt', 1)", 'tsk:file', ...
 %!   "tskeval: 'missing.txt' cannot be read as a TXT model");
+%! check_error("tsklinearize(fis, [1 2], [0 0], 'exact')", 'tsk:arguments', ...
+%!   "tsklinearize: the fourth argument must be a step H or 'declared'");
 %! check_error("tsklinearize(fis, [1 2], [])", 'tsk:arguments', ...
 %!   'tsklinearize: U must be a real double vector of 2, one value per external input');
 %! check_error("tskfiring(fis, 3, x(1, :))", 'tsk:arguments', ...
