@@ -516,19 +516,21 @@ mxArray* row(const std::vector<T>& values) {
   return a;
 }
 
-mxArray* variables(const std::map<int, Variable>& list) {
+// The builders use the model up as they go: what is in the structure is
+// released from the model, so that the two are not held whole at once.
+mxArray* variables(std::map<int, Variable>& list) {
   Array out = structs(list.size(), VARIABLE_FIELDS);
   mwIndex i = 0;
-  for (const auto& entry : list) {
-    const Variable& v = entry.second;
+  for (auto& entry : list) {
+    Variable& v = entry.second;
     put(out.get(), i, "name", text(v.name.value));
     put(out.get(), i, "range", row(std::vector<double>{v.range[0], v.range[1]}));
     Array mfs = structs(v.mfs.size(), MF_FIELDS);
     mwIndex k = 0;
-    for (const auto& mf : v.mfs) {
-      put(mfs.get(), k, "name", text(mf.second.name));
-      put(mfs.get(), k, "type", text(mf.second.type));
-      put(mfs.get(), k, "params", row(mf.second.params));
+    for (auto mf = v.mfs.begin(); mf != v.mfs.end(); mf = v.mfs.erase(mf)) {
+      put(mfs.get(), k, "name", text(mf->second.name));
+      put(mfs.get(), k, "type", text(mf->second.type));
+      put(mfs.get(), k, "params", row(mf->second.params));
       ++k;
     }
     put(out.get(), i, "mf", mfs.release());
@@ -537,7 +539,7 @@ mxArray* variables(const std::map<int, Variable>& list) {
   return out.release();
 }
 
-Array build(const Model& m, FisLayout layout) {
+Array build(Model& m, FisLayout layout) {
   Array fis =
       layout == FisLayout::kToolkit ? structs(1, TOOLKIT_FIS_FIELDS) : structs(1, FIS_FIELDS);
   if (layout == FisLayout::kToolkit)
@@ -554,10 +556,13 @@ Array build(const Model& m, FisLayout layout) {
   put(fis.get(), 0, "output", variables(m.outputs));
   Array rules = structs(m.rules.size(), RULE_FIELDS);
   for (size_t r = 0; r < m.rules.size(); ++r) {
-    put(rules.get(), r, "antecedent", row(m.rules[r].antecedent));
-    put(rules.get(), r, "consequent", row(m.rules[r].consequent));
-    put(rules.get(), r, "weight", made(mxCreateDoubleScalar(m.rules[r].weight)));
-    put(rules.get(), r, "connection", made(mxCreateDoubleScalar(m.rules[r].connection)));
+    Rule& rule = m.rules[r];
+    put(rules.get(), r, "antecedent", row(rule.antecedent));
+    put(rules.get(), r, "consequent", row(rule.consequent));
+    put(rules.get(), r, "weight", made(mxCreateDoubleScalar(rule.weight)));
+    put(rules.get(), r, "connection", made(mxCreateDoubleScalar(rule.connection)));
+    std::vector<int>().swap(rule.antecedent);
+    std::vector<int>().swap(rule.consequent);
   }
   put(fis.get(), 0, "rule", rules.release());
   return fis;
