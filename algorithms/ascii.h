@@ -6,20 +6,20 @@
 #include <cstddef>
 #include <string_view>
 
-constexpr char asciiLower(char c) {
+constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-constexpr char asciiUpper(char c) {
+constexpr char ascii_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 // For characters read as int (EOF stays EOF).
-constexpr int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+constexpr int ascii_lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // The same text when ASCII letter case is ignored.
-constexpr bool sameAsciiText(std::string_view a, std::string_view b) {
+constexpr bool same_ascii_text(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k)
-    if (asciiLower(a[k]) != asciiLower(b[k])) return false;
+    if (ascii_lower(a[k]) != ascii_lower(b[k])) return false;
   return true;
 }
 

@@ -19,7 +19,7 @@ int activation(System& model, int o, int r, double* x, double* degree, double* g
     mexPrintf("%s\n", E_OutputExceded);
     return 1;
   }
-  Rule const* rule = findRule(model, o, r);
+  Rule const* rule = find_rule(model, o, r);
   if (rule == nullptr) return 1;
   int const n = model.inputs();
   if (n == 0) {
@@ -27,11 +27,11 @@ int activation(System& model, int o, int r, double* x, double* degree, double* g
     return 0;
   }
   WorkArray value(n), slope(n);
-  if (!inference::ruleFactors(*rule, n, x, value.data(), slope.data())) return 1;
-  *degree = inference::degreeOf(value.data(), n);
+  if (!inference::rule_factors(*rule, n, x, value.data(), slope.data())) return 1;
+  *degree = inference::degree_of(value.data(), n);
   if (gradient != nullptr)
     for (int j = 0; j < n; ++j)
-      gradient[j] = inference::slopeOf(*rule, value.data(), slope.data(), n, j);
+      gradient[j] = inference::slope_of(*rule, value.data(), slope.data(), n, j);
   return 0;
 }
 
@@ -40,15 +40,15 @@ namespace {
 // The degree-weighted sums of the coefficients of output o's rules at x
 // (sums[p] for position p = 0 to n) and the sum of the degrees; false for an
 // empty slot.
-bool weightedSums(System const& model, int o, int n, double const* x, double* sums,
-                  double& weight) {
+bool weighted_sums(System const& model, int o, int n, double const* x, double* sums,
+                   double& weight) {
   for (int p = 0; p <= n; ++p) sums[p] = 0.0;
   double total = 0.0;
   Rule const* rules = model.rules_of(o);
   int const count = model.rule_count(o);
   for (int j = 0; j < count; ++j) {
     double w;
-    if (!inference::firingDegree(rules[j], n, x, w)) return false;
+    if (!inference::firing_degree(rules[j], n, x, w)) return false;
     total += w;
     double const* a = rules[j].coefficients();
     for (int p = 0; p <= n; ++p) sums[p] += a[p] * w;
@@ -69,14 +69,14 @@ int Evaluate(double const* x, double* y, System& model) {
   int flag = 1;
   for (int o = 0; o < m; ++o) {
     double weight;
-    if (!weightedSums(model, o, n, x, sums.data(), weight)) return 0;
+    if (!weighted_sums(model, o, n, x, sums.data(), weight)) return 0;
     // The regressor is 1 then the state values; the external terms follow,
     // each paired with its own input value.
     double num = 0.0;
     num += sums[0] * 1.0;
     for (int p = 1; p <= n; ++p) num += sums[p] * x[p - 1];
-    out[o] = inference::weightedAverage(num, weight);
-    if (flag == 1 && inference::tooLarge(out[o])) flag = -1;
+    out[o] = inference::weighted_average(num, weight);
+    if (flag == 1 && inference::is_too_large(out[o])) flag = -1;
   }
   for (int o = 0; o < m; ++o) y[o] = out[o];
   return flag;
@@ -99,10 +99,10 @@ int Evaluate(double const* x, double* y, System& first, System& second) {
   for (int t = 0; t < m; ++t) v[t] = x[t];
   for (int k = 0; k < q; ++k) {
     double weight;
-    if (!weightedSums(second, k, m, x, sums.data(), weight)) return 0;
+    if (!weighted_sums(second, k, m, x, sums.data(), weight)) return 0;
     double g = 0.0;
     for (int p = 0; p <= m; ++p) {
-      F[p * q + k] = inference::weightedAverage(sums[p], weight);
+      F[p * q + k] = inference::weighted_average(sums[p], weight);
       g += z[p] * F[p * q + k];
     }
     v[m + k] = g;
@@ -112,15 +112,15 @@ int Evaluate(double const* x, double* y, System& first, System& second) {
   int flag = 1;
   for (int i = 0; i < m; ++i) {
     double weight;
-    if (!weightedSums(first, i, m + q, v.data(), sums.data(), weight)) return 0;
+    if (!weighted_sums(first, i, m + q, v.data(), sums.data(), weight)) return 0;
     double total = 0.0;
     for (int p = 0; p <= m; ++p) {
       double fed = 0.0;
       for (int k = 0; k < q; ++k) fed += sums[m + 1 + k] * F[p * q + k];
       total += (sums[p] + fed) * z[p];
     }
-    out[i] = inference::weightedAverage(total, weight);
-    if (flag == 1 && inference::tooLarge(out[i])) flag = -1;
+    out[i] = inference::weighted_average(total, weight);
+    if (flag == 1 && inference::is_too_large(out[i])) flag = -1;
   }
   for (int i = 0; i < m; ++i) y[i] = out[i];
   return flag;

@@ -39,12 +39,12 @@ constexpr int kLanes = 8;
 // the scratch buffers below, which are aligned for it.
 typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
 
-double shapeValue(int type, double const* p, double x) {
+double shape_value(int type, double const* p, double x) {
   return shapes::value(static_cast<TYPE_MF>(type), p, x);
 }
 
-using inference::tooLarge;
-using inference::weightedAverage;
+using inference::is_too_large;
+using inference::weighted_average;
 
 }  // namespace
 
@@ -84,8 +84,8 @@ struct PlanKernels {
   // Function values of the plan at `count` points (1 or kLanes): entry e of
   // point l at values[e * count + l]. column(l, k) is input k of point l.
   template <typename Column>
-  static void functionValues(Plan const& plan, int count, Plan::Exp exp, Column column,
-                             double* values) {
+  static void function_values(Plan const& plan, int count, Plan::Exp exp, Column column,
+                              double* values) {
     for (int k = 0; k < plan.n; ++k) {
       std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];
       for (int l = 0; l < count; ++l) values[first * count + l] = 1.0;
@@ -93,9 +93,9 @@ struct PlanKernels {
         int const type = plan.function_type[e];
         double const* p = &plan.function_params[e * Plan::kMaxParams];
         double* out = &values[e * count];
-        if (exp == Plan::Exp::fast && type == GAUSSMF && fastGaussians(p, count, column, k, out))
+        if (exp == Plan::Exp::fast && type == GAUSSMF && fast_gaussians(p, count, column, k, out))
           continue;
-        for (int l = 0; l < count; ++l) out[l] = shapeValue(type, p, column(l, k));
+        for (int l = 0; l < count; ++l) out[l] = shape_value(type, p, column(l, k));
       }
     }
   }
@@ -103,7 +103,7 @@ struct PlanKernels {
   // exp(-u*u), u = (x - c)/s, over the points with SLEEF's vector exp;
   // false when the mode is not built in.
   template <typename Column>
-  static bool fastGaussians(double const* p, int count, Column column, int k, double* out) {
+  static bool fast_gaussians(double const* p, int count, Column column, int k, double* out) {
 #ifdef TSK_HAVE_SLEEF
     int l = 0;
     for (; l + 2 <= count; l += 2) {
@@ -114,7 +114,7 @@ struct PlanKernels {
       }
       _mm_storeu_pd(out + l, Sleef_expd2_u10(_mm_loadu_pd(arg)));
     }
-    for (; l < count; ++l) out[l] = shapeValue(GAUSSMF, p, column(l, k));
+    for (; l < count; ++l) out[l] = shape_value(GAUSSMF, p, column(l, k));
     return true;
 #else
     (void)p, (void)count, (void)column, (void)k, (void)out;
@@ -125,7 +125,7 @@ struct PlanKernels {
   // Weight and position sums of output o over its rules, from the values of
   // one pass: V is double (one point) or Lanes (kLanes points).
   template <typename V>
-  static void outputSums(Plan const& plan, int o, V const* values, V* sums, V& weight) {
+  static void output_sums(Plan const& plan, int o, V const* values, V* sums, V& weight) {
     int const n = plan.n;
     for (int p = 0; p <= n; ++p) sums[p] = V{} + 0.0;
     weight = V{} + 0.0;
@@ -151,23 +151,23 @@ struct PlanKernels {
                      Plan::Scratch& s) {
     constexpr int count = sizeof(V) / sizeof(double);
     int const n = plan.n, m = plan.m;
-    functionValues(
+    function_values(
         plan, count, exp, [x, n](int l, int k) { return x[l * n + k]; }, s.values);
     V const* values = reinterpret_cast<V const*>(s.values);
     V* sums = reinterpret_cast<V*>(s.sums);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int o = 0; o < m; ++o) {
       V weight;
-      outputSums(plan, o, values, sums, weight);
+      output_sums(plan, o, values, sums, weight);
       for (int l = 0; l < count; ++l) {
         double const* row = x + l * n;
         // The regressor is 1 then the state values; the external terms follow.
         double num = 0.0;
         num += lane(sums[0], l) * 1.0;
         for (int p = 1; p <= n; ++p) num += lane(sums[p], l) * row[p - 1];
-        double const out = weightedAverage(num, lane(weight, l));
+        double const out = weighted_average(num, lane(weight, l));
         y[l * m + o] = out;
-        if (flags[l] == 1 && tooLarge(out)) flags[l] = -1;
+        if (flags[l] == 1 && is_too_large(out)) flags[l] = -1;
       }
     }
   }
@@ -179,7 +179,7 @@ struct PlanKernels {
     constexpr int count = sizeof(V) / sizeof(double);
     int const m = plan.m, q = feeder.m;
     // The feeder at the state values: F[(p * q + k) * count + l] and its outputs g.
-    functionValues(
+    function_values(
         feeder, count, exp, [x, m](int l, int k) { return x[l * m + k]; }, fs.values);
     double* F = s.fed;
     double* g = F + (m + 1) * q * count;
@@ -188,12 +188,12 @@ struct PlanKernels {
       V* sums = reinterpret_cast<V*>(fs.sums);
       for (int k = 0; k < q; ++k) {
         V weight;
-        outputSums(feeder, k, values, sums, weight);
+        output_sums(feeder, k, values, sums, weight);
         for (int l = 0; l < count; ++l) {
           double const* z = x + l * m;  // z_0 = 1, then z_p = z[p - 1]
           double out = 0.0;
           for (int p = 0; p <= m; ++p) {
-            double const f = weightedAverage(lane(sums[p], l), lane(weight, l));
+            double const f = weighted_average(lane(sums[p], l), lane(weight, l));
             F[(p * q + k) * count + l] = f;
             out += (p == 0 ? 1.0 : z[p - 1]) * f;
           }
@@ -202,7 +202,7 @@ struct PlanKernels {
       }
     }
     // This plan at the state values followed by the feeder's outputs.
-    functionValues(
+    function_values(
         plan, count, exp,
         [x, m, g](int l, int k) { return k < m ? x[l * m + k] : g[(k - m) * count + l]; },
         s.values);
@@ -211,7 +211,7 @@ struct PlanKernels {
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int i = 0; i < m; ++i) {
       V weight;
-      outputSums(plan, i, values, sums, weight);
+      output_sums(plan, i, values, sums, weight);
       for (int l = 0; l < count; ++l) {
         double const* z = x + l * m;
         double total = 0.0;
@@ -221,9 +221,9 @@ struct PlanKernels {
             fed_sum += lane(sums[m + 1 + k], l) * F[(p * q + k) * count + l];
           total += (lane(sums[p], l) + fed_sum) * (p == 0 ? 1.0 : z[p - 1]);
         }
-        double const out = weightedAverage(total, lane(weight, l));
+        double const out = weighted_average(total, lane(weight, l));
         y[l * m + i] = out;
-        if (flags[l] == 1 && tooLarge(out)) flags[l] = -1;
+        if (flags[l] == 1 && is_too_large(out)) flags[l] = -1;
       }
     }
   }
@@ -298,7 +298,7 @@ struct PlanKernels {
   }
 };
 
-bool EvaluationPlan::fastExpAvailable() {
+bool EvaluationPlan::fast_exp_available() {
 #ifdef TSK_HAVE_SLEEF
   return true;
 #else
@@ -433,18 +433,18 @@ int EvaluationPlan::evaluate(double const* x, double* y, std::size_t points,
   return PlanKernels::batch(*this, nullptr, x, y, points, options);
 }
 
-int EvaluationPlan::evaluateFed(EvaluationPlan const& feeder, double const* x, double* y) const {
+int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y) const {
   BatchOptions options;
   int flag = 0;
   options.flags = &flag;
   std::vector<double> out(m > 0 ? m : 0);
-  int const result = evaluateFed(feeder, x, out.data(), 1, options);
+  int const result = evaluate_fed(feeder, x, out.data(), 1, options);
   if (result != 0) std::copy(out.begin(), out.end(), y);
   return result;
 }
 
-int EvaluationPlan::evaluateFed(EvaluationPlan const& feeder, double const* x, double* y,
-                                std::size_t points, BatchOptions const& options) const {
+int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y,
+                                 std::size_t points, BatchOptions const& options) const {
   if (!ready() || !feeder.ready() || feeder.n != m || n != m + feeder.m) return 0;
   if (m == 0 || points == 0) {
     if (options.flags != nullptr) std::fill(options.flags, options.flags + points, 1);

@@ -23,9 +23,9 @@ class EvaluationPlan {
   // How exp is computed for Gaussian functions. exact: std::exp, results
   // equal to Evaluate's. fast: a vectorised exp over points (SLEEF), whose
   // results may differ from exact ones by a few units in the last place;
-  // only where fastExpAvailable() is true, otherwise fast computes exactly.
+  // only where fast_exp_available() is true, otherwise fast computes exactly.
   enum class Exp { exact, fast };
-  static bool fastExpAvailable();
+  static bool fast_exp_available();
 
   struct BatchOptions {
     // Threads to share the points between; 0 takes the machine's hardware
@@ -81,9 +81,9 @@ class EvaluationPlan {
   // outputs per row. 0 with nothing written when a plan is not ready or the
   // two do not fit together (feeder's inputs equal to this plan's outputs,
   // this plan's inputs equal to its outputs plus feeder's outputs).
-  int evaluateFed(EvaluationPlan const& feeder, double const* x, double* y) const;
-  int evaluateFed(EvaluationPlan const& feeder, double const* x, double* y, std::size_t points,
-                  BatchOptions const& options) const;
+  int evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y) const;
+  int evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y, std::size_t points,
+                   BatchOptions const& options) const;
 
   // Work memory of one evaluating thread; each call makes its own.
   struct Scratch;

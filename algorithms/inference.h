@@ -35,7 +35,7 @@ class WorkArray {
 // The firing degree w of the rule at the n values x: the product, from 1.0
 // and in input order, of its functions' degrees, NOMF skipped. False, with
 // w unset, for an empty slot or a rule of fewer than n inputs.
-inline bool firingDegree(Rule const& rule, int n, double const* x, double& w) {
+inline bool firing_degree(Rule const& rule, int n, double const* x, double& w) {
   if (rule.n_inputs() < n) return false;
   double d = 1.0;
   for (int k = 0; k < n; ++k) {
@@ -59,7 +59,7 @@ inline bool firingDegree(Rule const& rule, int n, double const* x, double& w) {
 // at x[k]. A NOMF input gets the degree 1.0, which leaves every product
 // exactly as skipping it would, and the slope 0.0. False for an empty slot or
 // a rule of fewer than n inputs.
-inline bool ruleFactors(Rule const& rule, int n, double const* x, double* value, double* slope) {
+inline bool rule_factors(Rule const& rule, int n, double const* x, double* value, double* slope) {
   if (rule.n_inputs() < n) return false;
   for (int k = 0; k < n; ++k) {
     Membership const* mf = rule.function(k);
@@ -77,7 +77,7 @@ inline bool ruleFactors(Rule const& rule, int n, double const* x, double* value,
 }
 
 // The rule's firing degree from its factors.
-inline double degreeOf(double const* value, int n) {
+inline double degree_of(double const* value, int n) {
   double w = 1.0;
   for (int k = 0; k < n; ++k) w *= value[k];
   return w;
@@ -85,7 +85,7 @@ inline double degreeOf(double const* value, int n) {
 
 // The partial derivative of the rule's degree with respect to input j: the
 // slope of j times the other inputs' degrees in input order; 0 for NOMF.
-inline double slopeOf(Rule const& rule, double const* value, double const* slope, int n, int j) {
+inline double slope_of(Rule const& rule, double const* value, double const* slope, int n, int j) {
   if (rule.function(j)->type() == NOMF) return 0.0;
   double d = slope[j];
   for (int k = 0; k < n; ++k)
@@ -95,11 +95,11 @@ inline double slopeOf(Rule const& rule, double const* value, double const* slope
 
 // A weighted average's quotient num / sum; 0 when the sum of the degrees is
 // 0, as when no rule fires.
-inline double weightedAverage(double num, double sum) { return sum != 0.0 ? num / sum : 0.0; }
+inline double weighted_average(double num, double sum) { return sum != 0.0 ? num / sum : 0.0; }
 
 // True when adding 1 leaves |v| unchanged: v infinite, or from 2^53 up so
 // large that the 1 is lost to rounding. Never for NaN.
-inline bool tooLarge(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
+inline bool is_too_large(double v) { return std::fabs(v) + 1.0 <= std::fabs(v); }
 
 }  // namespace inference
 

@@ -11,7 +11,7 @@ namespace {
 
 // v / (S·S) for a sum of degrees S that is not 0. Where S·S falls below the
 // normal doubles, dividing by S twice keeps the quotient's precision.
-double overSquare(double v, double S) {
+double over_square(double v, double S) {
   double const square = S * S;
   if (square < DBL_MIN) return v / S / S;
   return v / square;
@@ -33,7 +33,7 @@ int linearization(System& model, double const* x, double const* u, double** A, d
 
   int flag = 1;
   auto update = [&flag](double entry) {
-    if (flag == 1 && inference::tooLarge(entry)) flag = 0;
+    if (flag == 1 && inference::is_too_large(entry)) flag = 0;
   };
 
   std::vector<double> value(n > 0 ? n : 0), slope(n > 0 ? n : 0);
@@ -47,11 +47,11 @@ int linearization(System& model, double const* x, double const* u, double** A, d
     std::vector<double> w(count), a(count * (n + 1)), d(count * n);
     double S = 0.0;
     for (int j = 0; j < count; ++j) {
-      inference::ruleFactors(rules[j], n, point.data(), value.data(), slope.data());
-      w[j] = inference::degreeOf(value.data(), n);
+      inference::rule_factors(rules[j], n, point.data(), value.data(), slope.data());
+      w[j] = inference::degree_of(value.data(), n);
       S += w[j];
       for (int k = 0; k < n; ++k)
-        d[k * count + j] = inference::slopeOf(rules[j], value.data(), slope.data(), n, k);
+        d[k * count + j] = inference::slope_of(rules[j], value.data(), slope.data(), n, k);
       double const* coefficients = rules[j].coefficients();
       for (int c = 0; c <= n; ++c) a[c * count + j] = coefficients[c];
     }
@@ -71,7 +71,7 @@ int linearization(System& model, double const* x, double const* u, double** A, d
           for (int k = 0; k < count; ++k) C += (dv[j] * w[k]) * (ac[j] - ac[k]);
         // Positions 0..m pair with the regressor (1, x), the rest with u.
         double const factor = c == 0 ? 1.0 : point[c - 1];
-        T = overSquare(C * factor, S) + T;
+        T = over_square(C * factor, S) + T;
       }
       return N / S + T;
     };

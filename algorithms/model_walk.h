@@ -8,7 +8,7 @@
 // an output, rule by rule; stops at the first visit that returns false, and
 // then returns false.
 template <typename Visit>
-bool everyRule(System& model, Visit&& visit) {
+bool every_rule(System& model, Visit&& visit) {
   for (int o = 0; o < model.outputs(); ++o)
     for (int r = 0; r < model.rules(o); ++r)
       if (!visit(*model.read_Rule(r, o))) return false;
@@ -18,7 +18,7 @@ bool everyRule(System& model, Visit&& visit) {
 // Every rule can be evaluated over the model's inputs: no empty slot.
 inline bool evaluable(System& model) {
   int const n = model.inputs();
-  return everyRule(model, [n](Rule const& rule) {
+  return every_rule(model, [n](Rule const& rule) {
     if (rule.n_inputs() < n) return false;
     for (int k = 0; k < n; ++k)
       if (rule.function(k) == nullptr) return false;
@@ -27,7 +27,7 @@ inline bool evaluable(System& model) {
 }
 
 // Rule r of output o, or null (without a printed line) for an invalid index.
-inline Rule* findRule(System& model, int o, int r) {
+inline Rule* find_rule(System& model, int o, int r) {
   if (o < 0 || o >= model.outputs() || r < 0 || r >= model.rules(o)) return nullptr;
   return model.read_Rule(r, o);
 }

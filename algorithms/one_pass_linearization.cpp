@@ -31,8 +31,8 @@ class CompensatedSum {
 
 }  // namespace
 
-int linearizationOnePass(System& model, double const* x, double const* u, double** A, double** B,
-                         double* y0) {
+int linearization_one_pass(System& model, double const* x, double const* u, double** A, double** B,
+                           double* y0) {
   int const m = model.outputs();
   int const n = model.inputs();
   int const q = n - m;
@@ -60,7 +60,7 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
     std::vector<CompensatedSum> P(n + 1);
     for (int j = 0; j < count; ++j) {
       Rule const& rule = rules[j];
-      inference::ruleFactors(rule, n, z.data() + 1, f.data(), g.data());
+      inference::rule_factors(rule, n, z.data() + 1, f.data(), g.data());
       before[0] = 1.0;
       for (int k = 0; k < n; ++k) before[k + 1] = before[k] * f[k];
       after[n] = 1.0;
@@ -96,7 +96,7 @@ int linearizationOnePass(System& model, double const* x, double const* u, double
       for (int c = 0; c <= n; ++c)
         T.add(spread[static_cast<std::size_t>(v) * (n + 1) + c].value() * z[c]);
       double const e = mean[v + 1] + T.value() / s;
-      if (flag == 1 && inference::tooLarge(e)) flag = 0;
+      if (flag == 1 && inference::is_too_large(e)) flag = 0;
       return e;
     };
     for (int l = 0; l < q; ++l) B[i][l] = entry(m + l);

@@ -36,7 +36,7 @@
 // entry (or y0) is infinite or at least 2^53 in magnitude; 0 without writing
 // anything for a model with fewer inputs than outputs or an empty slot.
 // An output none of whose rules fires has derivatives 0.
-int linearizationOnePass(System& model, double const* x, double const* u, double** A, double** B,
-                         double* y0);
+int linearization_one_pass(System& model, double const* x, double const* u, double** A, double** B,
+                           double* y0);
 
 #endif

@@ -5,7 +5,7 @@
 
 namespace {
 
-int antecedentCount(Rule& rule, int n_in) {
+int antecedent_count(Rule& rule, int n_in) {
   int count = 0;
   for (int k = 0; k < n_in; ++k) {
     Membership const* mf = rule.read_function(k);
@@ -15,7 +15,7 @@ int antecedentCount(Rule& rule, int n_in) {
 }
 
 // Copies the rule's parameters to values[pos...]; false at an empty slot.
-bool readAntecedents(Rule& rule, int n_in, double* values, int& pos) {
+bool read_antecedents(Rule& rule, int n_in, double* values, int& pos) {
   for (int k = 0; k < n_in; ++k) {
     Membership const* mf = rule.read_function(k);
     if (mf == nullptr || !mf->test()) return false;
@@ -24,7 +24,7 @@ bool readAntecedents(Rule& rule, int n_in, double* values, int& pos) {
   return true;
 }
 
-bool writeAntecedents(Rule& rule, int n_in, double const* values, int& pos) {
+bool write_antecedents(Rule& rule, int n_in, double const* values, int& pos) {
   for (int k = 0; k < n_in; ++k) {
     Membership* mf = rule.read_function(k);
     if (mf == nullptr) return false;
@@ -34,11 +34,11 @@ bool writeAntecedents(Rule& rule, int n_in, double const* values, int& pos) {
   return true;
 }
 
-void readConsequents(Rule const& rule, int n_in, double* values, int& pos) {
+void read_consequents(Rule const& rule, int n_in, double* values, int& pos) {
   for (int p = 0; p <= n_in; ++p) values[pos++] = rule.read_TSK(p);
 }
 
-void writeConsequents(Rule& rule, int n_in, double const* values, int& pos) {
+void write_consequents(Rule& rule, int n_in, double const* values, int& pos) {
   for (int p = 0; p <= n_in; ++p) rule.write_TSK(values[pos++], p);
 }
 
@@ -46,16 +46,16 @@ void writeConsequents(Rule& rule, int n_in, double const* values, int& pos) {
 
 int NumbersOfAntecedentsData(System& model) {
   int count = 0;
-  everyRule(model, [&](Rule& rule) {
-    count += antecedentCount(rule, model.inputs());
+  every_rule(model, [&](Rule& rule) {
+    count += antecedent_count(rule, model.inputs());
     return true;
   });
   return count;
 }
 
 int NumbersOfAntecedentsData(System& model, int o, int r) {
-  Rule* rule = findRule(model, o, r);
-  return rule == nullptr ? 0 : antecedentCount(*rule, model.inputs());
+  Rule* rule = find_rule(model, o, r);
+  return rule == nullptr ? 0 : antecedent_count(*rule, model.inputs());
 }
 
 int NumbersOfConsequentsData(System& model) {
@@ -65,64 +65,64 @@ int NumbersOfConsequentsData(System& model) {
 }
 
 int NumbersOfConsequentsData(System& model, int o, int r) {
-  return findRule(model, o, r) == nullptr ? 0 : model.inputs() + 1;
+  return find_rule(model, o, r) == nullptr ? 0 : model.inputs() + 1;
 }
 
 int getAntecedents(System& model, double* values) {
   int const count = NumbersOfAntecedentsData(model);
   int pos = 0;
-  bool const read = everyRule(
-      model, [&](Rule& rule) { return readAntecedents(rule, model.inputs(), values, pos); });
+  bool const read = every_rule(
+      model, [&](Rule& rule) { return read_antecedents(rule, model.inputs(), values, pos); });
   return read ? count : 0;
 }
 
 int getAntecedents(System& model, double* values, int o, int r) {
-  Rule* rule = findRule(model, o, r);
+  Rule* rule = find_rule(model, o, r);
   if (rule == nullptr) return 0;
-  int const count = antecedentCount(*rule, model.inputs());
+  int const count = antecedent_count(*rule, model.inputs());
   int pos = 0;
-  if (!readAntecedents(*rule, model.inputs(), values, pos)) return 0;
+  if (!read_antecedents(*rule, model.inputs(), values, pos)) return 0;
   return count;
 }
 
 int setAntecedents(System& model, double const* values) {
   if (!model.test()) return 0;
   int pos = 0;
-  bool const written = everyRule(
-      model, [&](Rule& rule) { return writeAntecedents(rule, model.inputs(), values, pos); });
+  bool const written = every_rule(
+      model, [&](Rule& rule) { return write_antecedents(rule, model.inputs(), values, pos); });
   return written ? 1 : 0;
 }
 
 int setAntecedents(System& model, double const* values, int o, int r) {
   if (!model.test()) return 0;
-  Rule* rule = findRule(model, o, r);
+  Rule* rule = find_rule(model, o, r);
   if (rule == nullptr) return 0;
   int pos = 0;
-  return writeAntecedents(*rule, model.inputs(), values, pos) ? 1 : 0;
+  return write_antecedents(*rule, model.inputs(), values, pos) ? 1 : 0;
 }
 
 int getConsequents(System& model, double* values) {
   int pos = 0;
-  everyRule(model, [&](Rule& rule) {
-    readConsequents(rule, model.inputs(), values, pos);
+  every_rule(model, [&](Rule& rule) {
+    read_consequents(rule, model.inputs(), values, pos);
     return true;
   });
   return NumbersOfConsequentsData(model);
 }
 
 int getConsequents(System& model, double* values, int o, int r) {
-  Rule* rule = findRule(model, o, r);
+  Rule* rule = find_rule(model, o, r);
   if (rule == nullptr) return 0;
   int pos = 0;
-  readConsequents(*rule, model.inputs(), values, pos);
+  read_consequents(*rule, model.inputs(), values, pos);
   return model.inputs() + 1;
 }
 
 int setConsequents(System& model, double const* values) {
   if (!model.test()) return 0;
   int pos = 0;
-  everyRule(model, [&](Rule& rule) {
-    writeConsequents(rule, model.inputs(), values, pos);
+  every_rule(model, [&](Rule& rule) {
+    write_consequents(rule, model.inputs(), values, pos);
     return true;
   });
   return 1;
@@ -130,9 +130,9 @@ int setConsequents(System& model, double const* values) {
 
 int setConsequents(System& model, double const* values, int o, int r) {
   if (!model.test()) return 0;
-  Rule* rule = findRule(model, o, r);
+  Rule* rule = find_rule(model, o, r);
   if (rule == nullptr) return 0;
   int pos = 0;
-  writeConsequents(*rule, model.inputs(), values, pos);
+  write_consequents(*rule, model.inputs(), values, pos);
   return 1;
 }

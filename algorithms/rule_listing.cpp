@@ -34,8 +34,8 @@ std::vector<std::string> labels(int count, char const* const* names, char const*
 }
 
 // The two lines of one rule; false when the rule lacks a function for an input.
-bool listRule(std::string& text, Rule& rule, int n_in, std::vector<std::string> const& inputs,
-              std::string const& output, int precision) {
+bool list_rule(std::string& text, Rule& rule, int n_in, std::vector<std::string> const& inputs,
+               std::string const& output, int precision) {
   text += U_If;
   for (int i = 0; i < n_in; ++i) {
     Membership const* mf = rule.read_function(i);
@@ -80,7 +80,7 @@ int list_system(std::string& text, System const& model, char const* const* input
         mexPrintf("%s\n", E_RulesExceded);
         return 0;
       }
-      if (!listRule(text, rule, n_in, inputs, outputs[o], precision)) return 0;
+      if (!list_rule(text, rule, n_in, inputs, outputs[o], precision)) return 0;
     }
   }
   return 1;
@@ -97,14 +97,14 @@ int printSystem(char const* path, System const& model, char const* const* input_
                 char const* const* output_names, int precision) {
   std::string text;
   return list_system(text, model, input_names, output_names, given_precision(precision)) &&
-         writeWholeFile(path, text, FileMode::Text).written;
+         write_whole_file(path, text, FileMode::Text).written;
 }
 
 int print_system_shortest(char const* path, System const& model, char const* const* input_names,
                           char const* const* output_names) {
   std::string text;
   return list_system(text, model, input_names, output_names, kShortestForm) &&
-         writeWholeFile(path, text, FileMode::Text).written;
+         write_whole_file(path, text, FileMode::Text).written;
 }
 
 int list_system_text(std::string& text, System const& model, char const* const* input_names,

@@ -29,13 +29,13 @@ void append(std::string& text, char const* format, T value) {
   if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
 }
 
-bool isSpace(int c) {
+bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isNanChar(int c) {
-  return isDigit(c) || (asciiLower(c) >= 'a' && asciiLower(c) <= 'z') || c == '_';
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_nan_char(int c) {
+  return is_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') || c == '_';
 }
 
 // Reads the items of a TXT model file: integers as "%d" reads them, reals as
@@ -48,13 +48,13 @@ class Scanner {
   explicit Scanner(std::FILE* file)
       : file_(file), buffer_(1 << 16), point_(*std::localeconv()->decimal_point) {}
 
-  bool readInt(int& value) {
-    startItem();
+  bool read_int(int& value) {
+    start_item();
     std::size_t k = at(0) == '+' || at(0) == '-' ? 1 : 0;
     bool negative = at(0) == '-';
-    if (!isDigit(at(k))) return false;
+    if (!is_digit(at(k))) return false;
     long long magnitude = 0;
-    for (; isDigit(at(k)); ++k) {
+    for (; is_digit(at(k)); ++k) {
       magnitude = magnitude * 10 + (at(k) - '0');
       if (magnitude > static_cast<long long>(INT_MAX) + 1) return false;
     }
@@ -64,9 +64,9 @@ class Scanner {
     return true;
   }
 
-  bool readReal(double& value) {
-    startItem();
-    std::size_t length = numberLength();
+  bool read_real(double& value) {
+    start_item();
+    std::size_t length = number_length();
     if (length == 0) return false;
     text_.assign(&buffer_[pos_], length);
     char* end = nullptr;
@@ -77,10 +77,10 @@ class Scanner {
   }
 
   // A token of 16 characters or more is refused; name gets at most 15.
-  bool readName(char (&name)[15], std::size_t& length) {
-    startItem();
+  bool read_name(char (&name)[15], std::size_t& length) {
+    start_item();
     std::size_t k = 0;
-    while (k <= sizeof name && at(k) != EOF && !isSpace(at(k))) ++k;
+    while (k <= sizeof name && at(k) != EOF && !is_space(at(k))) ++k;
     if (k == 0 || k > sizeof name) return false;
     std::memcpy(name, &buffer_[pos_], k);
     length = k;
@@ -91,8 +91,8 @@ class Scanner {
   bool failed() const { return std::ferror(file_) != 0; }
   // The line, from 1, of the item read last (or tried: a failed read takes
   // nothing), and whether the file ended before it.
-  long itemLine() const { return item_line_; }
-  bool endedBeforeItem() { return at(0) == EOF; }
+  long item_line() const { return item_line_; }
+  bool ended_before_item() { return at(0) == EOF; }
 
  private:
   // The character k places ahead, EOF past the end; characters up to it stay in
@@ -117,46 +117,46 @@ class Scanner {
     return !ended_;
   }
 
-  void startItem() {
-    skipSpace();
+  void start_item() {
+    skip_space();
     item_line_ = line_;
   }
 
-  void skipSpace() {
-    for (int c; isSpace(c = at(0)); ++pos_)
+  void skip_space() {
+    for (int c; is_space(c = at(0)); ++pos_)
       if (c == '\n') ++line_;
   }
 
   bool matches(std::size_t k, char const* word) {
     for (; *word; ++word, ++k)
-      if (asciiLower(at(k)) != *word) return false;
+      if (ascii_lower(at(k)) != *word) return false;
     return true;
   }
 
   // Length of the longest prefix of the text ahead that strtod reads as a
   // number, 0 when there is none.
-  std::size_t numberLength() {
+  std::size_t number_length() {
     std::size_t k = at(0) == '+' || at(0) == '-' ? 1 : 0;
     if (matches(k, "inf")) return matches(k + 3, "inity") ? k + 8 : k + 3;
     if (matches(k, "nan")) {
       std::size_t m = k + 4;
       if (at(k + 3) != '(') return k + 3;
-      while (isNanChar(at(m))) ++m;
+      while (is_nan_char(at(m))) ++m;
       return at(m) == ')' ? m + 1 : k + 3;
     }
-    bool hex = at(k) == '0' && asciiLower(at(k + 1)) == 'x';
-    bool (*digit)(int) = hex ? isHexDigit : isDigit;
+    bool hex = at(k) == '0' && ascii_lower(at(k + 1)) == 'x';
+    bool (*digit)(int) = hex ? is_hex_digit : is_digit;
     std::size_t m = hex ? k + 2 : k;
     std::size_t digits = 0;
     for (; digit(at(m)); ++m) ++digits;
     if (at(m) == point_)
       for (++m; digit(at(m)); ++m) ++digits;
     if (digits == 0) return hex ? k + 1 : 0;  // "0x" alone is the number 0
-    if (asciiLower(at(m)) == (hex ? 'p' : 'e')) {
+    if (ascii_lower(at(m)) == (hex ? 'p' : 'e')) {
       std::size_t e = m + 1;
       if (at(e) == '+' || at(e) == '-') ++e;
-      if (isDigit(at(e))) {
-        while (isDigit(at(e))) ++e;
+      if (is_digit(at(e))) {
+        while (is_digit(at(e))) ++e;
         m = e;
       }
     }
@@ -176,11 +176,11 @@ class Scanner {
 
 // The type whose name equals the token of length characters, ignoring ASCII
 // letter case; -1 for none.
-int typeOf(char const* token, std::size_t length) {
+int type_of(char const* token, std::size_t length) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t) {
     char const* name = MF_NAMES[t];
     std::size_t k = 0;
-    while (k < length && name[k] && asciiLower(token[k]) == asciiLower(name[k])) ++k;
+    while (k < length && name[k] && ascii_lower(token[k]) == ascii_lower(name[k])) ++k;
     if (k == length && !name[k]) return t;
   }
   return -1;
@@ -207,8 +207,8 @@ class Refusal {
   Refusal(Scanner& in, TxtRefusal* why) : in_(in), why_(why) {}
   // Notes that item could not be read where it is due; false.
   bool item(std::string const& what, char const* due) {
-    if (why_ && !in_.failed() && in_.endedBeforeItem()) {
-      why_->line = in_.itemLine();
+    if (why_ && !in_.failed() && in_.ended_before_item()) {
+      why_->line = in_.item_line();
       why_->what = "the file ends where " + what + " is due";
       return false;
     }
@@ -218,7 +218,7 @@ class Refusal {
   bool value(std::string const& what, char const* due) {
     if (!why_) return false;
     if (in_.failed()) return read();
-    why_->line = in_.itemLine();
+    why_->line = in_.item_line();
     why_->what = what + " must be " + due;
     return false;
   }
@@ -235,22 +235,22 @@ class Refusal {
   TxtRefusal* why_;
 };
 
-std::string ruleItem(int o, int r) {
+std::string rule_item(int o, int r) {
   return "rule " + std::to_string(r + 1) + " of output " + std::to_string(o + 1);
 }
 
-bool readContent(Scanner& in, TxtContent& c, TxtRefusal* why) {
+bool read_content(Scanner& in, TxtContent& c, TxtRefusal* why) {
   Refusal refuse(in, why);
   char const* count = "a whole number of at least 1";
   char const* real = "a number";
-  if (!in.readInt(c.n_in)) return refuse.item("the number of inputs", count);
+  if (!in.read_int(c.n_in)) return refuse.item("the number of inputs", count);
   if (c.n_in < 1) return refuse.value("the number of inputs", count);
-  if (!in.readInt(c.n_out)) return refuse.item("the number of outputs", count);
+  if (!in.read_int(c.n_out)) return refuse.item("the number of outputs", count);
   if (c.n_out < 1) return refuse.value("the number of outputs", count);
   for (int o = 0; o < c.n_out; ++o) {
     int rules;
     std::string item = "the rule count of output " + std::to_string(o + 1);
-    if (!in.readInt(rules)) return refuse.item(item, count);
+    if (!in.read_int(rules)) return refuse.item(item, count);
     if (rules < 1) return refuse.value(item, count);
     c.rule_counts.push_back(rules);
   }
@@ -261,10 +261,10 @@ bool readContent(Scanner& in, TxtContent& c, TxtRefusal* why) {
         char name[15];
         std::size_t length;
         std::string item =
-            "the membership function of input " + std::to_string(i + 1) + " in " + ruleItem(o, r);
-        if (!in.readName(name, length))
+            "the membership function of input " + std::to_string(i + 1) + " in " + rule_item(o, r);
+        if (!in.read_name(name, length))
           return refuse.item(item, "a type name of at most 15 characters");
-        int type = typeOf(name, length);
+        int type = type_of(name, length);
         if (type < 0) {
           // The token is shown when it is plain text.
           std::string token(name, length);
@@ -275,16 +275,16 @@ bool readContent(Scanner& in, TxtContent& c, TxtRefusal* why) {
         }
         c.types.push_back(static_cast<unsigned char>(type));
         for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k) {
-          if (!in.readReal(value))
+          if (!in.read_real(value))
             return refuse.item("parameter " + std::to_string(k + 1) + " of " + MF_NAMES[type] +
-                                   " for input " + std::to_string(i + 1) + " in " + ruleItem(o, r),
+                                   " for input " + std::to_string(i + 1) + " in " + rule_item(o, r),
                                real);
           c.parameters.push_back(value);
         }
       }
       for (long long j = 0; j <= c.n_in; ++j) {
-        if (!in.readReal(value))
-          return refuse.item("coefficient " + std::to_string(j) + " of " + ruleItem(o, r), real);
+        if (!in.read_real(value))
+          return refuse.item("coefficient " + std::to_string(j) + " of " + rule_item(o, r), real);
         c.consequents.push_back(value);
       }
     }
@@ -292,15 +292,15 @@ bool readContent(Scanner& in, TxtContent& c, TxtRefusal* why) {
   double upper;
   for (int i = 0; i < c.n_in; ++i) {
     std::string item = "range of input " + std::to_string(i + 1);
-    if (!in.readReal(value)) return refuse.item("the lower bound of the " + item, real);
-    if (!in.readReal(upper)) return refuse.item("the upper bound of the " + item, real);
+    if (!in.read_real(value)) return refuse.item("the lower bound of the " + item, real);
+    if (!in.read_real(upper)) return refuse.item("the upper bound of the " + item, real);
     c.in_lower.push_back(value);
     c.in_upper.push_back(upper);
   }
   for (int o = 0; o < c.n_out; ++o) {
     std::string item = "range of output " + std::to_string(o + 1);
-    if (!in.readReal(value)) return refuse.item("the lower bound of the " + item, real);
-    if (!in.readReal(upper)) return refuse.item("the upper bound of the " + item, real);
+    if (!in.read_real(value)) return refuse.item("the lower bound of the " + item, real);
+    if (!in.read_real(upper)) return refuse.item("the upper bound of the " + item, real);
     c.out_lower.push_back(value);
     c.out_upper.push_back(upper);
   }
@@ -308,28 +308,28 @@ bool readContent(Scanner& in, TxtContent& c, TxtRefusal* why) {
 }
 
 template <class T>
-T takeFront(std::deque<T>& items) {
+T take_front(std::deque<T>& items) {
   T item = items.front();
   items.pop_front();
   return item;
 }
 
-bool buildModel(TxtContent& c, System& model) {
+bool build_model(TxtContent& c, System& model) {
   for (int o = 0; o < c.n_out; ++o) {
     for (int r = 0; r < c.rule_counts[o]; ++r) {
       Rule* rule = model.read_Rule(r, o);
       if (!rule) return false;
       for (int i = 0; i < c.n_in; ++i) {
-        TYPE_MF type = static_cast<TYPE_MF>(takeFront(c.types));
+        TYPE_MF type = static_cast<TYPE_MF>(take_front(c.types));
         // A new object of the type's own class, then its parameters.
         if (!rule->change_function(type, i)) return false;
         Membership* mf = rule->read_function(i);
         if (!mf) return false;
         for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k)
-          if (!mf->edit(k, takeFront(c.parameters))) return false;
+          if (!mf->edit(k, take_front(c.parameters))) return false;
       }
       for (long long j = 0; j <= c.n_in; ++j)
-        if (!rule->write_TSK(takeFront(c.consequents), static_cast<int>(j))) return false;
+        if (!rule->write_TSK(take_front(c.consequents), static_cast<int>(j))) return false;
     }
   }
   model.in_min(c.in_lower.data());
@@ -380,18 +380,18 @@ int System2TXT(System& model, char const* path) {
     append(text, "%.10g\n", model.out_max(o));
   }
   text += '\n';
-  return writeWholeFile(path, text, FileMode::Text).written ? 1 : 0;
+  return write_whole_file(path, text, FileMode::Text).written ? 1 : 0;
 }
 
-int readTxtModel(std::FILE* file, System& model, TxtRefusal* why) {
+int read_txt_model(std::FILE* file, System& model, TxtRefusal* why) {
   try {
     TxtContent content;
     {
       Scanner in(file);
-      if (!readContent(in, content, why)) return 0;
+      if (!read_content(in, content, why)) return 0;
     }
     System read(content.n_in, content.n_out, content.rule_counts.data());
-    if (!buildModel(content, read)) {
+    if (!build_model(content, read)) {
       if (why) *why = TxtRefusal{0, "a membership function or coefficient cannot be set", false};
       return 0;
     }
@@ -412,5 +412,5 @@ int TXT2System(char const* path, System& model) {
   if (!path) return 0;
   UniqueFile file(std::fopen(path, "rt"));
   if (!file) return 0;
-  return readTxtModel(file.get(), model, nullptr);
+  return read_txt_model(file.get(), model, nullptr);
 }

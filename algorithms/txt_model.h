@@ -19,6 +19,6 @@ struct TxtRefusal {
 
 // Reads a TXT model file from file, as TXT2System does: 1 with model replaced,
 // or 0 with model untouched and, when why is given, the reason in *why.
-int readTxtModel(std::FILE* file, System& model, TxtRefusal* why);
+int read_txt_model(std::FILE* file, System& model, TxtRefusal* why);
 
 #endif

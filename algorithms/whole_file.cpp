@@ -32,20 +32,20 @@ namespace wholefile {
 namespace {
 
 #ifdef _WIN32
-int platformCreateExclusive(char const* path) {
+int platform_create_exclusive(char const* path) {
   return _open(path, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
 }
-int platformOpenExisting(char const* path) { return _open(path, _O_WRONLY | _O_BINARY); }
-long platformWrite(int fd, void const* data, std::size_t size) {
+int platform_open_existing(char const* path) { return _open(path, _O_WRONLY | _O_BINARY); }
+long platform_write(int fd, void const* data, std::size_t size) {
   return _write(fd, data, static_cast<unsigned>(size));
 }
-int platformFsync(int fd) { return _commit(fd); }
+int platform_fsync(int fd) { return _commit(fd); }
 // Windows keeps no permission bits beyond read-only, and the target is writable.
-int platformSetMode(int, unsigned) { return 0; }
-int platformClose(int fd) { return _close(fd); }
+int platform_set_mode(int, unsigned) { return 0; }
+int platform_close(int fd) { return _close(fd); }
 
-int errnoOf(DWORD error) {
+int errno_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -66,44 +66,46 @@ int errnoOf(DWORD error) {
 // MoveFileEx replaces the target in one step, as rename does on POSIX. A file
 // another process holds open cannot be replaced there for a moment: such a
 // refusal is tried again a few times.
-int platformRename(char const* from, char const* to) {
+int platform_rename(char const* from, char const* to) {
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     DWORD error = GetLastError();
     bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                 error == ERROR_LOCK_VIOLATION;
     if (!busy || attempt == 50) {
-      errno = errnoOf(error);
+      errno = errno_of(error);
       return -1;
     }
     Sleep(attempt < 10 ? 1 : 10);
   }
 }
-int platformRemove(char const* path) { return _unlink(path); }
+int platform_remove(char const* path) { return _unlink(path); }
 #else
-int platformCreateExclusive(char const* path) {
+int platform_create_exclusive(char const* path) {
   return ::open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
 }
-int platformOpenExisting(char const* path) { return ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY); }
-long platformWrite(int fd, void const* data, std::size_t size) {
+int platform_open_existing(char const* path) {
+  return ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+long platform_write(int fd, void const* data, std::size_t size) {
   return static_cast<long>(::write(fd, data, size));
 }
-int platformFsync(int fd) { return ::fsync(fd); }
-int platformSetMode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
-int platformClose(int fd) { return ::close(fd); }
-int platformRename(char const* from, char const* to) { return std::rename(from, to); }
-int platformRemove(char const* path) { return ::unlink(path); }
+int platform_fsync(int fd) { return ::fsync(fd); }
+int platform_set_mode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+int platform_close(int fd) { return ::close(fd); }
+int platform_rename(char const* from, char const* to) { return std::rename(from, to); }
+int platform_remove(char const* path) { return ::unlink(path); }
 #endif
 
-SystemCalls const kPlatform = {platformCreateExclusive, platformOpenExisting, platformWrite,
-                               platformFsync,           platformSetMode,      platformClose,
-                               platformRename,          platformRemove};
+SystemCalls const kPlatform = {
+    platform_create_exclusive, platform_open_existing, platform_write,  platform_fsync,
+    platform_set_mode,         platform_close,         platform_rename, platform_remove};
 SystemCalls calls = kPlatform;
 
 }  // namespace
 
-SystemCalls& systemCalls() { return calls; }
-SystemCalls const& platformCalls() { return kPlatform; }
+SystemCalls& system_calls() { return calls; }
+SystemCalls const& platform_calls() { return kPlatform; }
 
 }  // namespace wholefile
 
@@ -126,7 +128,7 @@ struct Slot {
 Slot slots[kSlots];
 std::atomic<bool> handlersInstalled{false};
 
-int takeSlot(std::string const& path) {
+int take_slot(std::string const& path) {
   if (path.size() >= kSlotPath) return -1;
   for (int k = 0; k < kSlots; ++k) {
     int expected = kFree;
@@ -139,7 +141,7 @@ int takeSlot(std::string const& path) {
   return -1;  // more writes at once than slots: this one is not cleaned up on a signal
 }
 
-void freeSlot(int k) {
+void free_slot(int k) {
   if (k >= 0) slots[k].state.store(kFree);
 }
 
@@ -188,7 +190,7 @@ struct HeldSignals {
 
 // The file a path names once every symbolic link at its end is followed; the
 // path itself when it is no link. false for a loop of links.
-bool followLinks(fs::path& path) {
+bool follow_links(fs::path& path) {
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(path, ec))) return true;
@@ -201,7 +203,7 @@ bool followLinks(fs::path& path) {
 
 // A name that nothing predictable shares: a mix of the clock, the process,
 // this call and a counter.
-std::string randomSuffix() {
+std::string random_suffix() {
   static std::atomic<std::uint64_t> counter{0};
   std::uint64_t x = static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
@@ -224,17 +226,17 @@ std::string randomSuffix() {
 
 // The temporary's name: beside the target, its file name cut so that the
 // whole stays within the 255 bytes a file name may have.
-std::string temporaryName(fs::path const& target) {
+std::string temporary_name(fs::path const& target) {
   std::string base = target.filename().string();
   if (base.size() > 200) base.resize(200);
-  return (target.parent_path() / (base + "." + randomSuffix() + ".tmp")).string();
+  return (target.parent_path() / (base + "." + random_suffix() + ".tmp")).string();
 }
 
 #ifdef _WIN32
 // CON, NUL, COM1 and the like name devices in every folder, with any extension.
-bool isDeviceName(fs::path const& path) {
+bool is_device_name(fs::path const& path) {
   std::string stem = path.stem().string();
-  for (char& c : stem) c = asciiUpper(c);
+  for (char& c : stem) c = ascii_upper(c);
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
   return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
          stem[3] >= '1' && stem[3] <= '9';
@@ -243,7 +245,7 @@ bool isDeviceName(fs::path const& path) {
 
 // --- Writing ---
 
-std::string withPlatformLineEnds(std::string const& text) {
+std::string with_platform_line_ends(std::string const& text) {
 #ifdef _WIN32
   std::string out;
   out.reserve(text.size() + text.size() / 16);
@@ -259,7 +261,7 @@ std::string withPlatformLineEnds(std::string const& text) {
 
 // Writes every byte, going on after a short write; the errno value of a
 // failure, 0 when all went.
-int writeAll(int fd, std::string const& bytes) {
+int write_all(int fd, std::string const& bytes) {
   std::size_t done = 0;
   constexpr std::size_t kChunk = std::size_t{1} << 30;
   while (done < bytes.size()) {
@@ -281,10 +283,10 @@ FileWrite failed(int error) {
   return result;
 }
 
-FileWrite writeInPlace(fs::path const& target, std::string const& bytes) {
+FileWrite write_in_place(fs::path const& target, std::string const& bytes) {
   int fd = calls.openExisting(target.string().c_str());
   if (fd < 0) return failed(errno);
-  int error = writeAll(fd, bytes);
+  int error = write_all(fd, bytes);
   if (calls.close(fd) != 0 && error == 0) error = errno ? errno : EIO;
   if (error) return failed(error);
   return FileWrite{true, 0};
@@ -293,7 +295,7 @@ FileWrite writeInPlace(fs::path const& target, std::string const& bytes) {
 #ifndef _WIN32
 // The permission bits a new file gets: 0666 less the umask. Linux shows the
 // umask in /proc; elsewhere it is read by setting it, which is brief.
-unsigned newFileMode() {
+unsigned new_file_mode() {
   unsigned mask = 022;
   bool known = false;
   if (UniqueFile status{std::fopen("/proc/self/status", "r")}) {
@@ -313,7 +315,7 @@ unsigned newFileMode() {
   return 0666u & ~mask;
 }
 
-void flushFolder(fs::path const& target) {
+void flush_folder(fs::path const& target) {
   fs::path folder = target.parent_path();
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
   if (fd < 0) return;
@@ -324,22 +326,22 @@ void flushFolder(fs::path const& target) {
 
 }  // namespace
 
-FileWrite writeWholeFile(char const* path, std::string const& text, FileMode mode) {
+FileWrite write_whole_file(char const* path, std::string const& text, FileMode mode) {
   if (!path || !*path) return failed(ENOENT);
   fs::path target(path);
-  if (!followLinks(target)) return failed(ELOOP);
-  std::string const bytes = mode == FileMode::Text ? withPlatformLineEnds(text) : text;
+  if (!follow_links(target)) return failed(ELOOP);
+  std::string const bytes = mode == FileMode::Text ? with_platform_line_ends(text) : text;
 
   // What is there now decides how it is replaced.
   [[maybe_unused]] bool exists = false;
   unsigned permissions = 0;
 #ifdef _WIN32
-  if (isDeviceName(target)) return writeInPlace(target, bytes);
+  if (is_device_name(target)) return write_in_place(target, bytes);
   struct _stat64 info;
   if (_stat64(target.string().c_str(), &info) == 0) {
     exists = true;
     if (info.st_mode & _S_IFDIR) return failed(EISDIR);
-    if (!(info.st_mode & _S_IFREG)) return writeInPlace(target, bytes);
+    if (!(info.st_mode & _S_IFREG)) return write_in_place(target, bytes);
     if (_access(target.string().c_str(), 2) != 0) return failed(EACCES);
   } else if (errno != ENOENT) {
     return failed(errno);
@@ -349,13 +351,13 @@ FileWrite writeWholeFile(char const* path, std::string const& text, FileMode mod
   if (::stat(target.c_str(), &info) == 0) {
     exists = true;
     if (S_ISDIR(info.st_mode)) return failed(EISDIR);
-    if (!S_ISREG(info.st_mode)) return writeInPlace(target, bytes);
+    if (!S_ISREG(info.st_mode)) return write_in_place(target, bytes);
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
     permissions = static_cast<unsigned>(info.st_mode) & 0777u;
   } else if (errno != ENOENT) {
     return failed(errno);
   }
-  if (!exists) permissions = newFileMode();
+  if (!exists) permissions = new_file_mode();
 #endif
 
   // A new temporary under an unused name; a name taken by anyone (a file, a
@@ -367,15 +369,15 @@ FileWrite writeWholeFile(char const* path, std::string const& text, FileMode mod
   {
     HeldSignals held;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temporary = temporaryName(target);
+      temporary = temporary_name(target);
       fd = calls.createExclusive(temporary.c_str());
       if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return failed(errno);
-    slot = takeSlot(temporary);
+    slot = take_slot(temporary);
   }
 
-  error = writeAll(fd, bytes);
+  error = write_all(fd, bytes);
   if (!error && calls.fsync(fd) != 0) error = errno ? errno : EIO;
 #ifndef _WIN32
   // The owner too, where the caller may set it (root replacing a user's file).
@@ -390,15 +392,15 @@ FileWrite writeWholeFile(char const* path, std::string const& text, FileMode mod
   if (!error && calls.rename(temporary.c_str(), target.string().c_str()) != 0)
     error = errno ? errno : EIO;
   if (error) calls.remove(temporary.c_str());
-  freeSlot(slot);
+  free_slot(slot);
   if (error) return failed(error);
 #ifndef _WIN32
-  flushFolder(target);
+  flush_folder(target);
 #endif
   return FileWrite{true, 0};
 }
 
-void removeTemporariesOnSignals() {
+void remove_temporaries_on_signals() {
 #ifndef _WIN32
   struct sigaction action;
   std::memset(&action, 0, sizeof action);

@@ -20,7 +20,7 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // the bytes as they are.
 enum class FileMode { Text, Binary };
 
-// What writeWholeFile did: written, or the errno value of the first step that
+// What write_whole_file did: written, or the errno value of the first step that
 // failed (EACCES for a file the caller may not write, EEXIST when no unused
 // temporary name was found).
 struct FileWrite {
@@ -41,12 +41,12 @@ struct FileWrite {
 // and the target left alone; nothing is ever written in place, except to a
 // device or a FIFO, which are written directly. After a failure errno holds
 // the error too, for callers that only pass on a result of 0.
-FileWrite writeWholeFile(char const* path, std::string const& bytes, FileMode mode);
+FileWrite write_whole_file(char const* path, std::string const& bytes, FileMode mode);
 
 // For tsk: on SIGINT, SIGTERM and SIGHUP, removes the temporaries that writes under
 // way have made, then ends the process as the signal would have. A library
 // loaded by a host installs no handlers; only a program calls this.
-void removeTemporariesOnSignals();
+void remove_temporaries_on_signals();
 
 // The system calls the writer makes, replaceable so that tests can make a
 // chosen one fail (a short write, a full disk, a failing rename or fsync).
@@ -63,9 +63,9 @@ struct SystemCalls {
   int (*remove)(char const* path);
 };
 // The calls in use; a test may change entries and must put them back.
-SystemCalls& systemCalls();
+SystemCalls& system_calls();
 // The platform's own calls.
-SystemCalls const& platformCalls();
+SystemCalls const& platform_calls();
 }  // namespace wholefile
 
 #endif

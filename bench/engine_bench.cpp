@@ -337,7 +337,7 @@ void linearizations(Bench& b, bool declared_too) {
   std::vector<double*> A1 = rows(a1), B1 = rows(b1), A2 = rows(a2), B2 = rows(b2);
   double const* x = b.points.data();
   double const one_pass = medianSeconds([&] {
-    linearizationOnePass(b.system, x, x + m, A1.data(), B1.data(), nullptr);
+    linearization_one_pass(b.system, x, x + m, A1.data(), B1.data(), nullptr);
     sink = a1[0][0];
   });
   double declared = std::numeric_limits<double>::quiet_NaN(), drift = 0;
@@ -484,7 +484,7 @@ int main(int argc, char** argv) {
       double* A[] = {a[0].data()};
       double* B[] = {bm[0].data()};
       double const lin = medianSeconds([&] {
-        linearizationOnePass(b.system, b.points.data(), b.points.data() + 1, A, B, nullptr);
+        linearization_one_pass(b.system, b.points.data(), b.points.data() + 1, A, B, nullptr);
         sink = a[0][0];
       });
       repetitions = saved;

@@ -43,7 +43,7 @@ bool Evaluator::evaluate(const std::vector<double>& x, std::size_t rows, std::ve
   options.threads = static_cast<unsigned>(std::min(64.0, std::max(1.0, work / 1e6)));
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores > 0 && options.threads > cores) options.threads = cores;
-  const int flag = feed_ ? plan_.evaluateFed(feed_plan_, x.data(), y.data(), rows, options)
+  const int flag = feed_ ? plan_.evaluate_fed(feed_plan_, x.data(), y.data(), rows, options)
                          : plan_.evaluate(x.data(), y.data(), rows, options);
   // A refusal is the same at every row: no row is evaluated.
   if (flag == 0) {

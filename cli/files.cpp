@@ -9,7 +9,7 @@ namespace {
 bool ends_in(const std::string& path, const char* extension) {
   if (path.size() < 3) return false;
   for (std::size_t k = 0; k < 3; ++k)
-    if (asciiLower(path[path.size() - 3 + k]) != extension[k]) return false;
+    if (ascii_lower(path[path.size() - 3 + k]) != extension[k]) return false;
   return true;
 }
 

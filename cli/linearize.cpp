@@ -98,8 +98,8 @@ int run_linearize(const Args& args) {
       return fail(kModel, "an output of " + name +
                               " is infinite or at least 2^53 in magnitude at the point or a step "
                               "away from it; no differences taken");
-  } else if (!(declared ? linearization : linearizationOnePass)(model, xs, us, a_rows.data(),
-                                                                b_rows.data(), y0.data())) {
+  } else if (!(declared ? linearization : linearization_one_pass)(model, xs, us, a_rows.data(),
+                                                                  b_rows.data(), y0.data())) {
     warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
   }
   if (json) {

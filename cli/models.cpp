@@ -103,7 +103,7 @@ int load_txt(const std::string& path, System& model) {
   UniqueFile file(std::fopen(path.c_str(), "rt"));
   if (!file) return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
   TxtRefusal why;
-  if (readTxtModel(file.get(), model, &why)) return kDone;
+  if (read_txt_model(file.get(), model, &why)) return kDone;
   if (why.memory) return fail(kModel, "not enough memory to read the model " + path);
   const std::string where = why.line > 0 ? "line " + std::to_string(why.line) + ": " : "";
   return fail(kModel, "cannot read the model " + path + ": " + where + why.what);

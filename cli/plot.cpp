@@ -99,7 +99,7 @@ class Picture {
       cairo_surface_finish(surface_.get());
       if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
-    return writeWholeFile(path_.c_str(), bytes_, FileMode::Binary)
+    return write_whole_file(path_.c_str(), bytes_, FileMode::Binary)
         .written;  // PNG bytes as they are
   }
 

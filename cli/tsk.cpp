@@ -93,7 +93,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  removeTemporariesOnSignals();
+  remove_temporaries_on_signals();
   mexhost::begin_capture();
   int status = run(argc, argv);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))

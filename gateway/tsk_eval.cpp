@@ -65,7 +65,7 @@ Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   int status = 1;
   if (points > 0)
     status = nrhs == 3
-                 ? plan.evaluateFed(EvaluationPlan(feeder), in.data(), out.data(), points, options)
+                 ? plan.evaluate_fed(EvaluationPlan(feeder), in.data(), out.data(), points, options)
                  : plan.evaluate(in.data(), out.data(), points, options);
   if (status == 0) return failure(kModel, "the model cannot be evaluated");
   Array y = double_matrix(points, static_cast<size_t>(m));
@@ -122,7 +122,8 @@ Failure tsklinearize(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
   } else {
     // The same derivatives in one pass over the rules (linear, not quadratic,
     // in their number); the same flag.
-    linearizationOnePass(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(), outputs);
+    linearization_one_pass(model, x.data(), u.data(), a_pointers.data(), b_pointers.data(),
+                           outputs);
   }
   for (int i = 0; i < m; ++i) {
     for (int t = 0; t < m; ++t) mxGetPr(a.get())[i + static_cast<size_t>(m) * t] = a_pointers[i][t];

@@ -58,7 +58,7 @@ std::string_view trim(std::string_view s) {
 }
 
 bool starts_with_word(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && sameAsciiText(s.substr(0, prefix.size()), prefix);
+  return s.size() >= prefix.size() && same_ascii_text(s.substr(0, prefix.size()), prefix);
 }
 
 // Tokens separated by blanks (and, when commas is set, by commas).
@@ -228,11 +228,12 @@ void system_entry(Model& m, std::string_view key, std::string_view value, int li
       {"NumRules", &Model::num_rules},
   };
   for (const TextKey& k : texts)
-    if (sameAsciiText(key, k.key)) return set_text(&(m.*k.slot), k.key, value, line);
+    if (same_ascii_text(key, k.key)) return set_text(&(m.*k.slot), k.key, value, line);
   for (const CountKey& k : counts)
-    if (sameAsciiText(key, k.key)) return set_count(&(m.*k.slot), k.key, value, line);
+    if (same_ascii_text(key, k.key)) return set_count(&(m.*k.slot), k.key, value, line);
   // Kept for the toolkit's layout only: the first one that is a number.
-  if (sameAsciiText(key, "Version") && !m.version.line && parse_real(trim(value), &m.version.value))
+  if (same_ascii_text(key, "Version") && !m.version.line &&
+      parse_real(trim(value), &m.version.value))
     m.version.line = line;
 }
 
@@ -267,9 +268,9 @@ Mf parse_mf(std::string_view key, std::string_view value, int line) {
 }
 
 void variable_entry(Variable& v, std::string_view key, std::string_view value, int line) {
-  if (sameAsciiText(key, "Name")) return set_text(&v.name, "Name", value, line);
-  if (sameAsciiText(key, "NumMFs")) return set_count(&v.num_mfs, "NumMFs", value, line);
-  if (sameAsciiText(key, "Range")) {
+  if (same_ascii_text(key, "Name")) return set_text(&v.name, "Name", value, line);
+  if (same_ascii_text(key, "NumMFs")) return set_count(&v.num_mfs, "NumMFs", value, line);
+  if (same_ascii_text(key, "Range")) {
     if (v.range_line)
       malformed(line, "Range is given twice (first on line " + std::to_string(v.range_line) + ")");
     std::string_view inside;
@@ -362,11 +363,11 @@ Model parse(std::string_view file) {
                             std::to_string(first) + ")");
       };
       int k = 0;
-      if (sameAsciiText(name, "System")) {
+      if (same_ascii_text(name, "System")) {
         if (m.system_line) twice(m.system_line);
         m.system_line = line;
         section = kSystem;
-      } else if (sameAsciiText(name, "Rules")) {
+      } else if (same_ascii_text(name, "Rules")) {
         if (m.rules_line) twice(m.rules_line);
         m.rules_line = line;
         section = kRules;

@@ -3,7 +3,7 @@
 //
 // The whole structure is checked and the text made before the file is
 // touched; a structure that lacks what the file needs is refused with what
-// is wrong. The file is replaced whole (writeWholeFile), so a failed write
+// is wrong. The file is replaced whole (write_whole_file), so a failed write
 // never leaves a damaged file behind. Bytes are written as they are (LF line
 // ends on every system). Every real is written in the shortest form that
 // reads back to the same double; whole numbers (counts, rule indices) as
@@ -162,7 +162,7 @@ std::string fis_text(const mxArray* fis) {
 }
 
 void write_file(const std::string& name, const std::string& bytes) {
-  const FileWrite write = writeWholeFile(name.c_str(), bytes, FileMode::Binary);
+  const FileWrite write = write_whole_file(name.c_str(), bytes, FileMode::Binary);
   if (!write.written) refuse(name + ": cannot write the file: " + std::strerror(write.error));
 }
 

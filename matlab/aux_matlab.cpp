@@ -80,7 +80,7 @@ int badStructure() {
 // Index of the MF_NAMES entry equal to name, or -1.
 int mfTypeOf(const char* name) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t) {
-    if (sameAsciiText(name, MF_NAMES[t])) return t;
+    if (same_ascii_text(name, MF_NAMES[t])) return t;
   }
   return -1;
 }
@@ -89,7 +89,7 @@ int mfTypeOf(const char* name) {
 int methodIs(const mxArray* fis, const char* name, const char* expected) {
   char text[METHOD_LENGTH];
   if (!readText(field(fis, 0, name), text, METHOD_LENGTH)) return 0;
-  return sameAsciiText(text, expected) ? 1 : 2;
+  return same_ascii_text(text, expected) ? 1 : 2;
 }
 
 // Copies element 1 and 2 of each variable's range into minimum and maximum.
@@ -219,7 +219,7 @@ MxArrayPtr writeInputs(System& model, size_t total) {
                       U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
         store(mfs.get(), t, "name", MxArrayPtr(mxCreateString(buffer)));
         std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
-        for (char* c = buffer; *c != '\0'; ++c) *c = asciiLower(*c);
+        for (char* c = buffer; *c != '\0'; ++c) *c = ascii_lower(*c);
         store(mfs.get(), t, "type", MxArrayPtr(mxCreateString(buffer)));
         MxArrayPtr params = row(mf->n_param());
         for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fisParam(*mf, p);
@@ -448,7 +448,7 @@ int placeRules(const FisLists& lists, System& read) {
         return 0;
       }
       const mxArray* params = field(mfs, c, "params");
-      if (!placeRule(lists, antecedent, j, k, params, sameAsciiText(type, "LINEAR"), placed,
+      if (!placeRule(lists, antecedent, j, k, params, same_ascii_text(type, "LINEAR"), placed,
                      read)) {
         return 0;
       }
@@ -524,7 +524,7 @@ int readModel(const mxArray* source, System& model) {
     // The extension is the last three characters; no full stop is needed.
     if (length < 3) return 0;
     const char* extension = name + length - 3;
-    if (sameAsciiText(extension, "FIS")) {
+    if (same_ascii_text(extension, "FIS")) {
       MxArrayPtr argument(mxCreateString(name));
       mxArray* argv[] = {argument.get()};
       mxArray* result[] = {nullptr};
@@ -536,7 +536,7 @@ int readModel(const mxArray* source, System& model) {
       if (status != 0 || fis == nullptr) return 0;
       return FIS2System(fis.get(), model) ? 1 : 0;
     }
-    if (sameAsciiText(extension, "TXT")) return TXT2System(name, model) ? 1 : 0;
+    if (same_ascii_text(extension, "TXT")) return TXT2System(name, model) ? 1 : 0;
     return 0;
   }
   if (mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&

@@ -269,7 +269,7 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
         expected_flags[r] = Evaluate(&x[r * m], &expected[r * m], pair.first, pair.second);
       for (int r = 0; r < count; ++r) {
         std::vector<double> y(m);
-        ASSERT_EQ(first.evaluateFed(second, &x[r * m], y.data()), expected_flags[r]);
+        ASSERT_EQ(first.evaluate_fed(second, &x[r * m], y.data()), expected_flags[r]);
         for (int o = 0; o < m; ++o) ASSERT_TRUE(sameBits(expected[r * m + o], y[o]));
       }
       for (unsigned threads : {1u, 3u}) {
@@ -278,7 +278,7 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
         EvaluationPlan::BatchOptions options;
         options.threads = threads;
         options.flags = flags.data();
-        EXPECT_NE(first.evaluateFed(second, x.data(), y.data(), count, options), 0);
+        EXPECT_NE(first.evaluate_fed(second, x.data(), y.data(), count, options), 0);
         EXPECT_EQ(flags, expected_flags);
         for (std::size_t k = 0; k < y.size(); ++k) ASSERT_TRUE(sameBits(expected[k], y[k]));
       }
@@ -295,8 +295,8 @@ TEST(EvaluationPlan, FedFormRefusesModelsThatDoNotFit) {
     EvaluationPlan const a(first), b(*second);
     double x[2] = {0.1, 0.2}, y[2] = {-7.0, -7.0};
     EXPECT_EQ(Evaluate(x, y, first, *second), 0);
-    EXPECT_EQ(a.evaluateFed(b, x, y), 0);
-    EXPECT_EQ(a.evaluateFed(b, x, y, 1, EvaluationPlan::BatchOptions()), 0);
+    EXPECT_EQ(a.evaluate_fed(b, x, y), 0);
+    EXPECT_EQ(a.evaluate_fed(b, x, y, 1, EvaluationPlan::BatchOptions()), 0);
     EXPECT_EQ(y[0], -7.0);
     EXPECT_EQ(y[1], -7.0);
   }
@@ -319,7 +319,7 @@ TEST(EvaluationPlan, FastExpStaysCloseToExact) {
     options.exp = EvaluationPlan::Exp::fast;
     ASSERT_EQ(plan.evaluate(x.data(), fast.data(), count, options), 1);
     for (std::size_t k = 0; k < fast.size(); ++k) {
-      if (!EvaluationPlan::fastExpAvailable()) {
+      if (!EvaluationPlan::fast_exp_available()) {
         EXPECT_TRUE(sameBits(exact[k], fast[k]));
         continue;
       }

@@ -153,8 +153,8 @@ TEST(LinearizationOnePass, StaysWithinItsBoundOfTheDeclaredForm) {
       ASSERT_EQ(linearization(model, point.data(), point.data() + m, declared.A.data(),
                               declared.B.data(), y_declared.data()),
                 1);
-      ASSERT_EQ(linearizationOnePass(model, point.data(), point.data() + m, one_pass.A.data(),
-                                     one_pass.B.data(), y_one_pass.data()),
+      ASSERT_EQ(linearization_one_pass(model, point.data(), point.data() + m, one_pass.A.data(),
+                                       one_pass.B.data(), y_one_pass.data()),
                 1);
       EXPECT_EQ(y_one_pass, y_declared);
       for (int i = 0; i < m; ++i) {
@@ -185,7 +185,7 @@ TEST(LinearizationOnePass, LinearConsequentOfConstantFunctions) {
   double const x = 0.25, u = -2.0;
   Jacobians j(1, 1, -7.0);
   double y0 = 0.0;
-  EXPECT_EQ(linearizationOnePass(model, &x, &u, j.A.data(), j.B.data(), &y0), 1);
+  EXPECT_EQ(linearization_one_pass(model, &x, &u, j.A.data(), j.B.data(), &y0), 1);
   EXPECT_EQ(j.a[0][0], 2.0);
   EXPECT_EQ(j.b[0][0], 3.0);
   EXPECT_EQ(y0, 0.5 + 2 * x + 3 * u);
@@ -200,9 +200,9 @@ TEST(LinearizationOnePass, SharedConsequentGivesItsCoefficients) {
   for (int r = 0; r < 50; ++r) setConsequent(*model.read_Rule(r, 0), {1e6, -0.75, 0.5, 2.25});
   std::vector<double> const point = {0.1, -0.3, 0.4};
   Jacobians j(1, 2, 0.0);
-  ASSERT_EQ(
-      linearizationOnePass(model, point.data(), point.data() + 1, j.A.data(), j.B.data(), nullptr),
-      1);
+  ASSERT_EQ(linearization_one_pass(model, point.data(), point.data() + 1, j.A.data(), j.B.data(),
+                                   nullptr),
+            1);
   // The consequents' common value 1e6 leaves rounding of about 1e6 * 2^-53 in y_j - ybar.
   EXPECT_NEAR(j.a[0][0], -0.75, 1e-9);
   EXPECT_NEAR(j.b[0][0], 0.5, 1e-9);
@@ -220,7 +220,7 @@ TEST(LinearizationOnePass, NoFiringRuleGivesZeroDerivatives) {
   Jacobians declared(1, 1, -7.0), one_pass(1, 1, -7.0);
   double y0 = -7.0;
   EXPECT_EQ(linearization(model, &x, &u, declared.A.data(), declared.B.data(), nullptr), 1);
-  EXPECT_EQ(linearizationOnePass(model, &x, &u, one_pass.A.data(), one_pass.B.data(), &y0), 1);
+  EXPECT_EQ(linearization_one_pass(model, &x, &u, one_pass.A.data(), one_pass.B.data(), &y0), 1);
   EXPECT_EQ(one_pass.a, declared.a);
   EXPECT_EQ(one_pass.b, declared.b);
   EXPECT_EQ(one_pass.a[0][0], 0.0);
@@ -239,7 +239,7 @@ TEST(LinearizationOnePass, FlagsHugeEntriesAndWritesThemAll) {
   double const x[2] = {0.5, 0.25};
   Jacobians j(2, 0, -7.0);
   std::vector<double> y0(2, -7.0);
-  EXPECT_EQ(linearizationOnePass(model, x, nullptr, j.A.data(), j.B.data(), y0.data()), 0);
+  EXPECT_EQ(linearization_one_pass(model, x, nullptr, j.A.data(), j.B.data(), y0.data()), 0);
   EXPECT_NEAR(j.a[0][0], 1e300, 1e286);
   EXPECT_NEAR(j.a[1][1], 1.0, 1e-15);
   EXPECT_NEAR(j.a[1][0], 0.0, 1e-15);
@@ -256,7 +256,7 @@ TEST(LinearizationOnePass, RefusesWhatTheDeclaredFormRefuses) {
     Jacobians declared(2, 1, -7.0), one_pass(2, 1, -7.0);
     std::vector<double> y0(2, -7.0);
     EXPECT_EQ(linearization(*model, x, u, declared.A.data(), declared.B.data(), y0.data()), 0);
-    EXPECT_EQ(linearizationOnePass(*model, x, u, one_pass.A.data(), one_pass.B.data(), y0.data()),
+    EXPECT_EQ(linearization_one_pass(*model, x, u, one_pass.A.data(), one_pass.B.data(), y0.data()),
               0);
     EXPECT_EQ(one_pass.a, declared.a);
     EXPECT_EQ(one_pass.a[0][0], -7.0);

@@ -282,7 +282,7 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
   std::string small = smallFile();
   std::string cut = small.substr(0, small.find("\n0\t1\n\n-100") + 1);
   struct Case {
-    std::string content, why, reason;  // reason: readTxtModel's, "LINE: WHAT"
+    std::string content, why, reason;  // reason: read_txt_model's, "LINE: WHAT"
   } cases[] = {
       {"", "empty file", "1: the file ends where the number of inputs is due"},
       {"2", "header without the number of outputs",
@@ -351,7 +351,7 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
     expectSameModel(target, before);
     TxtRefusal why;
     UniqueFile file(std::fopen(path("model.txt").c_str(), "rt"));
-    EXPECT_EQ(readTxtModel(file.get(), target, &why), 0);
+    EXPECT_EQ(read_txt_model(file.get(), target, &why), 0);
     EXPECT_EQ(std::to_string(why.line) + ": " + why.what, c.reason);
     expectSameModel(target, before);
   }
@@ -386,7 +386,7 @@ TEST_F(TxtReader, says_when_memory_runs_out) {
     System model;
     TxtRefusal why;
     UniqueFile in(std::fopen(file.c_str(), "rt"));
-    const int read = readTxtModel(in.get(), model, &why);
+    const int read = read_txt_model(in.get(), model, &why);
     _exit(read == 0 && why.memory ? 0 : read == 1 ? 1 : 2);
   }
   int status = 0;

@@ -35,7 +35,7 @@ std::string readBytes(fs::path const& path) {
 
 // Puts the platform's calls back when a test ends, however it ends.
 struct CallsRestored {
-  ~CallsRestored() { wholefile::systemCalls() = wholefile::platformCalls(); }
+  ~CallsRestored() { wholefile::system_calls() = wholefile::platform_calls(); }
 };
 
 // What the seam's replacements act on; one test at a time changes it.
@@ -53,7 +53,7 @@ long failingWrite(int fd, void const* data, std::size_t size) {
     std::size_t n = script.short_write > 0 && static_cast<std::size_t>(script.short_write) < size
                         ? static_cast<std::size_t>(script.short_write)
                         : size;
-    return wholefile::platformCalls().write(fd, data, n);
+    return wholefile::platform_calls().write(fd, data, n);
   }
   errno = script.fail_errno;
   return -1;
@@ -62,7 +62,7 @@ long shortWrite(int fd, void const* data, std::size_t size) {
   std::size_t n = static_cast<std::size_t>(script.short_write) < size
                       ? static_cast<std::size_t>(script.short_write)
                       : size;
-  return wholefile::platformCalls().write(fd, data, n);
+  return wholefile::platform_calls().write(fd, data, n);
 }
 long writesNothing(int, void const*, std::size_t) { return 0; }
 int failingFd(int) {
@@ -74,7 +74,7 @@ int failingSetMode(int, unsigned) {
   return -1;
 }
 int failingClose(int fd) {
-  wholefile::platformCalls().close(fd);
+  wholefile::platform_calls().close(fd);
   errno = script.fail_errno;
   return -1;
 }
@@ -89,7 +89,7 @@ int failingCreate(char const*) {
 int watchedCreate(char const* path) {
   script.created.push_back(path);
   if (script.before_create) script.before_create(path);
-  return wholefile::platformCalls().createExclusive(path);
+  return wholefile::platform_calls().createExclusive(path);
 }
 
 class WholeFile : public TempFolder {
@@ -99,7 +99,7 @@ class WholeFile : public TempFolder {
     script = Script{};
   }
   FileWrite write(char const* name, std::string const& bytes, FileMode mode = FileMode::Binary) {
-    return writeWholeFile(path(name).c_str(), bytes, mode);
+    return write_whole_file(path(name).c_str(), bytes, mode);
   }
   CallsRestored restored_;
 };
@@ -173,10 +173,10 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
       fs::remove(path("out.fis"), ec);
       if (exists) writeFile(path("out.fis"), kOld);
       script = Script{};
-      c.change(wholefile::systemCalls());
+      c.change(wholefile::system_calls());
       errno = 0;
       const FileWrite result = write("out.fis", kNew);
-      wholefile::systemCalls() = wholefile::platformCalls();
+      wholefile::system_calls() = wholefile::platform_calls();
       EXPECT_FALSE(result.written);
       EXPECT_EQ(result.error, c.error);
       EXPECT_EQ(errno, c.error) << "errno tells a caller that passes on 0 only";
@@ -192,7 +192,7 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
 
 TEST_F(WholeFile, short_writes_are_continued_until_every_byte_is_written) {
   script.short_write = 7;
-  wholefile::systemCalls().write = shortWrite;
+  wholefile::system_calls().write = shortWrite;
   writeFile(path("out.fis"), kOld);
   ASSERT_TRUE(write("out.fis", kNew).written);
   EXPECT_EQ(readBytes(path("out.fis")), kNew);
@@ -222,11 +222,11 @@ TEST_F(WholeFile, refuses_what_is_no_file_to_write) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.why);
-    const FileWrite result = writeWholeFile(c.path.c_str(), kNew, FileMode::Binary);
+    const FileWrite result = write_whole_file(c.path.c_str(), kNew, FileMode::Binary);
     EXPECT_FALSE(result.written);
     EXPECT_EQ(result.error, c.error);
   }
-  EXPECT_FALSE(writeWholeFile(nullptr, kNew, FileMode::Binary).written);
+  EXPECT_FALSE(write_whole_file(nullptr, kNew, FileMode::Binary).written);
   EXPECT_EQ(folderContents(), std::vector<std::string>{"folder"});
 }
 
@@ -245,7 +245,7 @@ TEST_F(WholeFile, a_link_planted_at_every_name_it_tries_is_never_written_through
   fs::remove(path("probe"));
   // Another user who may write the folder wins every race for the name.
   script.before_create = [&](char const* name) { makeLink(path("victim"), name); };
-  wholefile::systemCalls().createExclusive = watchedCreate;
+  wholefile::system_calls().createExclusive = watchedCreate;
   const FileWrite result = write("out.fis", kNew);
   EXPECT_FALSE(result.written);
   EXPECT_EQ(result.error, EEXIST);
@@ -269,7 +269,7 @@ TEST_F(WholeFile, links_planted_at_the_first_names_and_the_old_names_are_passed_
   script.before_create = [&](char const* name) {
     if (planted++ < 5) makeLink(path("victim"), name);
   };
-  wholefile::systemCalls().createExclusive = watchedCreate;
+  wholefile::system_calls().createExclusive = watchedCreate;
   ASSERT_TRUE(write("out.fis", kNew).written);
   EXPECT_EQ(script.created.size(), 6u);
   EXPECT_EQ(readBytes(path("victim")), "victim's content");
@@ -379,14 +379,14 @@ TEST_F(WholeFile, refuses_a_file_or_folder_the_caller_may_not_write) {
     SCOPED_TRACE(c.why);
     std::string target = path(c.name);
     EXPECT_TRUE(asOtherUser([&] {
-      FileWrite result = writeWholeFile(target.c_str(), kNew, FileMode::Binary);
+      FileWrite result = write_whole_file(target.c_str(), kNew, FileMode::Binary);
       return !result.written && result.error == c.error;
     }));
     EXPECT_EQ(readBytes(target), kOld) << "no write in place";
   }
   std::string open = path("open.fis");
   EXPECT_TRUE(
-      asOtherUser([&] { return writeWholeFile(open.c_str(), kNew, FileMode::Binary).written; }));
+      asOtherUser([&] { return write_whole_file(open.c_str(), kNew, FileMode::Binary).written; }));
   EXPECT_EQ(readBytes(open), kNew);
   EXPECT_EQ(modeOf(open), 0666);
   chmod(path("closed").c_str(), 0755);
@@ -399,12 +399,12 @@ TEST_F(WholeFile, refuses_a_file_or_folder_the_caller_may_not_write) {
 
 TEST_F(WholeFile, writes_a_device_or_a_fifo_in_place) {
 #ifdef _WIN32
-  EXPECT_TRUE(writeWholeFile("NUL", kNew, FileMode::Text).written);
+  EXPECT_TRUE(write_whole_file("NUL", kNew, FileMode::Text).written);
 #else
-  EXPECT_TRUE(writeWholeFile("/dev/null", kNew, FileMode::Text).written);
+  EXPECT_TRUE(write_whole_file("/dev/null", kNew, FileMode::Text).written);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   if (fs::exists("/dev/full")) {
-    const FileWrite full = writeWholeFile("/dev/full", kNew, FileMode::Text);
+    const FileWrite full = write_whole_file("/dev/full", kNew, FileMode::Text);
     EXPECT_FALSE(full.written);
     EXPECT_EQ(full.error, ENOSPC);
   }
@@ -432,7 +432,7 @@ TEST_F(WholeFile, readers_racing_writers_see_one_whole_version_only) {
   for (int w = 0; w < 3; ++w)
     threads.emplace_back([&, w] {
       for (int round = 0; round < 150 && !stop; ++round) {
-        if (writeWholeFile(path("out.fis").c_str(), versions[w], FileMode::Binary).written)
+        if (write_whole_file(path("out.fis").c_str(), versions[w], FileMode::Binary).written)
           ++writes;
         else
           ++refused;
@@ -483,9 +483,9 @@ long blockingWrite(int, void const*, std::size_t) {
 pid_t stuckWriter(std::string const& target, fs::path const& folder, bool with_handlers) {
   pid_t child = fork();
   if (child == 0) {
-    if (with_handlers) removeTemporariesOnSignals();
-    wholefile::systemCalls().write = blockingWrite;
-    writeWholeFile(target.c_str(), kNew, FileMode::Binary);
+    if (with_handlers) remove_temporaries_on_signals();
+    wholefile::system_calls().write = blockingWrite;
+    write_whole_file(target.c_str(), kNew, FileMode::Binary);
     _exit(0);
   }
   for (int k = 0; k < 2000; ++k) {

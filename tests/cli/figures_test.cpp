@@ -130,7 +130,7 @@ TEST(CliFigures, linearize_matrices_are_the_library_linearization) {
         c.step ? linearaprox(model, c.x.data(), u, a_rows.data(), b_rows.data(), c.step, y0.data())
         : c.declared
             ? linearization(model, c.x.data(), u, a_rows.data(), b_rows.data(), y0.data())
-            : linearizationOnePass(model, c.x.data(), u, a_rows.data(), b_rows.data(), y0.data());
+            : linearization_one_pass(model, c.x.data(), u, a_rows.data(), b_rows.data(), y0.data());
     EXPECT_EQ(done, 1) << c.name;
     std::string expected = "A\n";
     for (const std::vector<double>& r : a) expected += row(r);

@@ -579,7 +579,7 @@ Array word(Bytes& in, const char* const (&words)[N], std::string* chosen = nullp
 
 int typeOfWord(const std::string& w) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t)
-    if (sameAsciiText(w, MF_NAMES[t])) return t;
+    if (same_ascii_text(w, MF_NAMES[t])) return t;
   return -1;
 }
 
@@ -613,7 +613,7 @@ void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
     if (input) {
       int t = typeOfWord(chosen);
       expected = t >= 0 ? static_cast<size_t>(MF_PARAM_NUMBER[t]) : in.below(5);
-    } else if (sameAsciiText(chosen, "LINEAR")) {
+    } else if (same_ascii_text(chosen, "LINEAR")) {
       expected = static_cast<size_t>(n_in) + 1;
     }
     Array values = params(in, expected);

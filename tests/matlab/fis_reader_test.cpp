@@ -466,7 +466,7 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
       }
     }
     std::string type = MF_NAMES[t];
-    for (char& ch : type) ch = asciiLower(ch);
+    for (char& ch : type) ch = ascii_lower(ch);
     fis.input.resize(1);
     fis.input[0].mf.push_back({type, params});
     fis.rule.push_back({{static_cast<double>(t + 1)}, {1}});

@@ -101,7 +101,7 @@ System untouched() {
   return model;
 }
 
-int readName(const std::string& name, System& model) {
+int read_name(const std::string& name, System& model) {
   mexhost::Array text(mxCreateString(name.c_str()));
   return readModel(text.get(), model);
 }
@@ -112,7 +112,7 @@ TEST(ModelSource, sends_names_ending_in_fis_in_any_case_to_readfis_unchanged) {
   for (const char* name : names) {
     System model;
     mexhost::Capture capture;
-    EXPECT_EQ(readName(name, model), 1) << name;
+    EXPECT_EQ(read_name(name, model), 1) << name;
     EXPECT_EQ(capture.text(), "") << name;
     EXPECT_EQ(model.read_Rule(0, 0)->read_function(0)->type(), TRIMF) << name;
   }
@@ -126,7 +126,7 @@ TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
   for (const char* name : names) {
     System model = untouched();
     mexhost::Capture capture;
-    EXPECT_EQ(readName(name, model), 0) << name;
+    EXPECT_EQ(read_name(name, model), 0) << name;
     EXPECT_EQ(capture.text(), "") << name;
     System expected = untouched();
     expectSameModel(model, expected);
@@ -142,14 +142,14 @@ TEST(ModelSource, reads_txt_files_in_any_letter_case) {
   System expected = twoOutputsThreeRules();
   for (const std::string& name : {TXT_FIXTURE, dir + "/MODEL.TXT", dir + "/txt"}) {
     System model = untouched();
-    EXPECT_EQ(readName(name, model), 1) << name;
+    EXPECT_EQ(read_name(name, model), 1) << name;
     expectSameModel(model, expected);
   }
   // The bare name txt is the file of that name in the current folder.
   fs::path previous = fs::current_path();
   fs::current_path(dir);
   System model;
-  EXPECT_EQ(readName("txt", model), 1);
+  EXPECT_EQ(read_name("txt", model), 1);
   fs::current_path(previous);
   expectSameModel(model, expected);
 }
@@ -164,9 +164,9 @@ TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
   copyFile(TXT_FIXTURE, name255);
   copyFile(TXT_FIXTURE, name256);
   System model;
-  EXPECT_EQ(readName(name255, model), 1);
+  EXPECT_EQ(read_name(name255, model), 1);
   System refused = untouched();
-  EXPECT_EQ(readName(name256, refused), 0);
+  EXPECT_EQ(read_name(name256, refused), 0);
 }
 
 TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
@@ -177,7 +177,7 @@ TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
   System refused = untouched();
   EXPECT_EQ(readModel(text.get(), refused), 0);
   System model;
-  EXPECT_EQ(readName(readable, model), 1);
+  EXPECT_EQ(read_name(readable, model), 1);
 }
 
 TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
@@ -220,7 +220,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
     ReadfisStandIn standIn(failingReadfis);
     System model = untouched();
     mexhost::Capture capture;
-    EXPECT_EQ(readName("missing.fis", model), 0);
+    EXPECT_EQ(read_name("missing.fis", model), 0);
     EXPECT_EQ(capture.text(), "Error using readfis\nFile not found.\n");
     System expected = untouched();
     expectSameModel(model, expected);
@@ -229,7 +229,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
     ReadfisStandIn standIn(numberReadfis);
     System model = untouched();
     mexhost::Capture capture;
-    EXPECT_EQ(readName("number.fis", model), 0);
+    EXPECT_EQ(read_name("number.fis", model), 0);
     EXPECT_EQ(capture.text(),
               "Fuzzy Model must be a FIS structure.\nSee also Fuzzy Logic Toolbox Manual.\n\n");
   }
@@ -237,7 +237,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
 
 TEST(ModelSource, reads_a_fis_file_through_readfis) {
   System model;
-  ASSERT_EQ(readName(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
+  ASSERT_EQ(read_name(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
   System expected = twoOutputsThreeRules(SQRT2);
   expectSameModel(model, expected);
 }

@@ -16,15 +16,15 @@ namespace mexload {
 namespace {
 
 bool parse_number(const std::string& token, double* value) {
-  if (sameAsciiText(token, "nan")) {
+  if (same_ascii_text(token, "nan")) {
     *value = std::nan("");
     return true;
   }
-  if (sameAsciiText(token, "inf") || sameAsciiText(token, "+inf")) {
+  if (same_ascii_text(token, "inf") || same_ascii_text(token, "+inf")) {
     *value = HUGE_VAL;
     return true;
   }
-  if (sameAsciiText(token, "-inf")) {
+  if (same_ascii_text(token, "-inf")) {
     *value = -HUGE_VAL;
     return true;
   }
