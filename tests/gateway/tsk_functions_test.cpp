@@ -68,7 +68,13 @@ std::vector<double> values(const mxArray* a) {
   return std::vector<double>(mxGetPr(a), mxGetPr(a) + mxGetNumberOfElements(a));
 }
 
-std::string temp(const std::string& name) { return testing::TempDir() + "tsk_functions_" + name; }
+// A path in the temporary folder, unique to the running test: the tests run
+// as processes of their own, at the same time.
+std::string temp(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "tsk_functions_" + test->test_suite_name() + "_" + test->name() +
+         "_" + name;
+}
 
 std::string writeText(const std::string& name, const std::string& text) {
   const std::string path = temp(name);
