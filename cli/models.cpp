@@ -115,7 +115,7 @@ int load_fis(const std::string& path, System& model, ModelNames* names) {
   mexhost::Array fis;
   if (const int status = read_fis_structure(path, fis)) return status;
   FisNames fis_names;
-  if (!FIS2System(fis.get(), model) || (names && !readFisNames(fis.get(), fis_names)))
+  if (!FIS2System(fis.get(), model) || (names && !read_fis_names(fis.get(), fis_names)))
     return fail(kModel, "cannot read the model " + path);
   if (names) *names = model_names(model, fis_names);
   return kDone;
@@ -159,7 +159,7 @@ int write_model(System& model, const std::string& path) {
     if (!model.test()) return fail(kModel, "the model is incomplete; nothing written to " + path);
     return fail(kDataFile, "cannot write " + path + ": " + std::strerror(error));
   }
-  MxArrayPtr fis = createFisStructure();
+  MxArrayPtr fis = create_fis_structure();
   if (!System2FIS(model, fis.get()))
     return fail(kModel, "cannot make a FIS structure of the model");
   return write_fis(fis.get(), path);

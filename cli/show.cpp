@@ -65,7 +65,7 @@ std::vector<ShownVariable> variables_of_structure(const mxArray* fis, const char
                                                   const std::vector<NamedVariable>& named,
                                                   const char* stem) {
   std::vector<ShownVariable> variables;
-  const std::vector<std::string> labels = variableLabels(named, stem);
+  const std::vector<std::string> labels = variable_labels(named, stem);
   const mxArray* array = mxGetField(fis, 0, side);
   for (std::size_t k = 0; k < named.size(); ++k) {
     ShownVariable variable{labels[k], named[k].min, named[k].max, {}, -1};
@@ -136,7 +136,7 @@ int run_show(const Args& args) {
     mexhost::Array fis;
     if (const int status = read_fis_structure(name, fis)) return status;
     FisNames fis_names;
-    readFisNames(fis.get(), fis_names);
+    read_fis_names(fis.get(), fis_names);
     System model;
     mexhost::Capture capture;
     const bool accepted = FIS2System(fis.get(), model) != 0;

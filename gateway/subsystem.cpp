@@ -153,7 +153,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   bool made = false;
   try {
     model = System();  // no longer needed: its memory goes to the result
-    fis = createFisStructure();
+    fis = create_fis_structure();
     made = System2FIS(sub, fis.get()) != 0;
   } catch (const std::bad_alloc&) {
     made = false;

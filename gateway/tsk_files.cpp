@@ -38,8 +38,8 @@ Failure file_argument(const mxArray* a, std::string& name, FileKind& kind) {
 // The toolkit's layout of a FIS structure, for a model read from a TXT file:
 // the fields of fis (in the ten-field layout), version 1 and aggMethod sum.
 Array toolkit_layout(const mxArray* fis) {
-  Array out = createStructArray(1, 1, TOOLKIT_FIS_FIELDS);
-  for (const char* field : TOOLKIT_FIS_FIELDS) {
+  Array out = create_struct_array(1, 1, kToolkitFisFields);
+  for (const char* field : kToolkitFisFields) {
     mxArray* value;
     if (std::string(field) == "version")
       value = mxCreateDoubleScalar(1.0);
@@ -150,8 +150,8 @@ Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       return f;
     precision = digits + 1;
   }
-  std::vector<std::string> labels[2] = {variableLabels(names.inputs, U_FISInput),
-                                        variableLabels(names.outputs, U_FISOutput)};
+  std::vector<std::string> labels[2] = {variable_labels(names.inputs, U_FISInput),
+                                        variable_labels(names.outputs, U_FISOutput)};
   const int counts[2] = {model.inputs(), model.outputs()};
   const char* which[2] = {"INPUTS", "OUTPUTS"};
   for (int k = 0; k < 2; ++k) {

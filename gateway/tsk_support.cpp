@@ -133,7 +133,7 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
       if (!readModel(fis.get(), model))
         return failure(kModel, "'%s' is not a model this library can use (see above)",
                        name.c_str());
-      readFisNames(fis.get(), names);
+      read_fis_names(fis.get(), names);
       return success();
     }
     if (!ends_with(name, "txt"))
@@ -152,7 +152,7 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
   if (fields.failed) return fields;
   if (!readModel(a, model))
     return failure(kModel, "the FIS structure is not a model this library can use (see above)");
-  readFisNames(a, names);
+  read_fis_names(a, names);
   return success();
 }
 
@@ -165,7 +165,7 @@ Failure evaluable(const System& model, const char* which) {
 }
 
 Failure model_structure(System& model, const FisNames& names, Array& fis) {
-  Array made = createFisStructure();
+  Array made = create_fis_structure();
   if (made == nullptr || !System2FIS(model, made.get()))
     return failure(kModel, "the model cannot be written as a FIS structure (see above)");
   set_text(made.get(), 0, "name", names.name);

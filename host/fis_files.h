@@ -18,9 +18,9 @@ constexpr size_t kMaxFisFileBytes = size_t{256} << 20;
 
 // The top-level fields of the structure read.
 enum class FisLayout {
-  // FIS_FIELDS (matlab/fis_fields.h): the host's readfis.
+  // kFisFields (matlab/fis_fields.h): the host's readfis.
   kHost,
-  // TOOLKIT_FIS_FIELDS: what the fuzzy-logic-toolkit's readfis returns
+  // kToolkitFisFields: what the fuzzy-logic-toolkit's readfis returns
   // (version is the file's Version, 1 when the file has none).
   kToolkit,
 };

@@ -498,7 +498,7 @@ mxArray* made(mxArray* array) {
 
 template <size_t N>
 Array structs(size_t n, const char* const (&fields)[N]) {
-  Array s = createStructArray(1, n, fields);
+  Array s = create_struct_array(1, n, fields);
   if (!s) throw std::bad_alloc();
   return s;
 }
@@ -520,13 +520,13 @@ mxArray* row(const std::vector<T>& values) {
 // The builders use the model up as they go: what is in the structure is
 // released from the model, so that the two are not held whole at once.
 mxArray* variables(std::map<int, Variable>& list) {
-  Array out = structs(list.size(), VARIABLE_FIELDS);
+  Array out = structs(list.size(), kVariableFields);
   mwIndex i = 0;
   for (auto& entry : list) {
     Variable& v = entry.second;
     put(out.get(), i, "name", text(v.name.value));
     put(out.get(), i, "range", row(std::vector<double>{v.range[0], v.range[1]}));
-    Array mfs = structs(v.mfs.size(), MF_FIELDS);
+    Array mfs = structs(v.mfs.size(), kMfFields);
     mwIndex k = 0;
     for (auto mf = v.mfs.begin(); mf != v.mfs.end(); mf = v.mfs.erase(mf)) {
       put(mfs.get(), k, "name", text(mf->second.name));
@@ -542,7 +542,7 @@ mxArray* variables(std::map<int, Variable>& list) {
 
 Array build(Model& m, FisLayout layout) {
   Array fis =
-      layout == FisLayout::kToolkit ? structs(1, TOOLKIT_FIS_FIELDS) : structs(1, FIS_FIELDS);
+      layout == FisLayout::kToolkit ? structs(1, kToolkitFisFields) : structs(1, kFisFields);
   if (layout == FisLayout::kToolkit)
     put(fis.get(), 0, "version",
         made(mxCreateDoubleScalar(m.version.line ? m.version.value : 1.0)));
@@ -555,7 +555,7 @@ Array build(Model& m, FisLayout layout) {
   put(fis.get(), 0, "aggMethod", text(m.agg_method.value));
   put(fis.get(), 0, "input", variables(m.inputs));
   put(fis.get(), 0, "output", variables(m.outputs));
-  Array rules = structs(m.rules.size(), RULE_FIELDS);
+  Array rules = structs(m.rules.size(), kRuleFields);
   for (size_t r = 0; r < m.rules.size(); ++r) {
     Rule& rule = m.rules[r];
     put(rules.get(), r, "antecedent", row(rule.antecedent));

@@ -18,11 +18,11 @@ namespace {
 
 // The double nearest to the square root of 2: the toolbox writes a Gaussian
 // width as a standard deviation sigma, the library as sigma times sqrt(2).
-constexpr double SQRT2 = 1.4142135623730951;
+constexpr double kSqrt2 = 1.4142135623730951;
 
-constexpr int METHOD_LENGTH = 256;  // buffer for the top-level method names
-constexpr int MF_TYPE_LENGTH = 16;  // buffer for membership-function type names
-constexpr int NAME_LENGTH = 256;    // buffer for a file name
+constexpr int kMethodLength = 256;  // buffer for the top-level method names
+constexpr int kMfTypeLength = 16;   // buffer for membership-function type names
+constexpr int kNameLength = 256;    // buffer for a file name
 
 // Number of elements of a row: the column count, or none when the array has no rows.
 size_t columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(array); }
@@ -38,39 +38,39 @@ const mxArray* field(const mxArray* structure, size_t index, const char* name) {
 }
 
 // True when the text fits the buffer (length includes the terminating NUL).
-bool readText(const mxArray* value, char* buffer, size_t length) {
+bool read_text(const mxArray* value, char* buffer, size_t length) {
   return value != nullptr && mxIsChar(value) && mxGetString(value, buffer, length) == 0;
 }
 
-bool isRealDouble(const mxArray* value) {
+bool is_real_double(const mxArray* value) {
   return value != nullptr && mxIsDouble(value) && !mxIsComplex(value);
 }
 
 // A structure array, or an empty value (which holds no element).
-bool isStructList(const mxArray* value) {
+bool is_struct_list(const mxArray* value) {
   return value != nullptr && (mxIsStruct(value) || mxIsEmpty(value));
 }
 
-size_t listLength(const mxArray* value) { return mxIsStruct(value) ? columns(value) : 0; }
+size_t list_length(const mxArray* value) { return mxIsStruct(value) ? columns(value) : 0; }
 
 // A rule's index as written in a FIS structure. An element counts as "1 or
 // more" when its value truncated toward zero is (NaN and values beyond int
 // included); it names element k of a list only when it is exactly the whole
 // number k. A fraction such as 1.2 is a toolbox hedge and names nothing.
-bool countsAsNamed(double value) {
+bool counts_as_named(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return true;
   return static_cast<long long>(value) >= 1;
 }
 
 // The 0-based element of a length-element list that value names, or -1.
-long long namedElement(double value, size_t length) {
+long long named_element(double value, size_t length) {
   if (!(value >= 1.0 && value <= static_cast<double>(length))) return -1;
   long long index = static_cast<long long>(value);
   return static_cast<double>(index) == value ? index - 1 : -1;
 }
 
 // A field missing, or holding a value of the wrong class or size.
-int badStructure() {
+int bad_structure() {
   mexPrintf("%s\n", E_Model);
   mexPrintf("%s\n", E_NoFIS);
   mexPrintf("%s\n\n", U_SeeManual);
@@ -78,7 +78,7 @@ int badStructure() {
 }
 
 // Index of the MF_NAMES entry equal to name, or -1.
-int mfTypeOf(const char* name) {
+int mf_type_of(const char* name) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t) {
     if (same_ascii_text(name, MF_NAMES[t])) return t;
   }
@@ -86,54 +86,54 @@ int mfTypeOf(const char* name) {
 }
 
 // Reads the top-level method field; 0 unreadable, 1 equal to expected, 2 another text.
-int methodIs(const mxArray* fis, const char* name, const char* expected) {
-  char text[METHOD_LENGTH];
-  if (!readText(field(fis, 0, name), text, METHOD_LENGTH)) return 0;
+int method_is(const mxArray* fis, const char* name, const char* expected) {
+  char text[kMethodLength];
+  if (!read_text(field(fis, 0, name), text, kMethodLength)) return 0;
   return same_ascii_text(text, expected) ? 1 : 2;
 }
 
 // Copies element 1 and 2 of each variable's range into minimum and maximum.
-bool readRanges(const mxArray* variables, size_t count, std::vector<double>& minimum,
-                std::vector<double>& maximum) {
+bool read_ranges(const mxArray* variables, size_t count, std::vector<double>& minimum,
+                 std::vector<double>& maximum) {
   minimum.resize(count);
   maximum.resize(count);
   for (size_t v = 0; v < count; ++v) {
     const mxArray* range = field(variables, v, "range");
-    if (!isRealDouble(range) || mxGetNumberOfElements(range) < 2) return false;
+    if (!is_real_double(range) || mxGetNumberOfElements(range) < 2) return false;
     minimum[v] = mxGetPr(range)[0];
     maximum[v] = mxGetPr(range)[1];
   }
   return true;
 }
 
-bool isGaussian(int t) { return t == GAUSSMF || t == GAUSS2MF; }
+bool is_gaussian(int t) { return t == GAUSSMF || t == GAUSS2MF; }
 
 // The toolbox orders each Gaussian half as [sigma, c], the library as (c, width).
-int swappedPair(int p) { return p ^ 1; }
+int swapped_pair(int p) { return p ^ 1; }
 
 // FIS value p of mf.
-double fisParam(const Membership& mf, int p) {
-  if (!isGaussian(mf.type())) return mf.read(p);
-  return (p % 2 == 0) ? mf.read(swappedPair(p)) / SQRT2 : mf.read(swappedPair(p));
+double fis_param(const Membership& mf, int p) {
+  if (!is_gaussian(mf.type())) return mf.read(p);
+  return (p % 2 == 0) ? mf.read(swapped_pair(p)) / kSqrt2 : mf.read(swapped_pair(p));
 }
 
 // Installs the MF that the FIS names for input l of the rule; 1 when done.
-int readAntecedent(const mxArray* inputs, double index, int j, int l, Rule& rule) {
+int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rule) {
   const mxArray* mfs = field(inputs, l, "mf");
-  long long a = mfs != nullptr && mxIsStruct(mfs) ? namedElement(index, columns(mfs)) : -1;
-  char type[MF_TYPE_LENGTH];
-  if (a < 0 || !readText(field(mfs, a, "type"), type, MF_TYPE_LENGTH)) {
+  long long a = mfs != nullptr && mxIsStruct(mfs) ? named_element(index, columns(mfs)) : -1;
+  char type[kMfTypeLength];
+  if (a < 0 || !read_text(field(mfs, a, "type"), type, kMfTypeLength)) {
     mexPrintf("%s\n", E_Model);
     mexPrintf("%s %d, %s %d.\n\n", E_MFType, j, O_Input, l + 1);
     return 0;
   }
-  int t = mfTypeOf(type);
+  int t = mf_type_of(type);
   if (t < 0) {
     mexPrintf("%s %s %d, %s %d.\n\n", E_BadMF, O_Rule, j, O_Input, l + 1);
     return 0;
   }
   const mxArray* params = field(mfs, a, "params");
-  if (!isRealDouble(params)) return badStructure();
+  if (!is_real_double(params)) return bad_structure();
   if (columns(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
     mexPrintf("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
     return 0;
@@ -145,8 +145,8 @@ int readAntecedent(const mxArray* inputs, double index, int j, int l, Rule& rule
   std::unique_ptr<Membership> mf(createMF(static_cast<TYPE_MF>(t)));
   const double* values = mxGetPr(params);
   for (int p = 0; p < MF_PARAM_NUMBER[t]; ++p) {
-    int target = isGaussian(t) ? swappedPair(p) : p;
-    double value = (isGaussian(t) && p % 2 == 0) ? values[p] * SQRT2 : values[p];
+    int target = is_gaussian(t) ? swapped_pair(p) : p;
+    double value = (is_gaussian(t) && p % 2 == 0) ? values[p] * kSqrt2 : values[p];
     // Through the base pointer test accepts every MF: values are taken as written.
     if (mf == nullptr || !mf->edit(target, value) || !mf->test()) {
       mexPrintf("%s\n\n", E_ParamMF);
@@ -161,7 +161,7 @@ int readAntecedent(const mxArray* inputs, double index, int j, int l, Rule& rule
 }
 
 // Writes the rule's nIn+1 coefficients from the output MF's params; 1 when done.
-int readConsequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
+int read_consequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
   size_t needed = linear ? static_cast<size_t>(nIn) + 1 : 1;
   if (mxGetNumberOfElements(params) < needed) {
     mexPrintf("%s\n\n", E_ParamConseq);
@@ -198,15 +198,15 @@ MxArrayPtr range(double minimum, double maximum) {
 }
 
 // The input array: per input, one MF for every rule, rules numbered across outputs.
-MxArrayPtr writeInputs(System& model, size_t total) {
+MxArrayPtr write_inputs(System& model, size_t total) {
   int nIn = model.inputs();
-  MxArrayPtr inputs = createStructArray(1, nIn, VARIABLE_FIELDS);
+  MxArrayPtr inputs = create_struct_array(1, nIn, kVariableFields);
   char buffer[64];
   for (int m = 0; m < nIn; ++m) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
     store(inputs.get(), m, "name", MxArrayPtr(mxCreateString(buffer)));
     store(inputs.get(), m, "range", range(model.in_min(m), model.in_max(m)));
-    MxArrayPtr mfs = createStructArray(1, total, MF_FIELDS);
+    MxArrayPtr mfs = create_struct_array(1, total, kMfFields);
     size_t t = 0;
     for (int o = 0; o < model.outputs(); ++o) {
       for (int r = 0; r < model.rules(o); ++r, ++t) {
@@ -222,7 +222,7 @@ MxArrayPtr writeInputs(System& model, size_t total) {
         for (char* c = buffer; *c != '\0'; ++c) *c = ascii_lower(*c);
         store(mfs.get(), t, "type", MxArrayPtr(mxCreateString(buffer)));
         MxArrayPtr params = row(mf->n_param());
-        for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fisParam(*mf, p);
+        for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fis_param(*mf, p);
         store(mfs.get(), t, "params", std::move(params));
       }
     }
@@ -232,16 +232,16 @@ MxArrayPtr writeInputs(System& model, size_t total) {
 }
 
 // The output array: per output, one linear MF per rule, params [a1 ... anIn a0].
-MxArrayPtr writeOutputs(System& model) {
+MxArrayPtr write_outputs(System& model) {
   int nIn = model.inputs();
   int nOut = model.outputs();
-  MxArrayPtr outputs = createStructArray(1, nOut, VARIABLE_FIELDS);
+  MxArrayPtr outputs = create_struct_array(1, nOut, kVariableFields);
   char buffer[64];
   for (int o = 0; o < nOut; ++o) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISOutput, o + 1);
     store(outputs.get(), o, "name", MxArrayPtr(mxCreateString(buffer)));
     store(outputs.get(), o, "range", range(model.out_min(o), model.out_max(o)));
-    MxArrayPtr mfs = createStructArray(1, model.rules(o), MF_FIELDS);
+    MxArrayPtr mfs = create_struct_array(1, model.rules(o), kMfFields);
     for (int r = 0; r < model.rules(o); ++r) {
       Rule* rule = model.read_Rule(r, o);
       if (rule == nullptr) return nullptr;
@@ -261,10 +261,10 @@ MxArrayPtr writeOutputs(System& model) {
 
 // The rule array: rule t (global number) names MF t on every input and its own
 // consequent MF on its output.
-MxArrayPtr writeRules(System& model, size_t total) {
+MxArrayPtr write_rules(System& model, size_t total) {
   int nIn = model.inputs();
   int nOut = model.outputs();
-  MxArrayPtr rules = createStructArray(1, total, RULE_FIELDS);
+  MxArrayPtr rules = create_struct_array(1, total, kRuleFields);
   size_t t = 0;
   for (int o = 0; o < nOut; ++o) {
     for (int r = 0; r < model.rules(o); ++r, ++t) {
@@ -293,16 +293,16 @@ struct MethodCheck {
   const char* refusal;  // printed when the text is another name
 };
 
-const MethodCheck METHOD_CHECKS[] = {
+const MethodCheck kMethodChecks[] = {
     {"type", "SUGENO", false, E_NoSugeno},
     {"andMethod", "PROD", true, E_NoProd},
     {"defuzzMethod", "WTAVER", false, E_NoSumProm},
 };
 
 // Checks type, andMethod and defuzzMethod in that order; 1 when all hold.
-int checkMethods(const mxArray* fis) {
-  for (const MethodCheck& check : METHOD_CHECKS) {
-    switch (methodIs(fis, check.field, check.expected)) {
+int check_methods(const mxArray* fis) {
+  for (const MethodCheck& check : kMethodChecks) {
+    switch (method_is(fis, check.field, check.expected)) {
       case 0:
         mexPrintf(check.stopAfterModel ? "%s.\n" : "%s\n", E_Model);
         mexPrintf("%s\n", E_NoFIS);
@@ -325,16 +325,17 @@ struct FisLists {
 };
 
 // Reads the lists and checks their sizes; 1 when the model can be built.
-int readSizes(const mxArray* fis, FisLists& lists) {
+int read_sizes(const mxArray* fis, FisLists& lists) {
   lists.inputs = field(fis, 0, "input");
   lists.outputs = field(fis, 0, "output");
   lists.rules = field(fis, 0, "rule");
-  if (!isStructList(lists.inputs) || !isStructList(lists.outputs) || !isStructList(lists.rules)) {
-    return badStructure();
+  if (!is_struct_list(lists.inputs) || !is_struct_list(lists.outputs) ||
+      !is_struct_list(lists.rules)) {
+    return bad_structure();
   }
-  size_t inCount = listLength(lists.inputs);
-  size_t outCount = listLength(lists.outputs);
-  size_t ruleCount = listLength(lists.rules);
+  size_t inCount = list_length(lists.inputs);
+  size_t outCount = list_length(lists.outputs);
+  size_t ruleCount = list_length(lists.rules);
   if (outCount == 0) {
     mexPrintf("%s\n\n", E_NoOutputs);
     return 0;
@@ -348,7 +349,7 @@ int readSizes(const mxArray* fis, FisLists& lists) {
     return 0;
   }
   const size_t intMax = static_cast<size_t>(INT_MAX);
-  if (inCount > intMax || outCount > intMax || ruleCount > intMax) return badStructure();
+  if (inCount > intMax || outCount > intMax || ruleCount > intMax) return bad_structure();
   lists.nIn = static_cast<int>(inCount);
   lists.nOut = static_cast<int>(outCount);
   lists.nR = static_cast<int>(ruleCount);
@@ -357,30 +358,30 @@ int readSizes(const mxArray* fis, FisLists& lists) {
 
 // First pass: weights, connections and consequents of every rule, before
 // anything is built; counts[k] becomes the number of rules of output k.
-int countRules(const FisLists& lists, std::vector<int>& counts) {
+int count_rules(const FisLists& lists, std::vector<int>& counts) {
   counts.assign(lists.nOut, 0);
   for (int i = 0; i < lists.nR; ++i) {
     const mxArray* weight = field(lists.rules, i, "weight");
     const mxArray* connection = field(lists.rules, i, "connection");
     const mxArray* consequent = field(lists.rules, i, "consequent");
-    if (!isRealDouble(weight) || mxIsEmpty(weight)) return badStructure();
+    if (!is_real_double(weight) || mxIsEmpty(weight)) return bad_structure();
     if (mxGetScalar(weight) != 1.0) {
       mexPrintf("%s %d %s 1.\n\n", O_RuleWeigh, i + 1, O_DifferentOf);
       return 0;
     }
-    if (!isRealDouble(connection) || mxIsEmpty(connection)) return badStructure();
+    if (!is_real_double(connection) || mxIsEmpty(connection)) return bad_structure();
     if (mxGetScalar(connection) != 1.0) {
       mexPrintf("%s %d %s 1, AND.\n\n", O_RuleConnection, i + 1, O_DifferentOf);
       return 0;
     }
-    if (!isRealDouble(consequent)) return badStructure();
+    if (!is_real_double(consequent)) return bad_structure();
     if (columns(consequent) != static_cast<size_t>(lists.nOut)) {
       mexPrintf("%s %d %s", O_ConsequentSize, i + 1, O_IsNotCorrect);
       return 0;
     }
     bool named = false;
     for (int k = 0; k < lists.nOut; ++k) {
-      if (!countsAsNamed(mxGetPr(consequent)[k])) continue;
+      if (!counts_as_named(mxGetPr(consequent)[k])) continue;
       ++counts[k];
       if (named) {
         mexPrintf("%s\n", E_No1Conseq);
@@ -393,12 +394,12 @@ int countRules(const FisLists& lists, std::vector<int>& counts) {
 }
 
 // Copies the outputs' ranges, then the inputs', into the model.
-int copyRanges(const FisLists& lists, System& read) {
+int copy_ranges(const FisLists& lists, System& read) {
   std::vector<double> minimum, maximum;
-  if (!readRanges(lists.outputs, lists.nOut, minimum, maximum)) return badStructure();
+  if (!read_ranges(lists.outputs, lists.nOut, minimum, maximum)) return bad_structure();
   read.out_min(minimum.data());
   read.out_max(maximum.data());
-  if (!readRanges(lists.inputs, lists.nIn, minimum, maximum)) return badStructure();
+  if (!read_ranges(lists.inputs, lists.nIn, minimum, maximum)) return bad_structure();
   read.in_min(minimum.data());
   read.in_max(maximum.data());
   return 1;
@@ -406,30 +407,30 @@ int copyRanges(const FisLists& lists, System& read) {
 
 // Fills the next unplaced rule of output k from FIS rule j and the params of
 // the output MF it names; placed[k] counts the rules of output k placed.
-int placeRule(const FisLists& lists, const mxArray* antecedent, int j, int k, const mxArray* params,
-              bool linear, std::vector<int>& placed, System& read) {
+int place_rule(const FisLists& lists, const mxArray* antecedent, int j, int k,
+               const mxArray* params, bool linear, std::vector<int>& placed, System& read) {
   Rule* rule = read.read_Rule(placed[k], k);
   if (rule == nullptr) {
     mexPrintf("%s\n", E_BadModel);
     return 0;
   }
   for (int l = 0; l < lists.nIn; ++l) {
-    if (!readAntecedent(lists.inputs, mxGetPr(antecedent)[l], j, l, *rule)) return 0;
+    if (!read_antecedent(lists.inputs, mxGetPr(antecedent)[l], j, l, *rule)) return 0;
     // Written after every input so that a consequent fault shows after the
     // first input's MF and before the second input is examined.
-    if (!isRealDouble(params)) return badStructure();
-    if (!readConsequent(params, linear, lists.nIn, *rule)) return 0;
+    if (!is_real_double(params)) return bad_structure();
+    if (!read_consequent(params, linear, lists.nIn, *rule)) return 0;
   }
   ++placed[k];
   return 1;
 }
 
 // Second pass: every rule's antecedent, MFs and consequent, into the model.
-int placeRules(const FisLists& lists, System& read) {
+int place_rules(const FisLists& lists, System& read) {
   std::vector<int> placed(lists.nOut, 0);
   for (int j = 1; j <= lists.nR; ++j) {
     const mxArray* antecedent = field(lists.rules, j - 1, "antecedent");
-    if (!isRealDouble(antecedent)) return badStructure();
+    if (!is_real_double(antecedent)) return bad_structure();
     if (columns(antecedent) != static_cast<size_t>(lists.nIn)) {
       mexPrintf("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
       return 0;
@@ -440,16 +441,16 @@ int placeRules(const FisLists& lists, System& read) {
       if (consequent[k] == 0.0) continue;
       const mxArray* mfs = field(lists.outputs, k, "mf");
       long long c =
-          mfs != nullptr && mxIsStruct(mfs) ? namedElement(consequent[k], columns(mfs)) : -1;
-      char type[MF_TYPE_LENGTH];
-      if (c < 0 || !readText(field(mfs, c, "type"), type, MF_TYPE_LENGTH)) {
+          mfs != nullptr && mxIsStruct(mfs) ? named_element(consequent[k], columns(mfs)) : -1;
+      char type[kMfTypeLength];
+      if (c < 0 || !read_text(field(mfs, c, "type"), type, kMfTypeLength)) {
         mexPrintf("%s\n", E_Model);
         mexPrintf("%s %d.\n\n", E_Conseq, j);
         return 0;
       }
       const mxArray* params = field(mfs, c, "params");
-      if (!placeRule(lists, antecedent, j, k, params, same_ascii_text(type, "LINEAR"), placed,
-                     read)) {
+      if (!place_rule(lists, antecedent, j, k, params, same_ascii_text(type, "LINEAR"), placed,
+                      read)) {
         return 0;
       }
     }
@@ -468,10 +469,10 @@ int FIS2System(const mxArray* fis, System& model) {
   }
   FisLists lists;
   std::vector<int> counts;
-  if (!checkMethods(fis) || !readSizes(fis, lists) || !countRules(lists, counts)) return 0;
+  if (!check_methods(fis) || !read_sizes(fis, lists) || !count_rules(lists, counts)) return 0;
   System read;
   read.initialize(lists.nIn, lists.nOut, counts.data());
-  if (!copyRanges(lists, read) || !placeRules(lists, read)) return 0;
+  if (!copy_ranges(lists, read) || !place_rules(lists, read)) return 0;
   model = std::move(read);
   return 1;
 }
@@ -496,28 +497,28 @@ int System2FIS(System& model, mxArray* fis) {
     return 0;
   }
   if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) < 1) return 0;
-  for (const char* name : FIS_FIELDS) {
+  for (const char* name : kFisFields) {
     if (mxGetFieldNumber(fis, name) < 0) return 0;
   }
 
-  // The values of the first seven fields of FIS_FIELDS, in its order.
+  // The values of the first seven fields of kFisFields, in its order.
   const char* texts[] = {U_FISName, "sugeno", "prod", "probor", "wtaver", "prod", "max"};
-  for (int f = 0; f < 7; ++f) store(fis, 0, FIS_FIELDS[f], MxArrayPtr(mxCreateString(texts[f])));
-  MxArrayPtr inputs = writeInputs(model, total);
+  for (int f = 0; f < 7; ++f) store(fis, 0, kFisFields[f], MxArrayPtr(mxCreateString(texts[f])));
+  MxArrayPtr inputs = write_inputs(model, total);
   if (inputs == nullptr) return 0;
   store(fis, 0, "input", std::move(inputs));
-  MxArrayPtr outputs = writeOutputs(model);
+  MxArrayPtr outputs = write_outputs(model);
   if (outputs == nullptr) return 0;
   store(fis, 0, "output", std::move(outputs));
-  store(fis, 0, "rule", writeRules(model, total));
+  store(fis, 0, "rule", write_rules(model, total));
   return 1;
 }
 
 int readModel(const mxArray* source, System& model) {
   if (source == nullptr) return 0;
   if (mxIsChar(source)) {
-    char name[NAME_LENGTH];
-    if (mxGetString(source, name, NAME_LENGTH) != 0) return 0;
+    char name[kNameLength];
+    if (mxGetString(source, name, kNameLength) != 0) return 0;
     size_t length = std::strlen(name);
     // A NUL inside the text would name another file: the part before it.
     if (length != mxGetNumberOfElements(source)) return 0;

@@ -8,7 +8,7 @@
 // 1 when model now holds the model of the FIS structure; 0, with reports
 // printed and model unchanged, otherwise.
 int FIS2System(const mxArray* fis, System& model);
-// Fills the fields FIS_FIELDS (fis_fields.h) of the 1-by-1 structure fis,
+// Fills the fields kFisFields (fis_fields.h) of the 1-by-1 structure fis,
 // each found by its name; 0 on failure, or when fis lacks one of them.
 int System2FIS(System& model, mxArray* fis);
 // Reads a FIS structure, a FIS file name or a TXT model file name.

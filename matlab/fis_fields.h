@@ -11,26 +11,26 @@
 
 // The top level: the model's name and six method or type names, then its
 // input, output and rule lists.
-inline const char* const FIS_FIELDS[] = {"name",         "type",      "andMethod", "orMethod",
+inline const char* const kFisFields[] = {"name",         "type",      "andMethod", "orMethod",
                                          "defuzzMethod", "impMethod", "aggMethod", "input",
                                          "output",       "rule"};
-constexpr int FIS_FIELD_COUNT = sizeof FIS_FIELDS / sizeof FIS_FIELDS[0];
+constexpr int kFisFieldCount = sizeof kFisFields / sizeof kFisFields[0];
 // The top level as the fuzzy-logic-toolkit's readfis makes it: with the file's
 // version, and the methods in another order.
-inline const char* const TOOLKIT_FIS_FIELDS[] = {
+inline const char* const kToolkitFisFields[] = {
     "name",      "type",         "version", "andMethod", "orMethod", "impMethod",
     "aggMethod", "defuzzMethod", "input",   "output",    "rule"};
 // Elements of the input and output lists.
-inline const char* const VARIABLE_FIELDS[] = {"name", "range", "mf"};
+inline const char* const kVariableFields[] = {"name", "range", "mf"};
 // Elements of a variable's mf list.
-inline const char* const MF_FIELDS[] = {"name", "type", "params"};
+inline const char* const kMfFields[] = {"name", "type", "params"};
 // Elements of the rule list.
-inline const char* const RULE_FIELDS[] = {"antecedent", "consequent", "weight", "connection"};
+inline const char* const kRuleFields[] = {"antecedent", "consequent", "weight", "connection"};
 
 // A rows-by-columns structure array with the fields of one level, every field
 // empty; null when the host cannot make it.
 template <size_t N>
-MxArrayPtr createStructArray(size_t rows, size_t columns, const char* const (&fields)[N]) {
+MxArrayPtr create_struct_array(size_t rows, size_t columns, const char* const (&fields)[N]) {
   // The API takes the names as non-const pointers; it only reads them.
   return MxArrayPtr(
       mxCreateStructMatrix(rows, columns, static_cast<int>(N), const_cast<const char**>(fields)));
@@ -38,10 +38,10 @@ MxArrayPtr createStructArray(size_t rows, size_t columns, const char* const (&fi
 
 // The structure a model is written into: a 1-by-1 structure array with the
 // ten top-level fields, made with a list of two dimensions.
-inline MxArrayPtr createFisStructure() {
+inline MxArrayPtr create_fis_structure() {
   const mwSize dims[] = {1, 1};
   return MxArrayPtr(
-      mxCreateStructArray(2, dims, FIS_FIELD_COUNT, const_cast<const char**>(FIS_FIELDS)));
+      mxCreateStructArray(2, dims, kFisFieldCount, const_cast<const char**>(kFisFields)));
 }
 
 #endif

@@ -40,7 +40,7 @@ std::vector<NamedVariable> variables_of(const mxArray* list) {
 
 }  // namespace
 
-int readFisNames(const mxArray* fis, FisNames& names) {
+int read_fis_names(const mxArray* fis, FisNames& names) {
   names = FisNames{};
   if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) != 1) return 0;
   const mxArray* inputs = field_of(fis, 0, "input");
@@ -52,8 +52,8 @@ int readFisNames(const mxArray* fis, FisNames& names) {
   return 1;
 }
 
-std::vector<std::string> variableLabels(const std::vector<NamedVariable>& variables,
-                                        const char* prefix) {
+std::vector<std::string> variable_labels(const std::vector<NamedVariable>& variables,
+                                         const char* prefix) {
   std::vector<std::string> labels;
   labels.reserve(variables.size());
   for (size_t v = 0; v < variables.size(); ++v)

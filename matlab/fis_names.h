@@ -26,12 +26,12 @@ struct FisNames {
 // takes them, or -100 to 100 when it is missing or holds fewer than two real
 // doubles. Returns 0, with names cleared, when fis is not a 1-by-1
 // structure whose input and output fields are structure arrays (or empty).
-int readFisNames(const mxArray* fis, FisNames& names);
+int read_fis_names(const mxArray* fis, FisNames& names);
 
 // Each variable's name, or, where it is "", prefix followed by its number
 // from 1: with U_FISInput or U_FISOutput the labels of the rule listing and
 // the FIS writer (Input1, Input2, ..., Output1, ...).
-std::vector<std::string> variableLabels(const std::vector<NamedVariable>& variables,
-                                        const char* prefix);
+std::vector<std::string> variable_labels(const std::vector<NamedVariable>& variables,
+                                         const char* prefix);
 
 #endif

@@ -297,7 +297,7 @@ std::string describe(const mxArray* array, bool any_nan) {
 }
 
 Array fisOf(System& model) {
-  Array fis = createFisStructure();
+  Array fis = create_fis_structure();
   mexhost::Capture quiet;
   if (!System2FIS(model, fis.get())) return nullptr;
   return fis;
@@ -592,7 +592,7 @@ Array params(Bytes& in, size_t n) {
 
 // An mf list of count elements; fillMfs gives them their type and params.
 Array mfList(Bytes& in, mwSize count) {
-  return structOf(in, count, {std::begin(MF_FIELDS), std::end(MF_FIELDS)},
+  return structOf(in, count, {std::begin(kMfFields), std::end(kMfFields)},
                   [&](const std::string& f, mwSize) {
                     if (f == "name") return in.rare(16) ? buildOddValue(in) : text("mf");
                     if (f == "type" || f == "params") return Array();
@@ -623,7 +623,7 @@ void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
 }
 
 Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int n_in) {
-  return structOf(in, mf_counts.size(), {std::begin(VARIABLE_FIELDS), std::end(VARIABLE_FIELDS)},
+  return structOf(in, mf_counts.size(), {std::begin(kVariableFields), std::end(kVariableFields)},
                   [&](const std::string& f, mwSize e) -> Array {
                     if (f == "name") return in.rare(16) ? buildOddValue(in) : text("v");
                     if (f == "range") {
@@ -770,7 +770,7 @@ Array buildFis(Bytes& in) {
   for (mwSize& k : in_mfs) k = 1 + in.below(3);
   for (mwSize& k : out_mfs) k = 1 + in.below(3);
 
-  static const std::vector<std::string> kTop(std::begin(FIS_FIELDS), std::end(FIS_FIELDS));
+  static const std::vector<std::string> kTop(std::begin(kFisFields), std::end(kFisFields));
   return structOf(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
     if (f == "type") return word(in, kTypes);
     if (f == "andMethod") return word(in, kAnd);
@@ -779,7 +779,7 @@ Array buildFis(Bytes& in) {
     if (f == "output") return in.rare(30) ? buildOddValue(in) : variables(in, out_mfs, false, n_in);
     if (f == "rule") {
       if (in.rare(30)) return buildOddValue(in);
-      return structOf(in, n_rules, {std::begin(RULE_FIELDS), std::end(RULE_FIELDS)},
+      return structOf(in, n_rules, {std::begin(kRuleFields), std::end(kRuleFields)},
                       [&](const std::string& g, mwSize) -> Array {
                         if (g == "antecedent") {
                           if (in.rare(20)) return buildOddValue(in);

@@ -18,7 +18,7 @@ using mexhost::Array;
 
 namespace {
 
-const double SQRT2 = 1.4142135623730951;
+const double kSqrt2 = 1.4142135623730951;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string report(const std::string& message) {
@@ -354,7 +354,7 @@ TEST(GATEWAY_SUITE, reduces_a_txt_model_file) {
   Result result =
       run(list(text(DATA + "/two_outputs_three_rules.txt"), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0 / SQRT2);
+  expectReducedModel(result.fis.get(), 1.0 / kSqrt2);
 }
 
 TEST(GATEWAY_SUITE, fills_the_first_slot_also_without_a_result_asked_for) {

@@ -82,7 +82,7 @@ std::string writeText(const std::string& name, const std::string& text) {
   return path;
 }
 
-std::string readText(const std::string& path) {
+std::string read_text(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
@@ -343,7 +343,7 @@ TEST(TskWrite, txt_and_fis_files_read_back_to_the_same_outputs) {
       EXPECT_NEAR(mxGetPr(again.values[0].get())[k], mxGetPr(original.values[0].get())[k], 1e-9);
   }
   // The untested input is a constmf of 1 (readfis cannot read nomf) and the names stay.
-  const std::string fis = readText(temp("written.fis"));
+  const std::string fis = read_text(temp("written.fis"));
   EXPECT_NE(fis.find("Name='x2'"), std::string::npos);
   EXPECT_NE(fis.find("'constmf',[1]"), std::string::npos);
   EXPECT_EQ(fis.find("nomf"), std::string::npos);

@@ -99,12 +99,12 @@ inline void put(mxArray* s, size_t i, const char* name, mxArray* value) {
 
 inline mxArray* variables(const std::vector<FisVariable>& list, const std::string& path,
                           const std::string& kind, const Omitted& omit) {
-  mxArray* s = structRow(list.size(), fieldsOf(VARIABLE_FIELDS), path + ".", omit);
+  mxArray* s = structRow(list.size(), fieldsOf(kVariableFields), path + ".", omit);
   for (size_t v = 0; v < list.size(); ++v) {
     put(s, v, "name", mxCreateString((kind + std::to_string(v + 1)).c_str()));
     put(s, v, "range", doubleRow(list[v].range));
     const std::vector<FisMF>& mfs = list[v].mf;
-    mxArray* m = structRow(mfs.size(), fieldsOf(MF_FIELDS), path + ".mf.", omit);
+    mxArray* m = structRow(mfs.size(), fieldsOf(kMfFields), path + ".mf.", omit);
     for (size_t k = 0; k < mfs.size(); ++k) {
       put(m, k, "name", mxCreateString(("mf" + std::to_string(k + 1)).c_str()));
       put(m, k, "type", mxCreateString(mfs[k].type.c_str()));
@@ -119,7 +119,7 @@ inline mxArray* variables(const std::vector<FisVariable>& list, const std::strin
 inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
   std::vector<std::string> extras;
   for (int e = 0; e < fis.extraFields; ++e) extras.push_back("extra" + std::to_string(e + 1));
-  std::vector<const char*> names = fieldsOf(FIS_FIELDS);
+  std::vector<const char*> names = fieldsOf(kFisFields);
   for (const std::string& e : extras) names.push_back(e.c_str());
   mxArray* s = structRow(1, names, "", omit);
   put(s, 0, "name", mxCreateString("test"));
@@ -131,7 +131,7 @@ inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
   put(s, 0, "aggMethod", mxCreateString(fis.aggMethod.c_str()));
   put(s, 0, "input", variables(fis.input, "input", "in", omit));
   put(s, 0, "output", variables(fis.output, "output", "out", omit));
-  mxArray* rules = structRow(fis.rule.size(), fieldsOf(RULE_FIELDS), "rule.", omit);
+  mxArray* rules = structRow(fis.rule.size(), fieldsOf(kRuleFields), "rule.", omit);
   for (size_t r = 0; r < fis.rule.size(); ++r) {
     put(rules, r, "antecedent", doubleRow(fis.rule[r].antecedent));
     put(rules, r, "consequent", doubleRow(fis.rule[r].consequent));

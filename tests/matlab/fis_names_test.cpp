@@ -24,7 +24,7 @@ Fis twoInOneOut() {
 TEST(FisNames, reads_the_names_and_ranges_the_structure_gives) {
   Array fis = toStruct(twoInOneOut());  // names test, in1, in2, out1
   FisNames names;
-  ASSERT_EQ(readFisNames(fis.get(), names), 1);
+  ASSERT_EQ(read_fis_names(fis.get(), names), 1);
   EXPECT_EQ(names.name, "test");
   ASSERT_EQ(names.inputs.size(), 2u);
   ASSERT_EQ(names.outputs.size(), 1u);
@@ -42,7 +42,7 @@ TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_defa
   replace(mxGetField(fis.get(), 0, "input"), 1, "range", doubleRow({3.0}));
   replace(fis.get(), 0, "name", mxCreateDoubleScalar(7.0));
   FisNames names;
-  ASSERT_EQ(readFisNames(fis.get(), names), 1);
+  ASSERT_EQ(read_fis_names(fis.get(), names), 1);
   EXPECT_EQ(names.name, "");
   EXPECT_EQ(names.inputs[0].name, "");
   EXPECT_EQ(names.inputs[0].max, 40.0);
@@ -50,9 +50,9 @@ TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_defa
   EXPECT_EQ(names.inputs[1].max, 100.0);
   EXPECT_EQ(names.outputs[0].name, "out1");
   EXPECT_EQ(names.outputs[0].min, -100.0);
-  EXPECT_EQ(variableLabels(names.inputs, U_FISInput),
+  EXPECT_EQ(variable_labels(names.inputs, U_FISInput),
             (std::vector<std::string>{"Input1", "Input2"}));
-  EXPECT_EQ(variableLabels(names.outputs, U_FISOutput), (std::vector<std::string>{"out1"}));
+  EXPECT_EQ(variable_labels(names.outputs, U_FISOutput), (std::vector<std::string>{"out1"}));
 }
 
 TEST(FisNames, refuses_what_is_not_a_fis_structure_and_clears_the_names) {
@@ -62,12 +62,12 @@ TEST(FisNames, refuses_what_is_not_a_fis_structure_and_clears_the_names) {
   Array empty = toStruct(Fis{});  // no inputs, outputs or rules: still a structure
   FisNames names;
   names.name = "stale";
-  EXPECT_EQ(readFisNames(number.get(), names), 0);
+  EXPECT_EQ(read_fis_names(number.get(), names), 0);
   EXPECT_EQ(names.name, "");
-  EXPECT_EQ(readFisNames(nullptr, names), 0);
-  EXPECT_EQ(readFisNames(notList.get(), names), 0);
+  EXPECT_EQ(read_fis_names(nullptr, names), 0);
+  EXPECT_EQ(read_fis_names(notList.get(), names), 0);
   EXPECT_TRUE(names.inputs.empty());
-  EXPECT_EQ(readFisNames(empty.get(), names), 1);
+  EXPECT_EQ(read_fis_names(empty.get(), names), 1);
   EXPECT_TRUE(names.inputs.empty());
   EXPECT_TRUE(names.outputs.empty());
 }

@@ -13,7 +13,7 @@ using namespace fistest;
 
 namespace {
 
-const double SQRT2 = 1.4142135623730951;
+const double kSqrt2 = 1.4142135623730951;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Two inputs, two outputs; output 1 has two rules, output 2 one.
@@ -31,13 +31,13 @@ System twoOutputsModel() {
   int rules[] = {2, 1};
   System model(2, 2, rules);
   setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
-  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
+  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
   setMF(model, 0, 0, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
   setTSK(model, 0, 0, {3.0, 1.0, 2.0});
   setMF(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
   setMF(model, 1, 0, 1, NOMF, {});
   setTSK(model, 1, 0, {4.0, 0.0, 0.0});
-  setMF(model, 0, 1, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
+  setMF(model, 0, 1, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
   setMF(model, 0, 1, 1, NOMF, {});
   setTSK(model, 0, 1, {2.0, 0.5, -1.0});
   return model;
@@ -462,7 +462,7 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
     if (t == GAUSSMF || t == GAUSS2MF) {
       for (size_t p = 0; p + 1 < params.size(); p += 2) {
         library[p] = params[p + 1];
-        library[p + 1] = params[p] * SQRT2;
+        library[p + 1] = params[p] * kSqrt2;
       }
     }
     std::string type = MF_NAMES[t];

@@ -10,9 +10,9 @@ using namespace fistest;
 
 namespace {
 
-const double SQRT2 = 1.4142135623730951;
+const double kSqrt2 = 1.4142135623730951;
 
-mexhost::Array resultStruct() { return createFisStructure(); }
+mexhost::Array resultStruct() { return create_fis_structure(); }
 
 // Two inputs, two outputs: two rules on output 1, one on output 2; rule 2 of
 // output 1 ignores input 2.
@@ -20,8 +20,8 @@ System twoByTwo() {
   int rules[] = {2, 1};
   System model(2, 2, rules);
   setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
-  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * SQRT2});
-  setMF(model, 0, 0, 1, GAUSS2MF, {0.1, 0.2 * SQRT2, 0.6, 0.4 * SQRT2});
+  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
+  setMF(model, 0, 0, 1, GAUSS2MF, {0.1, 0.2 * kSqrt2, 0.6, 0.4 * kSqrt2});
   setTSK(model, 0, 0, {3.0, 1.0, 2.0});
   setMF(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
   setMF(model, 1, 0, 1, NOMF, {});

@@ -13,7 +13,7 @@ using namespace fistest;
 
 namespace {
 
-const double SQRT2 = 1.4142135623730951;
+const double kSqrt2 = 1.4142135623730951;
 
 Fis oneInputOneOutput() {
   Fis fis;
@@ -238,7 +238,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
 TEST(ModelSource, reads_a_fis_file_through_readfis) {
   System model;
   ASSERT_EQ(read_name(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
-  System expected = twoOutputsThreeRules(SQRT2);
+  System expected = twoOutputsThreeRules(kSqrt2);
   expectSameModel(model, expected);
 }
 
