@@ -25,13 +25,13 @@ void report(const char* message) {
   mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", GATEWAY_SOURCE, message);
 }
 
-bool isFloating(const mxArray* a) {
+bool is_floating(const mxArray* a) {
   return mxGetClassID(a) == mxDOUBLE_CLASS || mxGetClassID(a) == mxSINGLE_CLASS;
 }
 
 // Index vectors may be of any real numeric class or logical; each is read
 // in its own class and converted to double.
-bool isIndexArray(const mxArray* a) {
+bool is_index_array(const mxArray* a) {
   return (mxIsNumeric(a) && !mxIsComplex(a)) || mxIsLogical(a);
 }
 
@@ -67,7 +67,7 @@ double element(const mxArray* a, mwIndex k) {
 
 // 1-based number to 0-based index, truncated toward zero (2.7 gives 1, 0.5
 // gives -1). NaN and values beyond int become -1, which no model has.
-int zeroBased(double value) {
+int zero_based(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return -1;
   long long truncated = static_cast<long long>(value);
   return truncated - 1 < INT_MIN ? -1 : static_cast<int>(truncated - 1);
@@ -75,7 +75,7 @@ int zeroBased(double value) {
 
 std::vector<int> indices(const mxArray* a, int n) {
   std::vector<int> result(n);
-  for (int k = 0; k < n; ++k) result[k] = zeroBased(element(a, k));
+  for (int k = 0; k < n; ++k) result[k] = zero_based(element(a, k));
   return result;
 }
 
@@ -99,8 +99,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // Only the first element is tested for NaN; later ones become invalid indices.
   for (int k = 0; k < 3; ++k) {
     const mxArray* a = prhs[k];
-    if (a == nullptr || mxIsEmpty(a) || (isFloating(a) && mxIsNaN(element(a, 0))) ||
-        (k > 0 && !isIndexArray(a))) {
+    if (a == nullptr || mxIsEmpty(a) || (is_floating(a) && mxIsNaN(element(a, 0))) ||
+        (k > 0 && !is_index_array(a))) {
       report(E_ArgNoValid);
       return;
     }

@@ -148,7 +148,7 @@ double element(const mxArray* a, size_t k) {
   }
 }
 
-int zeroBased(double value) {
+int zero_based(double value) {
   double t = std::trunc(value);
   if (!(t >= INT_MIN + 1.0 && t <= INT_MAX)) return -1;
   return static_cast<int>(t) - 1;
@@ -163,8 +163,8 @@ Array expected(const mxArray* const args[3]) {
   size_t n = mxGetNumberOfElements(args[1]);
   std::vector<int> outputs(n), rules(n);
   for (size_t k = 0; k < n; ++k) {
-    outputs[k] = zeroBased(element(args[1], k));
-    rules[k] = zeroBased(element(args[2], k));
+    outputs[k] = zero_based(element(args[1], k));
+    rules[k] = zero_based(element(args[2], k));
   }
   if (subSystem(model, sub, static_cast<int>(n), outputs.data(), rules.data()) != 0) return nullptr;
   return fuzz::fisOf(sub);
