@@ -14,7 +14,7 @@ bool valid_type(int t) { return t >= 0 && t < MF_TYPE_COUNT; }
 
 Membership::Membership() : params(), num_params(0), mf_type(NOMF) {}
 
-// Every class constructor passes at most MAX_PARAMS values.
+// Every class constructor passes at most kMaxParams values.
 Membership::Membership(TYPE_MF t, std::initializer_list<double> values)
     : params(), num_params(static_cast<int>(values.size())), mf_type(t) {
   int k = 0;
@@ -27,7 +27,7 @@ Membership& Membership::operator=(Membership const& other) {
   if (this == &other) return *this;
   num_params = other.n_param();
   mf_type = other.type();
-  for (int k = 0; k < MAX_PARAMS; ++k) params[k] = k < num_params ? other.read(k) : 0.0;
+  for (int k = 0; k < kMaxParams; ++k) params[k] = k < num_params ? other.read(k) : 0.0;
   return *this;
 }
 

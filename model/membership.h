@@ -43,10 +43,10 @@ class Membership {
 
   // The most parameters a type has (TRAP2MF). They are held in the object
   // itself, which saves evaluation a second indirection.
-  static constexpr int MAX_PARAMS = 8;
+  static constexpr int kMaxParams = 8;
 
   // Kept in the object so that const shapes' test can repair parameters in place.
-  mutable double params[MAX_PARAMS];
+  mutable double params[kMaxParams];
   int num_params;
   TYPE_MF mf_type;
 };

@@ -6,8 +6,8 @@
 #include "mex.h"
 
 namespace {
-constexpr double DEFAULT_MIN = -100.0;
-constexpr double DEFAULT_MAX = 100.0;
+constexpr double kDefaultMin = -100.0;
+constexpr double kDefaultMax = 100.0;
 }  // namespace
 
 System::System() : num_inputs(0), num_outputs(0) {}
@@ -55,10 +55,10 @@ void System::take_from(System& other) noexcept {
 void System::size(int inputs, int outputs, int const* rules) {
   num_inputs = inputs < 0 ? 0 : inputs;
   num_outputs = outputs < 0 ? 0 : outputs;
-  in_mins.assign(num_inputs, DEFAULT_MIN);
-  in_maxs.assign(num_inputs, DEFAULT_MAX);
-  out_mins.assign(num_outputs, DEFAULT_MIN);
-  out_maxs.assign(num_outputs, DEFAULT_MAX);
+  in_mins.assign(num_inputs, kDefaultMin);
+  in_maxs.assign(num_inputs, kDefaultMax);
+  out_mins.assign(num_outputs, kDefaultMin);
+  out_maxs.assign(num_outputs, kDefaultMax);
   num_rules.assign(num_outputs, 0);
   rule_sets.clear();
   rule_sets.resize(num_outputs);
@@ -98,7 +98,7 @@ int System::output_out_of_range(int fallback) {
 double System::in_min(int i) const {
   if (i < 0 || i >= num_inputs) {
     mexPrintf("%s\n", E_InputExceded);
-    return DEFAULT_MIN;
+    return kDefaultMin;
   }
   return in_mins[i];
 }
@@ -106,7 +106,7 @@ double System::in_min(int i) const {
 double System::in_max(int i) const {
   if (i < 0 || i >= num_inputs) {
     mexPrintf("%s\n", E_InputExceded);
-    return DEFAULT_MAX;
+    return kDefaultMax;
   }
   return in_maxs[i];
 }
@@ -114,7 +114,7 @@ double System::in_max(int i) const {
 double System::out_min(int o) const {
   if (o < 0 || o >= num_outputs) {
     mexPrintf("%s\n", E_OutputExceded);
-    return DEFAULT_MIN;
+    return kDefaultMin;
   }
   return out_mins[o];
 }
@@ -122,7 +122,7 @@ double System::out_min(int o) const {
 double System::out_max(int o) const {
   if (o < 0 || o >= num_outputs) {
     mexPrintf("%s\n", E_OutputExceded);
-    return DEFAULT_MAX;
+    return kDefaultMax;
   }
   return out_maxs[o];
 }
