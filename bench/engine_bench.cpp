@@ -165,7 +165,7 @@ struct Bench {
 // user reads it) or, for the scaling models, built in memory.
 bool load(Bench& b, std::string const& name, bool from_file, int count) {
   b.name = name;
-  GridModel const grid = makeGridModel(*findGridModelSpec(name));
+  GridModel const grid = make_grid_model(*find_grid_model_spec(name));
   if (from_file) {
     std::string const path = std::string(TSK_BENCH_MODELS) + "/" + name + ".fis";
     mexhost::Array source(mxCreateString(path.c_str()));
@@ -177,14 +177,14 @@ bool load(Bench& b, std::string const& name, bool from_file, int count) {
     b.engine = loadFuzzylite(path);
 #endif
   } else {
-    b.system = gridSystem(grid);
+    b.system = grid_system(grid);
     b.flat = flatModelOf(grid);
   }
   b.plan = EvaluationPlan(b.system);
   b.n = b.system.inputs();
   b.m = b.system.outputs();
   b.count = count;
-  for (auto const& point : gridCheckPoints(grid, count, 99))
+  for (auto const& point : grid_check_points(grid, count, 99))
     b.points.insert(b.points.end(), point.begin(), point.end());
   return b.plan.ready();
 }

@@ -68,7 +68,7 @@ struct Case {
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (char const* name : {"M1", "M2", "M3"})
-    all.push_back({name, gridSystem(makeGridModel(*findGridModelSpec(name))), false});
+    all.push_back({name, grid_system(make_grid_model(*find_grid_model_spec(name))), false});
   std::mt19937 rng(7);
   all.push_back({"every shape, 3 outputs", randomModel(rng, 5, {13, 4, 9}, withNomf()), true});
   all.push_back({"one input", randomModel(rng, 1, {6}, withNomf()), true});
@@ -175,7 +175,7 @@ TEST(EvaluationPlan, WeightedAverageOfTwoConstantRules) {
 // Functions equal in type and parameters are kept once per input, however
 // many rules hold a copy; NOMF is never counted.
 TEST(EvaluationPlan, KeepsEachDistinctFunctionOnce) {
-  System grid = gridSystem(makeGridModel(*findGridModelSpec("M3")));
+  System grid = grid_system(make_grid_model(*find_grid_model_spec("M3")));
   EXPECT_EQ(EvaluationPlan(grid).functions(), 24u);
   System model = sizedModel(2, {3, 2});
   for (int o = 0; o < 2; ++o)

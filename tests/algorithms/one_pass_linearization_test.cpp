@@ -111,8 +111,8 @@ struct Case {
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (char const* name : {"M1", "M2"})
-    all.push_back({name, gridSystem(makeGridModel(*findGridModelSpec(name))), 8, true});
-  all.push_back({"M3", gridSystem(makeGridModel(*findGridModelSpec("M3"))), 1, true});
+    all.push_back({name, grid_system(make_grid_model(*find_grid_model_spec(name))), 8, true});
+  all.push_back({"M3", grid_system(make_grid_model(*find_grid_model_spec("M3"))), 1, true});
   std::mt19937 rng(21);
   std::vector<TYPE_MF> with_nomf = smoothTypes();
   with_nomf.push_back(NOMF);

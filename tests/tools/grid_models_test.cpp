@@ -32,7 +32,7 @@ TEST(GridModels, HaveTheDeclaredSizes) {
   };
   for (Size const& s : sizes) {
     SCOPED_TRACE(s.name);
-    GridModelSpec const* spec = findGridModelSpec(s.name);
+    GridModelSpec const* spec = find_grid_model_spec(s.name);
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(static_cast<int>(spec->functions.size()), s.inputs);
     EXPECT_EQ(spec->outputs, s.outputs);
@@ -40,7 +40,7 @@ TEST(GridModels, HaveTheDeclaredSizes) {
     for (int count : spec->functions) rules *= count;
     EXPECT_EQ(rules, s.rules_per_output);
   }
-  EXPECT_EQ(findGridModelSpec("M5"), nullptr);
+  EXPECT_EQ(find_grid_model_spec("M5"), nullptr);
 }
 
 // Written, read back through readfis and the FIS reader, and written again:
@@ -48,30 +48,30 @@ TEST(GridModels, HaveTheDeclaredSizes) {
 TEST(GridModels, FilesReadBackAsTheModelInMemory) {
   for (char const* name : {"M1", "M2", "M3"}) {
     SCOPED_TRACE(name);
-    GridModel const grid = makeGridModel(*findGridModelSpec(name));
+    GridModel const grid = make_grid_model(*find_grid_model_spec(name));
     std::string const path = std::string("grid_models_test_") + name + ".fis";
-    ASSERT_TRUE(writeGridFis(grid, path));
-    System built = gridSystem(grid), read;
+    ASSERT_TRUE(write_grid_fis(grid, path));
+    System built = grid_system(grid), read;
     mexhost::Array source(mxCreateString(path.c_str()));
     ASSERT_EQ(readModel(source.get(), read), 1);
     expectSameModel(built, read);
     std::string const first = contents(path);
-    ASSERT_TRUE(writeGridFis(makeGridModel(*findGridModelSpec(name)), path));
+    ASSERT_TRUE(write_grid_fis(make_grid_model(*find_grid_model_spec(name)), path));
     EXPECT_EQ(contents(path), first);
     std::remove(path.c_str());
   }
 }
 
 TEST(GridModels, CheckPointsLieInsideTheRanges) {
-  GridModel const grid = makeGridModel(*findGridModelSpec("M4"));
-  auto const points = gridCheckPoints(grid, 16, 5);
+  GridModel const grid = make_grid_model(*find_grid_model_spec("M4"));
+  auto const points = grid_check_points(grid, 16, 5);
   ASSERT_EQ(points.size(), 16u);
   for (auto const& point : points)
     for (int i = 0; i < grid.inputs; ++i) {
       EXPECT_GE(point[i], grid.in_min[i]);
       EXPECT_LE(point[i], grid.in_max[i]);
     }
-  EXPECT_EQ(gridCheckPoints(grid, 16, 5), points);
+  EXPECT_EQ(grid_check_points(grid, 16, 5), points);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::vector<GridModelSpec> const& gridModelSpecs() {
+std::vector<GridModelSpec> const& grid_model_specs() {
   static std::vector<GridModelSpec> const specs = {
       {"M1", {3, 3}, 1, false, 11},
       {"M2", {3, 3, 3, 3}, 2, false, 12},
@@ -48,13 +48,13 @@ std::vector<GridModelSpec> const& gridModelSpecs() {
   return specs;
 }
 
-GridModelSpec const* findGridModelSpec(std::string const& name) {
-  for (GridModelSpec const& spec : gridModelSpecs())
+GridModelSpec const* find_grid_model_spec(std::string const& name) {
+  for (GridModelSpec const& spec : grid_model_specs())
     if (spec.name == name) return &spec;
   return nullptr;
 }
 
-GridModel makeGridModel(GridModelSpec const& spec) {
+GridModel make_grid_model(GridModelSpec const& spec) {
   GridModel model;
   model.name = spec.name;
   model.inputs = static_cast<int>(spec.functions.size());
@@ -96,7 +96,7 @@ GridModel makeGridModel(GridModelSpec const& spec) {
   return model;
 }
 
-System gridSystem(GridModel const& model) {
+System grid_system(GridModel const& model) {
   std::vector<int> counts(model.outputs, model.rules_per_output);
   System system(model.inputs, model.outputs, counts.data());
   std::vector<double> in_min = model.in_min, in_max = model.in_max;
@@ -129,7 +129,7 @@ System gridSystem(GridModel const& model) {
   return system;
 }
 
-bool writeGridFis(GridModel const& model, std::string const& path) {
+bool write_grid_fis(GridModel const& model, std::string const& path) {
   File file(std::fopen(path.c_str(), "w"));
   if (!file) return false;
   std::FILE* f = file.get();
@@ -178,8 +178,8 @@ bool writeGridFis(GridModel const& model, std::string const& path) {
   return std::fclose(file.release()) == 0 && written;
 }
 
-std::vector<std::vector<double>> gridCheckPoints(GridModel const& model, int count,
-                                                 std::uint64_t seed) {
+std::vector<std::vector<double>> grid_check_points(GridModel const& model, int count,
+                                                   std::uint64_t seed) {
   Sequence random(seed);
   std::vector<std::vector<double>> points(count, std::vector<double>(model.inputs));
   for (std::vector<double>& point : points)
@@ -188,7 +188,7 @@ std::vector<std::vector<double>> gridCheckPoints(GridModel const& model, int cou
   return points;
 }
 
-bool writeGridPoints(std::vector<std::vector<double>> const& points, std::string const& path) {
+bool write_grid_points(std::vector<std::vector<double>> const& points, std::string const& path) {
   File file(std::fopen(path.c_str(), "w"));
   if (!file) return false;
   for (std::vector<double> const& point : points)

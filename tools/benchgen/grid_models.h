@@ -23,9 +23,9 @@ struct GridModelSpec {
 
 // M1 to M4, Grid16k (16,384 rules, for the linearization) and the scaling
 // models Grid100k and Grid1M, by name.
-std::vector<GridModelSpec> const& gridModelSpecs();
+std::vector<GridModelSpec> const& grid_model_specs();
 // The spec of that name; null when there is none.
-GridModelSpec const* findGridModelSpec(std::string const& name);
+GridModelSpec const* find_grid_model_spec(std::string const& name);
 
 // One input function as the FIS format writes it: gaussmf [sigma c] or trimf [a b c].
 struct GridFunction {
@@ -49,18 +49,18 @@ struct GridModel {
   std::vector<double> coefficients;
 };
 
-GridModel makeGridModel(GridModelSpec const& spec);
+GridModel make_grid_model(GridModelSpec const& spec);
 
 // The library's model of it, as the FIS reader builds it from the file that
-// writeGridFis writes (Gaussian widths as sigma times sqrt(2)).
-System gridSystem(GridModel const& model);
+// write_grid_fis writes (Gaussian widths as sigma times sqrt(2)).
+System grid_system(GridModel const& model);
 
 // Writes the FIS text file; false when it cannot be written.
-bool writeGridFis(GridModel const& model, std::string const& path);
+bool write_grid_fis(GridModel const& model, std::string const& path);
 
 // count points drawn inside the input ranges, one line of inputs values each.
-std::vector<std::vector<double>> gridCheckPoints(GridModel const& model, int count,
-                                                 std::uint64_t seed);
-bool writeGridPoints(std::vector<std::vector<double>> const& points, std::string const& path);
+std::vector<std::vector<double>> grid_check_points(GridModel const& model, int count,
+                                                   std::uint64_t seed);
+bool write_grid_points(std::vector<std::vector<double>> const& points, std::string const& path);
 
 #endif

@@ -17,15 +17,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> names(argv + 2, argv + argc);
   if (names.empty()) names = {"M1", "M2", "M3", "M4"};
   for (std::string const& name : names) {
-    GridModelSpec const* spec = findGridModelSpec(name);
+    GridModelSpec const* spec = find_grid_model_spec(name);
     if (spec == nullptr) {
       std::fprintf(stderr, "tsk-benchgen: no model named %s\n", name.c_str());
       return 2;
     }
-    GridModel const model = makeGridModel(*spec);
+    GridModel const model = make_grid_model(*spec);
     std::string const fis = dir + "/" + name + ".fis", check = dir + "/check_" + name + ".txt";
-    if (!writeGridFis(model, fis) ||
-        !writeGridPoints(gridCheckPoints(model, 16, spec->seed + 100), check)) {
+    if (!write_grid_fis(model, fis) ||
+        !write_grid_points(grid_check_points(model, 16, spec->seed + 100), check)) {
       std::fprintf(stderr, "tsk-benchgen: cannot write %s or %s\n", fis.c_str(), check.c_str());
       return 4;
     }
