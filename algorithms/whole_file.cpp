@@ -146,7 +146,7 @@ void free_slot(int k) {
 }
 
 #ifndef _WIN32
-extern "C" void removeTemporariesAndEnd(int signal_number) {
+extern "C" void remove_temporaries_and_end(int signal_number) {
   for (Slot& slot : slots)
     if (slot.state.load() == kFull) ::unlink(slot.path);
   struct sigaction fallback;
@@ -284,7 +284,7 @@ FileWrite failed(int error) {
 }
 
 FileWrite write_in_place(fs::path const& target, std::string const& bytes) {
-  int fd = calls.openExisting(target.string().c_str());
+  int fd = calls.open_existing(target.string().c_str());
   if (fd < 0) return failed(errno);
   int error = write_all(fd, bytes);
   if (calls.close(fd) != 0 && error == 0) error = errno ? errno : EIO;
@@ -370,7 +370,7 @@ FileWrite write_whole_file(char const* path, std::string const& text, FileMode m
     HeldSignals held;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       temporary = temporary_name(target);
-      fd = calls.createExclusive(temporary.c_str());
+      fd = calls.create_exclusive(temporary.c_str());
       if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return failed(errno);
@@ -385,7 +385,7 @@ FileWrite write_whole_file(char const* path, std::string const& text, FileMode m
   if (!error && exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid()))
     if (::fchown(fd, info.st_uid, info.st_gid) != 0) errno = 0;
 #endif
-  if (!error && calls.setMode(fd, permissions) != 0) error = errno ? errno : EIO;
+  if (!error && calls.set_mode(fd, permissions) != 0) error = errno ? errno : EIO;
   if (calls.close(fd) != 0 && !error) error = errno ? errno : EIO;
 
   HeldSignals held;
@@ -404,7 +404,7 @@ void remove_temporaries_on_signals() {
 #ifndef _WIN32
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = removeTemporariesAndEnd;
+  action.sa_handler = remove_temporaries_and_end;
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous;

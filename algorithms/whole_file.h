@@ -53,11 +53,11 @@ void remove_temporaries_on_signals();
 // Each returns what its POSIX namesake returns and sets errno.
 namespace wholefile {
 struct SystemCalls {
-  int (*createExclusive)(char const* path);  // open O_CREAT|O_EXCL|O_WRONLY, mode 0600
-  int (*openExisting)(char const* path);     // open O_WRONLY, for a device or FIFO
+  int (*create_exclusive)(char const* path);  // open O_CREAT|O_EXCL|O_WRONLY, mode 0600
+  int (*open_existing)(char const* path);     // open O_WRONLY, for a device or FIFO
   long (*write)(int fd, void const* data, std::size_t size);
   int (*fsync)(int fd);
-  int (*setMode)(int fd, unsigned mode);  // fchmod
+  int (*set_mode)(int fd, unsigned mode);  // fchmod
   int (*close)(int fd);
   int (*rename)(char const* from, char const* to);
   int (*remove)(char const* path);

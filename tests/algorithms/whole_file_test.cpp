@@ -89,7 +89,7 @@ int failingCreate(char const*) {
 int watchedCreate(char const* path) {
   script.created.push_back(path);
   if (script.before_create) script.before_create(path);
-  return wholefile::platform_calls().createExclusive(path);
+  return wholefile::platform_calls().create_exclusive(path);
 }
 
 class WholeFile : public TempFolder {
@@ -116,7 +116,7 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
       {"the folder allows no new file",
        [](SystemCalls& c) {
          script.fail_errno = EACCES;
-         c.createExclusive = failingCreate;
+         c.create_exclusive = failingCreate;
        },
        EACCES},
       {"the disk is full at once",
@@ -150,7 +150,7 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
       {"the permission bits cannot be set",
        [](SystemCalls& c) {
          script.fail_errno = EPERM;
-         c.setMode = failingSetMode;
+         c.set_mode = failingSetMode;
        },
        EPERM},
       {"close reports a late write error",
@@ -245,7 +245,7 @@ TEST_F(WholeFile, a_link_planted_at_every_name_it_tries_is_never_written_through
   fs::remove(path("probe"));
   // Another user who may write the folder wins every race for the name.
   script.before_create = [&](char const* name) { makeLink(path("victim"), name); };
-  wholefile::system_calls().createExclusive = watchedCreate;
+  wholefile::system_calls().create_exclusive = watchedCreate;
   const FileWrite result = write("out.fis", kNew);
   EXPECT_FALSE(result.written);
   EXPECT_EQ(result.error, EEXIST);
@@ -269,7 +269,7 @@ TEST_F(WholeFile, links_planted_at_the_first_names_and_the_old_names_are_passed_
   script.before_create = [&](char const* name) {
     if (planted++ < 5) makeLink(path("victim"), name);
   };
-  wholefile::system_calls().createExclusive = watchedCreate;
+  wholefile::system_calls().create_exclusive = watchedCreate;
   ASSERT_TRUE(write("out.fis", kNew).written);
   EXPECT_EQ(script.created.size(), 6u);
   EXPECT_EQ(readBytes(path("victim")), "victim's content");
