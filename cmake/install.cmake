@@ -120,5 +120,9 @@ if(TSK_HAVE_CAIRO)
   # tsk plot draws with cairo and finds fonts with fontconfig.
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcairo2, libfontconfig1")
 endif()
+if(TSK_HAVE_SLEEF)
+  # tsk evaluates through the plan built with SLEEF's vector exp.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsleef3")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
