@@ -63,10 +63,19 @@ Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   EvaluationPlan::BatchOptions options;
   options.threads = 0;  // the machine's threads; the results do not depend on it
   int status = 1;
-  if (points > 0)
-    status = nrhs == 3
-                 ? plan.evaluate_fed(EvaluationPlan(feeder), in.data(), out.data(), points, options)
-                 : plan.evaluate(in.data(), out.data(), points, options);
+  if (points > 0 && nrhs == 2) {
+    status = plan.evaluate(in.data(), out.data(), points, options);
+  } else if (points > 0) {
+    const EvaluationPlan fed(feeder);
+    if (fed.ready()) {
+      status = plan.evaluate_fed(fed, in.data(), out.data(), points, options);
+    } else {
+      // A feeder with more outputs than inputs is fine in series but has no
+      // plan of its own (no state/external layout): the library's two-model form.
+      for (size_t p = 0; p < points && status != 0; ++p)
+        status = Evaluate(&in[p * width], &out[p * m], model, feeder);
+    }
+  }
   if (status == 0) return failure(kModel, "the model cannot be evaluated");
   Array y = double_matrix(points, static_cast<size_t>(m));
   for (size_t p = 0; p < points; ++p)

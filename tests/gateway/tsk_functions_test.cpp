@@ -164,6 +164,20 @@ TEST(TskEval, a_feeder_gives_the_external_inputs) {
   EXPECT_NEAR(mxGetPr(r.values[0].get())[1], 10.5, 1e-12);
 }
 
+TEST(TskEval, a_feeder_may_have_more_outputs_than_inputs) {
+  // One state x and two external inputs, y = 1 + x + 2 u1 + 3 u2; the feeder
+  // gives u1 = 2x and u2 = -1 from x alone.
+  Array plant =
+      text(writeText("plant3.txt", "3 1\n1\n\nNOMF NOMF NOMF\n1 1 2 3\n\n0 1\n0 1\n0 1\n0 1\n"));
+  Array feeder =
+      text(writeText("feeder2.txt", "1 2\n1 1\n\nNOMF\n0 2\n\nNOMF\n-1 0\n\n0 1\n0 1\n0 1\n"));
+  Array x = matrix(2, 1, {0.5, 2.0});
+  Result r = call(TSKEVAL, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
+  ASSERT_EQ(r.status, 0) << r.printed;
+  EXPECT_NEAR(mxGetPr(r.values[0].get())[0], 1 + 0.5 + 2 * 1.0 - 3, 1e-12);
+  EXPECT_NEAR(mxGetPr(r.values[0].get())[1], 1 + 2.0 + 2 * 4.0 - 3, 1e-12);
+}
+
 TEST(TskLinearize, closed_form_and_differences_of_a_linear_plant) {
   Array plant = text(writeText("plant.txt", LINEAR_PLANT));
   Array x = scalar(0.25), u = scalar(0.5), h = scalar(1e-6);
