@@ -71,6 +71,10 @@ install(TARGETS subsystem LIBRARY DESTINATION ${TSK_INSTALL_MEXDIR}
 if(TARGET subsistema)
   install(TARGETS subsistema LIBRARY DESTINATION ${TSK_INSTALL_MEXDIR})
 endif()
+foreach(name ${TSK_FUNCTIONS})
+  install(TARGETS ${name} LIBRARY DESTINATION ${TSK_INSTALL_MEXDIR}
+                          RUNTIME DESTINATION ${TSK_INSTALL_MEXDIR})
+endforeach()
 file(GLOB toolbox_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/toolbox/*.m)
 list(FILTER toolbox_files EXCLUDE REGEX "/build_subsystem\\.m$")
 install(FILES ${toolbox_files} DESTINATION ${TSK_INSTALL_MEXDIR})

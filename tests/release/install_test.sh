@@ -23,6 +23,12 @@ for file in bin/tsk "$libdir/libtskfuzzy.a" "$libdir/libtskfuzzy.so" \
 done
 ls "$prefix/$libdir/tskfuzzy/matlab/"subsystem.mex* >/dev/null 2>&1 || fail "no subsystem MEX file installed"
 if find "$prefix" -name 'libtsk.*' | grep -q .; then fail "a libtsk file is installed"; fi
+# A help file without code (the help of a MEX function) needs its MEX file beside it.
+for help in "$prefix/$libdir/tskfuzzy/matlab/"*.m; do
+  grep -q '^ *function' "$help" && continue
+  name=$(basename "$help" .m)
+  ls "$prefix/$libdir/tskfuzzy/matlab/$name".mex* >/dev/null 2>&1 || fail "no MEX file for the help $name.m"
+done
 
 printed=$("$prefix/bin/tsk" --version)
 [ "$printed" = "tsk $version" ] || fail "installed tsk --version printed '$printed'"
