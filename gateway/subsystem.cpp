@@ -1,7 +1,7 @@
 // The MEX entry of subsystem: fis = subsystem(model, outputs, rules).
-// subsistema.cpp builds the same code with its own source name and report G.
+// subsistema.cpp builds the same code with its own source name and its own
+// text of the rule-count report.
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -16,53 +16,48 @@
 
 #ifndef GATEWAY_SOURCE
 #define GATEWAY_SOURCE "subsystem.cpp"
-#define GATEWAY_REPORT_G "%s, %s\nAt least, 1 rule for each output is needed.\nCheck indices."
+#define GATEWAY_RULE_COUNT_REPORT \
+  "%s, %s\nAt least, 1 rule for each output is needed.\nCheck indices."
 #endif
 
 namespace {
 
+// The most (output, rule) pairs a call keeps: about the most rules that a FIS
+// file within the 256 MiB readfis reads can hold, even for a model of one
+// input and one output (each kept rule takes some 100 bytes there). Longer
+// index lists are refused before the model is read.
+constexpr size_t kMaxKeptRules = size_t{1} << 21;
+
 void report(const char* message) {
   mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", GATEWAY_SOURCE, message);
+}
+
+// Runs one step of the call; an allocation that fails inside it (in the
+// system or in the host's mx operations) fails the step, after a line that
+// says so, so that the step's own report follows instead of an error raised
+// in the host.
+template <class Step>
+bool within_memory(Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    mexPrintf("%s\n", E_NoMemory);
+    return false;
+  }
 }
 
 bool is_floating(const mxArray* a) {
   return mxGetClassID(a) == mxDOUBLE_CLASS || mxGetClassID(a) == mxSINGLE_CLASS;
 }
 
-// Index vectors may be of any real numeric class or logical; each is read
-// in its own class and converted to double.
-bool is_index_array(const mxArray* a) {
-  return (mxIsNumeric(a) && !mxIsComplex(a)) || mxIsLogical(a);
+bool first_is_nan(const mxArray* a) {
+  return is_floating(a) && has_numeric_elements(a) && mxIsNaN(numeric_element(a, 0));
 }
 
-double element(const mxArray* a, mwIndex k) {
-  const void* data = mxGetData(a);
-  switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS:
-      return static_cast<const double*>(data)[k];
-    case mxSINGLE_CLASS:
-      return static_cast<const float*>(data)[k];
-    case mxLOGICAL_CLASS:
-      return static_cast<const mxLogical*>(data)[k] ? 1.0 : 0.0;
-    case mxINT8_CLASS:
-      return static_cast<const std::int8_t*>(data)[k];
-    case mxUINT8_CLASS:
-      return static_cast<const std::uint8_t*>(data)[k];
-    case mxINT16_CLASS:
-      return static_cast<const std::int16_t*>(data)[k];
-    case mxUINT16_CLASS:
-      return static_cast<const std::uint16_t*>(data)[k];
-    case mxINT32_CLASS:
-      return static_cast<const std::int32_t*>(data)[k];
-    case mxUINT32_CLASS:
-      return static_cast<const std::uint32_t*>(data)[k];
-    case mxINT64_CLASS:
-      return static_cast<double>(static_cast<const std::int64_t*>(data)[k]);
-    case mxUINT64_CLASS:
-      return static_cast<double>(static_cast<const std::uint64_t*>(data)[k]);
-    default:
-      return 0.0;
-  }
+// Index vectors may be of any real numeric class or logical, full or sparse;
+// each is read in its own class and converted to double.
+bool is_index_array(const mxArray* a) {
+  return (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsComplex(a) && has_numeric_elements(a);
 }
 
 // 1-based number to 0-based index, truncated toward zero (2.7 gives 1, 0.5
@@ -75,7 +70,7 @@ int zero_based(double value) {
 
 std::vector<int> indices(const mxArray* a, int n) {
   std::vector<int> result(n);
-  for (int k = 0; k < n; ++k) result[k] = zero_based(element(a, k));
+  for (int k = 0; k < n; ++k) result[k] = zero_based(numeric_element(a, k));
   return result;
 }
 
@@ -99,66 +94,57 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // Only the first element is tested for NaN; later ones become invalid indices.
   for (int k = 0; k < 3; ++k) {
     const mxArray* a = prhs[k];
-    if (a == nullptr || mxIsEmpty(a) || (is_floating(a) && mxIsNaN(element(a, 0))) ||
-        (k > 0 && !is_index_array(a))) {
+    if (a == nullptr || mxIsEmpty(a) || first_is_nan(a) || (k > 0 && !is_index_array(a))) {
       report(E_ArgNoValid);
       return;
     }
   }
+  // Both index arrays hold elements, so each has rows and its columns follow
+  // from its element count.
   size_t rows = mxGetM(prhs[1]);
-  size_t cols = mxGetN(prhs[1]);
-  if (cols != mxGetN(prhs[2]) || rows != mxGetM(prhs[2])) {
+  size_t cols = column_count(prhs[1]);
+  if (cols != column_count(prhs[2]) || rows != mxGetM(prhs[2])) {
     std::snprintf(message, sizeof message, "%s The sizes of Outputs and Rules must be the same, %s",
                   E_NumberArgIn, U_SeeHelp);
     report(message);
     return;
   }
   size_t count = cols == 1 ? rows : (rows == 1 ? cols : 0);
-  if (count == 0 || count > static_cast<size_t>(INT_MAX)) {
+  if (count > kMaxKeptRules) {
+    mexPrintf("%s %d %s\n", O_PairLimit, static_cast<int>(kMaxKeptRules), O_RulesKept);
+    count = 0;
+  }
+  if (count == 0) {
     std::snprintf(message, sizeof message, "%s, %s", E_NumberArgIn, U_SeeHelp);
     report(message);
     return;
   }
   int n = static_cast<int>(count);
 
-  // Memory that runs out in a step gives that step's report, as its other
-  // failures do, and the call returns like any other failed call.
-  int read = 0;
-  try {
-    read = readModel(prhs[0], model);
-  } catch (const std::bad_alloc&) {
-    read = 0;
-  }
-  if (!read) {
+  if (!within_memory([&] { return readModel(prhs[0], model) != 0; })) {
     report(E_Model);
     return;
   }
 
-  int status = 1;
-  try {
+  // The index arrays live only for the extraction.
+  bool extracted = within_memory([&] {
     std::vector<int> outputs = indices(prhs[1], n);
     std::vector<int> rules = indices(prhs[2], n);
-    status = subSystem(model, sub, n, outputs.data(), rules.data());
-  } catch (const std::bad_alloc&) {
-    status = 1;
-  }
-  if (status != 0) {
-    std::snprintf(message, sizeof message, GATEWAY_REPORT_G, E_NumberArgIn, U_SeeHelp);
+    return subSystem(model, sub, n, outputs.data(), rules.data()) == 0;
+  });
+  if (!extracted) {
+    std::snprintf(message, sizeof message, GATEWAY_RULE_COUNT_REPORT, E_NumberArgIn, U_SeeHelp);
     report(message);
     return;
   }
 
   // Held here until filled, so that a failed fill leaves the result slot empty.
   MxArrayPtr fis;
-  bool made = false;
-  try {
-    model = System();  // no longer needed: its memory goes to the result
-    fis = create_fis_structure();
-    made = System2FIS(sub, fis.get()) != 0;
-  } catch (const std::bad_alloc&) {
-    made = false;
-  }
-  if (!made) {
+  if (!within_memory([&] {
+        model = System();  // no longer needed: its memory goes to the result
+        fis = createFisStructure();
+        return System2FIS(sub, fis.get()) != 0;
+      })) {
     report(E_FISOut);
     return;
   }

@@ -1,6 +1,7 @@
 // The host's readfis and writefis, as mexCallMATLAB calls them: the file
 // operations of fis_files.h, with their refusals printed as one line,
-// "readfis: WHAT" or "writefis: WHAT", before the call fails.
+// "readfis: WHAT" or "writefis: WHAT", before the call fails; and the
+// conversion of the host's objects to the structures they hold.
 #include "builtins.h"
 
 #include <string>
@@ -58,6 +59,18 @@ void writefis(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
     mexPrintf("writefis: %s\n", error.c_str());
     fail();
   }
+}
+
+void convertToStruct(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 1 || nlhs > 1)
+    mexErrMsgTxt("convertToStruct takes one argument and gives one result.");
+  const mxArray* contents = object_contents(prhs[0]);
+  if (!contents) {
+    mexPrintf("Undefined function 'convertToStruct' for input arguments of type '%s'.\n",
+              mxGetClassName(prhs[0]));
+    fail();
+  }
+  plhs[0] = mxDuplicateArray(contents);
 }
 
 }  // namespace mexhost

@@ -40,6 +40,7 @@ struct Builtin {
 const Builtin builtins[] = {
     {"readfis", mexhost::readfis},
     {"writefis", mexhost::writefis},
+    {"convertToStruct", mexhost::convertToStruct},
 };
 
 mexhost::MexFunction find_function(const char* name) {

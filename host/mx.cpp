@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mex.h"
+#include "mex_host.h"
 
 namespace {
 
@@ -92,10 +93,15 @@ struct mxArray_tag {
   std::vector<mwSize> dims;  // at least two
   size_t count = 0;          // number of elements: the product of dims
   bool complex = false;
-  Data real;                        // numeric, logical and char elements
+  bool sparse = false;
+  Data real;                        // numeric, logical and char elements; sparse: nzmax nonzeros
   Data imag;                        // complex numeric arrays only
+  std::vector<mwIndex> rows;        // sparse: the row of each nonzero (nzmax of them)
+  std::vector<mwIndex> starts;      // sparse: where each column's nonzeros start, and the end
   std::vector<std::string> fields;  // struct arrays: field names in order
-  std::vector<mxArray_tag*> items;  // struct: count * fields (element-major); cell: count
+  std::vector<mxArray_tag*> items;  // struct: count * fields (element-major); cell: count;
+                                    // object: its contents
+  std::string class_name;           // objects only
 
   mxArray_tag() = default;
   mxArray_tag(const mxArray_tag& other)
@@ -103,10 +109,14 @@ struct mxArray_tag {
         dims(other.dims),
         count(other.count),
         complex(other.complex),
+        sparse(other.sparse),
         real(other.real),
         imag(other.imag),
+        rows(other.rows),
+        starts(other.starts),
         fields(other.fields),
-        items(other.items.size(), nullptr) {
+        items(other.items.size(), nullptr),
+        class_name(other.class_name) {
     for (size_t i = 0; i < items.size(); ++i)
       if (other.items[i]) items[i] = new mxArray_tag(*other.items[i]);
   }
@@ -145,6 +155,32 @@ mxArray* make_elements(mwSize m, mwSize n, mxClassID id, bool complex) {
   try {
     array->real = Data(bytes);
     if (complex) array->imag = Data(bytes);
+  } catch (...) {
+    delete array;
+    throw;
+  }
+  return array;
+}
+
+mxArray* make_sparse(mwSize m, mwSize n, mwSize nzmax, mxClassID id, bool complex) {
+  const mwSize dims[2] = {m, n};
+  std::vector<mwSize> shaped;
+  size_t count = 0, bytes = 0;
+  if (!shape(2, dims, &shaped, &count) || n == std::numeric_limits<mwSize>::max()) return nullptr;
+  if (count > 0 && nzmax > count) nzmax = count;
+  if (nzmax == 0) nzmax = 1;
+  if (!multiply(nzmax, element_size(id), &bytes)) return nullptr;
+  auto* array = new mxArray_tag;
+  array->id = id;
+  array->dims = std::move(shaped);
+  array->count = count;
+  array->complex = complex;
+  array->sparse = true;
+  try {
+    array->real = Data(bytes);
+    if (complex) array->imag = Data(bytes);
+    array->rows.assign(nzmax, 0);
+    array->starts.assign(n + 1, 0);
   } catch (...) {
     delete array;
     throw;
@@ -254,6 +290,14 @@ mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n) {
   return make_elements(m, n, mxLOGICAL_CLASS, false);
 }
 
+mxArray* mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity) {
+  return make_sparse(m, n, nzmax, mxDOUBLE_CLASS, complexity == mxCOMPLEX);
+}
+
+mxArray* mxCreateSparseLogicalMatrix(mwSize m, mwSize n, mwSize nzmax) {
+  return make_sparse(m, n, nzmax, mxLOGICAL_CLASS, false);
+}
+
 mxArray* mxDuplicateArray(const mxArray* array) {
   return array ? new mxArray_tag(*array) : nullptr;
 }
@@ -343,6 +387,7 @@ void* mxGetData(const mxArray* array) { return has_elements(array) ? array->real
 
 double mxGetScalar(const mxArray* array) {
   if (!has_elements(array) || array->count == 0) return 0.0;
+  if (array->sparse && array->starts.back() == 0) return 0.0;
   const void* p = array->real.get();
   switch (array->id) {
     case mxDOUBLE_CLASS:
@@ -392,7 +437,91 @@ bool mxIsNumeric(const mxArray* array) { return array && is_numeric(array->id); 
 bool mxIsLogical(const mxArray* array) { return array && array->id == mxLOGICAL_CLASS; }
 bool mxIsComplex(const mxArray* array) { return array && array->complex; }
 bool mxIsEmpty(const mxArray* array) { return !array || array->count == 0; }
-// This host makes no sparse arrays.
-bool mxIsSparse(const mxArray*) { return false; }
+bool mxIsSparse(const mxArray* array) { return array && array->sparse; }
+
+mwIndex* mxGetIr(const mxArray* array) {
+  return array && array->sparse ? const_cast<mwIndex*>(array->rows.data()) : nullptr;
+}
+
+mwIndex* mxGetJc(const mxArray* array) {
+  return array && array->sparse ? const_cast<mwIndex*>(array->starts.data()) : nullptr;
+}
+
+mwSize mxGetNzmax(const mxArray* array) {
+  if (!array || !has_elements(array)) return 0;
+  return array->sparse ? array->rows.size() : array->count;
+}
+
+const char* mxGetClassName(const mxArray* array) {
+  if (!array) return "unknown";
+  switch (array->id) {
+    case mxCELL_CLASS:
+      return "cell";
+    case mxSTRUCT_CLASS:
+      return "struct";
+    case mxLOGICAL_CLASS:
+      return "logical";
+    case mxCHAR_CLASS:
+      return "char";
+    case mxDOUBLE_CLASS:
+      return "double";
+    case mxSINGLE_CLASS:
+      return "single";
+    case mxINT8_CLASS:
+      return "int8";
+    case mxUINT8_CLASS:
+      return "uint8";
+    case mxINT16_CLASS:
+      return "int16";
+    case mxUINT16_CLASS:
+      return "uint16";
+    case mxINT32_CLASS:
+      return "int32";
+    case mxUINT32_CLASS:
+      return "uint32";
+    case mxINT64_CLASS:
+      return "int64";
+    case mxUINT64_CLASS:
+      return "uint64";
+    case mxFUNCTION_CLASS:
+      return "function_handle";
+    case mxOBJECT_CLASS:
+      return array->class_name.c_str();
+    default:
+      return "unknown";
+  }
+}
+
+bool mxIsClass(const mxArray* array, const char* name) {
+  return array && name && std::strcmp(mxGetClassName(array), name) == 0;
+}
+
+// --- Objects, which only the host makes ---
+
+namespace mexhost {
+
+mxArray* create_object(const char* class_name, mxArray* contents) {
+  if (!class_name || !*class_name) return nullptr;
+  auto* object = new mxArray_tag;
+  object->id = mxOBJECT_CLASS;
+  object->dims = {1, 1};
+  object->count = 1;
+  object->class_name = class_name;
+  try {
+    object->items.assign(1, contents);
+  } catch (...) {
+    delete object;
+    delete contents;
+    throw;
+  }
+  return object;
+}
+
+const mxArray* object_contents(const mxArray* object) {
+  return object && object->id == mxOBJECT_CLASS ? object->items[0] : nullptr;
+}
+
+}  // namespace mexhost
+
 bool mxIsNaN(double value) { return std::isnan(value); }
 bool mxIsInf(double value) { return std::isinf(value); }

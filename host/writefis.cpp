@@ -71,7 +71,8 @@ struct Element {
 
   std::vector<double> reals(const char* name) const {
     const mxArray* a = field(name);
-    if (a && (!mxIsDouble(a) || mxIsComplex(a))) refuse(path + name + " must be real doubles");
+    if (a && (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)))
+      refuse(path + name + " must be real doubles, full (not sparse)");
     const double* pr = mxGetPr(a);
     return std::vector<double>(pr, pr + mxGetNumberOfElements(a));
   }

@@ -24,9 +24,6 @@ constexpr int kMethodLength = 256;  // buffer for the top-level method names
 constexpr int kMfTypeLength = 16;   // buffer for membership-function type names
 constexpr int kNameLength = 256;    // buffer for a file name
 
-// Number of elements of a row: the column count, or none when the array has no rows.
-size_t columns(const mxArray* array) { return mxGetM(array) == 0 ? 0 : mxGetN(array); }
-
 // The value of field name in element index of a structure, borrowed; null when absent.
 const mxArray* field(const mxArray* structure, size_t index, const char* name) {
   if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure)) {
@@ -42,8 +39,10 @@ bool read_text(const mxArray* value, char* buffer, size_t length) {
   return value != nullptr && mxIsChar(value) && mxGetString(value, buffer, length) == 0;
 }
 
+// Real doubles, full or sparse, read with numeric_element.
 bool is_real_double(const mxArray* value) {
-  return value != nullptr && mxIsDouble(value) && !mxIsComplex(value);
+  return value != nullptr && mxIsDouble(value) && !mxIsComplex(value) &&
+         has_numeric_elements(value);
 }
 
 // A structure array, or an empty value (which holds no element).
@@ -51,7 +50,7 @@ bool is_struct_list(const mxArray* value) {
   return value != nullptr && (mxIsStruct(value) || mxIsEmpty(value));
 }
 
-size_t list_length(const mxArray* value) { return mxIsStruct(value) ? columns(value) : 0; }
+size_t list_length(const mxArray* value) { return mxIsStruct(value) ? column_count(value) : 0; }
 
 // A rule's index as written in a FIS structure. An element counts as "1 or
 // more" when its value truncated toward zero is (NaN and values beyond int
@@ -100,8 +99,8 @@ bool read_ranges(const mxArray* variables, size_t count, std::vector<double>& mi
   for (size_t v = 0; v < count; ++v) {
     const mxArray* range = field(variables, v, "range");
     if (!is_real_double(range) || mxGetNumberOfElements(range) < 2) return false;
-    minimum[v] = mxGetPr(range)[0];
-    maximum[v] = mxGetPr(range)[1];
+    minimum[v] = numeric_element(range, 0);
+    maximum[v] = numeric_element(range, 1);
   }
   return true;
 }
@@ -120,7 +119,7 @@ double fis_param(const Membership& mf, int p) {
 // Installs the MF that the FIS names for input l of the rule; 1 when done.
 int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rule) {
   const mxArray* mfs = field(inputs, l, "mf");
-  long long a = mfs != nullptr && mxIsStruct(mfs) ? named_element(index, columns(mfs)) : -1;
+  long long a = mfs != nullptr && mxIsStruct(mfs) ? named_element(index, column_count(mfs)) : -1;
   char type[kMfTypeLength];
   if (a < 0 || !read_text(field(mfs, a, "type"), type, kMfTypeLength)) {
     mexPrintf("%s\n", E_Model);
@@ -134,7 +133,7 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
   }
   const mxArray* params = field(mfs, a, "params");
   if (!is_real_double(params)) return bad_structure();
-  if (columns(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
+  if (column_count(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
     mexPrintf("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
     return 0;
   }
@@ -143,10 +142,10 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
     return 0;
   }
   std::unique_ptr<Membership> mf(createMF(static_cast<TYPE_MF>(t)));
-  const double* values = mxGetPr(params);
   for (int p = 0; p < MF_PARAM_NUMBER[t]; ++p) {
     int target = is_gaussian(t) ? swapped_pair(p) : p;
-    double value = (is_gaussian(t) && p % 2 == 0) ? values[p] * kSqrt2 : values[p];
+    double written = numeric_element(params, p);
+    double value = (is_gaussian(t) && p % 2 == 0) ? written * kSqrt2 : written;
     // Through the base pointer test accepts every MF: values are taken as written.
     if (mf == nullptr || !mf->edit(target, value) || !mf->test()) {
       mexPrintf("%s\n\n", E_ParamMF);
@@ -167,10 +166,10 @@ int read_consequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
     mexPrintf("%s\n\n", E_ParamConseq);
     return 0;
   }
-  const double* values = mxGetPr(params);
   for (int i = 0; i <= nIn; ++i) {
     // Linear params are [a1 ... anIn a0]; any other type gives the constant a0 only.
-    double value = linear ? values[i == 0 ? nIn : i - 1] : (i == 0 ? values[0] : 0.0);
+    double value = linear ? numeric_element(params, i == 0 ? nIn : i - 1)
+                          : (i == 0 ? numeric_element(params, 0) : 0.0);
     if (!rule.write_TSK(value, i)) {
       mexPrintf("%s\n\n", E_ParamConseq);
       return 0;
@@ -365,23 +364,23 @@ int count_rules(const FisLists& lists, std::vector<int>& counts) {
     const mxArray* connection = field(lists.rules, i, "connection");
     const mxArray* consequent = field(lists.rules, i, "consequent");
     if (!is_real_double(weight) || mxIsEmpty(weight)) return bad_structure();
-    if (mxGetScalar(weight) != 1.0) {
+    if (numeric_element(weight, 0) != 1.0) {
       mexPrintf("%s %d %s 1.\n\n", O_RuleWeigh, i + 1, O_DifferentOf);
       return 0;
     }
     if (!is_real_double(connection) || mxIsEmpty(connection)) return bad_structure();
-    if (mxGetScalar(connection) != 1.0) {
+    if (numeric_element(connection, 0) != 1.0) {
       mexPrintf("%s %d %s 1, AND.\n\n", O_RuleConnection, i + 1, O_DifferentOf);
       return 0;
     }
     if (!is_real_double(consequent)) return bad_structure();
-    if (columns(consequent) != static_cast<size_t>(lists.nOut)) {
+    if (column_count(consequent) != static_cast<size_t>(lists.nOut)) {
       mexPrintf("%s %d %s", O_ConsequentSize, i + 1, O_IsNotCorrect);
       return 0;
     }
     bool named = false;
     for (int k = 0; k < lists.nOut; ++k) {
-      if (!counts_as_named(mxGetPr(consequent)[k])) continue;
+      if (!counts_as_named(numeric_element(consequent, k))) continue;
       ++counts[k];
       if (named) {
         mexPrintf("%s\n", E_No1Conseq);
@@ -415,7 +414,7 @@ int place_rule(const FisLists& lists, const mxArray* antecedent, int j, int k,
     return 0;
   }
   for (int l = 0; l < lists.nIn; ++l) {
-    if (!read_antecedent(lists.inputs, mxGetPr(antecedent)[l], j, l, *rule)) return 0;
+    if (!read_antecedent(lists.inputs, numeric_element(antecedent, l), j, l, *rule)) return 0;
     // Written after every input so that a consequent fault shows after the
     // first input's MF and before the second input is examined.
     if (!is_real_double(params)) return bad_structure();
@@ -431,17 +430,18 @@ int place_rules(const FisLists& lists, System& read) {
   for (int j = 1; j <= lists.nR; ++j) {
     const mxArray* antecedent = field(lists.rules, j - 1, "antecedent");
     if (!is_real_double(antecedent)) return bad_structure();
-    if (columns(antecedent) != static_cast<size_t>(lists.nIn)) {
+    if (column_count(antecedent) != static_cast<size_t>(lists.nIn)) {
       mexPrintf("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
       return 0;
     }
-    const double* consequent = mxGetPr(field(lists.rules, j - 1, "consequent"));
+    const mxArray* consequent = field(lists.rules, j - 1, "consequent");
     for (int k = 0; k < lists.nOut; ++k) {
       // 0 means no consequent; a negative index or a fraction names no MF.
-      if (consequent[k] == 0.0) continue;
+      double named = numeric_element(consequent, k);
+      if (named == 0.0) continue;
       const mxArray* mfs = field(lists.outputs, k, "mf");
       long long c =
-          mfs != nullptr && mxIsStruct(mfs) ? named_element(consequent[k], columns(mfs)) : -1;
+          mfs != nullptr && mxIsStruct(mfs) ? named_element(named, column_count(mfs)) : -1;
       char type[kMfTypeLength];
       if (c < 0 || !read_text(field(mfs, c, "type"), type, kMfTypeLength)) {
         mexPrintf("%s\n", E_Model);
@@ -456,6 +456,41 @@ int place_rules(const FisLists& lists, System& read) {
     }
   }
   return 1;
+}
+
+// The classes of the objects that hold a FIS in MATLAB R2018b and later:
+// Sugeno and Mamdani systems, of type 1 and of type 2.
+const char* const kFisObjectClasses[] = {"sugfis", "mamfis", "sugfistype2", "mamfistype2"};
+
+bool is_fis_object(const mxArray* value) {
+  for (const char* name : kFisObjectClasses) {
+    if (mxIsClass(value, name)) return true;
+  }
+  return false;
+}
+
+// The one result of the host's function name on argument, ours to destroy;
+// null when the call fails. Without the trap flag an error inside the
+// function would end this MEX call, raising the error out of the caller;
+// with it the call returns a status.
+MxArrayPtr call_trapped(const char* name, const mxArray* argument) {
+  // The host only reads its arguments, whatever the signature says.
+  mxArray* argv[] = {const_cast<mxArray*>(argument)};
+  mxArray* result[] = {nullptr};
+  mexSetTrapFlag(1);
+  int status = mexCallMATLAB(1, result, 1, argv, name);
+  MxArrayPtr owned(result[0]);  // ours to destroy, also after a failed call
+  if (status != 0) return nullptr;
+  return owned;
+}
+
+// Reads what readfis returned: a FIS structure, or a FIS object, which its
+// convertToStruct turns into the structure of earlier releases first. A
+// failed conversion is refused as a failed readfis is.
+int read_fis_value(const mxArray* value, System& model) {
+  if (!is_fis_object(value)) return FIS2System(value, model) ? 1 : 0;
+  MxArrayPtr structure = call_trapped("convertToStruct", value);
+  return structure != nullptr && FIS2System(structure.get(), model) ? 1 : 0;
 }
 
 }  // namespace
@@ -527,15 +562,8 @@ int readModel(const mxArray* source, System& model) {
     const char* extension = name + length - 3;
     if (same_ascii_text(extension, "FIS")) {
       MxArrayPtr argument(mxCreateString(name));
-      mxArray* argv[] = {argument.get()};
-      mxArray* result[] = {nullptr};
-      // Without the trap an error inside readfis would end this MEX call,
-      // raising the error out of subsystem; with it the call returns a status.
-      mexSetTrapFlag(1);
-      int status = mexCallMATLAB(1, result, 1, argv, "readfis");
-      MxArrayPtr fis(result[0]);  // ours to destroy, also after a failed call
-      if (status != 0 || fis == nullptr) return 0;
-      return FIS2System(fis.get(), model) ? 1 : 0;
+      MxArrayPtr fis = call_trapped("readfis", argument.get());
+      return fis != nullptr && read_fis_value(fis.get(), model) ? 1 : 0;
     }
     if (same_ascii_text(extension, "TXT")) return TXT2System(name, model) ? 1 : 0;
     return 0;
@@ -544,5 +572,6 @@ int readModel(const mxArray* source, System& model) {
       mxGetNumberOfFields(source) <= 13) {
     return FIS2System(source, model) ? 1 : 0;
   }
+  if (is_fis_object(source)) return read_fis_value(source, model);
   return 0;
 }

@@ -11,7 +11,9 @@ int FIS2System(const mxArray* fis, System& model);
 // Fills the fields kFisFields (fis_fields.h) of the 1-by-1 structure fis,
 // each found by its name; 0 on failure, or when fis lacks one of them.
 int System2FIS(System& model, mxArray* fis);
-// Reads a FIS structure, a FIS file name or a TXT model file name.
+// Reads a FIS structure, a FIS object (sugfis, mamfis and their type-2
+// classes, through their convertToStruct), a FIS file name (through readfis,
+// which may give either) or a TXT model file name.
 int readModel(const mxArray* source, System& model);
 
 #endif

@@ -1,6 +1,8 @@
 // Names and ranges of a FIS structure.
 #include "fis_names.h"
 
+#include "mx_array.h"
+
 namespace {
 
 const mxArray* field_of(const mxArray* structure, size_t index, const char* name) {
@@ -30,9 +32,9 @@ std::vector<NamedVariable> variables_of(const mxArray* list) {
     variables[v].name = text_of(field_of(list, v, "name"));
     const mxArray* range = field_of(list, v, "range");
     if (range != nullptr && mxIsDouble(range) && !mxIsComplex(range) &&
-        mxGetNumberOfElements(range) >= 2) {
-      variables[v].min = mxGetPr(range)[0];
-      variables[v].max = mxGetPr(range)[1];
+        has_numeric_elements(range) && mxGetNumberOfElements(range) >= 2) {
+      variables[v].min = numeric_element(range, 0);
+      variables[v].max = numeric_element(range, 1);
     }
   }
   return variables;

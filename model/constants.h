@@ -49,6 +49,7 @@ inline constexpr char E_Model[] = "Error reading model.";
 inline constexpr char E_No1Conseq[] = "Only one consequent for rule is allowed.";
 inline constexpr char E_NoFIS[] = "Fuzzy Model must be a FIS structure.";
 inline constexpr char E_NoInputs[] = "Error, the model has not any Input.";
+inline constexpr char E_NoMemory[] = "Not enough memory for this call.";
 inline constexpr char E_NoOutputs[] = "Error, the model has not any Output.";
 inline constexpr char E_NoProd[] = "Implication method must be 'prod'.";
 inline constexpr char E_NoRules[] = "Error, some Outputs of the model have not any Rule.";
@@ -73,7 +74,9 @@ inline constexpr char O_IsNotCorrect[] = "is not correct.";
 inline constexpr char O_MF[] = "Membership Function:";
 inline constexpr char O_OfIn[] = "of in";
 inline constexpr char O_OfOut[] = "of out";
+inline constexpr char O_PairLimit[] = "Too many pairs of indices: at most";
 inline constexpr char O_Rule[] = "Rule:";
+inline constexpr char O_RulesKept[] = "rules can be kept.";
 inline constexpr char O_RuleConnection[] = "The rule's connection:";
 inline constexpr char O_RuleWeigh[] = "The rule's weigh:";
 

@@ -16,8 +16,15 @@
 %            nombre se usa tal cual, relativo a la carpeta actual, y debe
 %            tener menos de 256 caracteres. (El readfis de GNU Octave abre
 %            un nombre que no termina en .fis, en minusculas, con .fis
-%            anadido.)
-%   SALIDAS  Un vector de numeros de salida, contados desde 1.
+%            anadido.) En MATLAB R2018b y posteriores un FIS es un objeto
+%            (sugfis, mamfis y sus clases de tipo 2), y readfis devuelve
+%            uno: MODELO puede ser ese objeto, dado o devuelto por readfis,
+%            que primero se convierte con su convertToStruct en la
+%            estructura de versiones anteriores; un objeto cuya conversion
+%            falla se rechaza como un fichero que readfis no puede leer.
+%   SALIDAS  Un vector de numeros de salida, contados desde 1, de cualquier
+%            clase numerica real o logica, lleno o disperso (sparse); a lo
+%            sumo 2097152.
 %   REGLAS   Un vector de la misma forma que SALIDAS (ambos filas o ambos
 %            columnas de la misma longitud, o ambos escalares). El par k
 %            elige la regla REGLAS(k) de la salida SALIDAS(k), contando las
@@ -37,7 +44,10 @@
 %            entrada 1, tipo en minusculas); una entrada que la regla no
 %            usa tiene el tipo nomf con params vacio. Los consecuentes son
 %            de tipo linear con params [a1 ... an a0]. Las anchuras
-%            gaussianas siguen el convenio del toolbox ([sigma c]).
+%            gaussianas siguen el convenio del toolbox ([sigma c]). FIS es
+%            una estructura tambien en MATLAB R2018b y posteriores, cuyo
+%            toolbox trabaja con objetos: alli FIS = convertfis(FIS) la
+%            convierte de nuevo en objeto.
 %
 %   Uso del resultado con las funciones del Fuzzy Logic Toolbox:
 %   - evalfis y showrule aceptan FIS. Mantenga esta carpeta en el path:
@@ -85,7 +95,9 @@
 %    same, see the help."
 %       SALIDAS y REGLAS difieren en su numero de filas o de columnas.
 %   "Error in inputs arguments, see the help."
-%       SALIDAS y REGLAS son matrices, no vectores.
+%       SALIDAS y REGLAS son matrices, no vectores; o contienen mas pares
+%       de los que cualquier modelo puede conservar, y antes se imprime
+%       "Too many pairs of indices: at most 2097152 rules can be kept."
 %   "Error reading model."
 %       No se pudo leer MODELO: una estructura que no es un FIS aceptado
 %       (las lineas anteriores dicen que comprobacion fallo), un fichero
@@ -102,6 +114,9 @@
 %       de regla fuera de rango).
 %   "Error writing FIS."
 %       No se pudo escribir el modelo reducido en el resultado.
+%   Si la memoria se agota durante un paso, "Not enough memory for this
+%   call." va primero y despues el informe de ese paso ("Error reading
+%   model.", el informe sobre los indices o "Error writing FIS.").
 %
 %   Ejemplo:
 %       fis = subsistema('greenhouse.fis', [1 1 2 2], [1 4 2 5]);

@@ -13,8 +13,15 @@
 %            plain-text model format. A name is used as given, relative to
 %            the current folder, and must be shorter than 256 characters.
 %            (GNU Octave's readfis opens a name that does not end in .fis,
-%            in lower case, with .fis appended.)
-%   OUTPUTS  A vector of 1-based output numbers.
+%            in lower case, with .fis appended.) In MATLAB R2018b and
+%            later a FIS is an object (sugfis, mamfis and their type-2
+%            classes), and readfis returns one: MODEL may be such an
+%            object, given or returned by readfis, which is first turned
+%            into the structure of earlier releases with its
+%            convertToStruct; an object whose conversion fails is refused
+%            as a file that readfis cannot read.
+%   OUTPUTS  A vector of 1-based output numbers, of any real numeric class
+%            or logical, full or sparse; at most 2097152 of them.
 %   RULES    A vector of the same shape as OUTPUTS (both rows or both
 %            columns of the same length, or both scalars). Pair k selects
 %            rule RULES(k) of output OUTPUTS(k), counting the rules of that
@@ -34,7 +41,9 @@
 %            lower case); an input that the rule does not test has type
 %            nomf with empty params. Consequents are of type linear with
 %            params [a1 ... an a0]. Gaussian widths are in the toolkit's
-%            convention ([sigma c]).
+%            convention ([sigma c]). FIS is a structure also in MATLAB
+%            R2018b and later, whose toolbox works with objects: there
+%            FIS = convertfis(FIS) turns it back into an object.
 %
 %   Using the result with the Fuzzy Logic Toolbox functions:
 %   - evalfis and showrule accept FIS. Keep this folder on the path: it
@@ -78,7 +87,9 @@
 %    same, see the help."
 %       OUTPUTS and RULES differ in their numbers of rows or columns.
 %   "Error in inputs arguments, see the help."
-%       OUTPUTS and RULES are matrices, not vectors.
+%       OUTPUTS and RULES are matrices, not vectors; or they hold more
+%       pairs than any model can keep, and "Too many pairs of indices: at
+%       most 2097152 rules can be kept." is printed first.
 %   "Error reading model."
 %       MODEL could not be read: a structure that is not an accepted FIS
 %       (the lines before say which check failed), a file that readfis or
@@ -94,6 +105,9 @@
 %       rule number out of range "Rule limit exceeded." is printed first.
 %   "Error writing FIS."
 %       The reduced model could not be written into the result.
+%   When memory runs out during a step, "Not enough memory for this call."
+%   comes first and the step's report follows ("Error reading model.",
+%   the rule-count report or "Error writing FIS.").
 %
 %   Example:
 %       fis = subsystem('greenhouse.fis', [1 1 2 2], [1 4 2 5]);

@@ -31,7 +31,8 @@ typedef enum {
   mxUINT32_CLASS,
   mxINT64_CLASS,
   mxUINT64_CLASS,
-  mxFUNCTION_CLASS
+  mxFUNCTION_CLASS,
+  mxOBJECT_CLASS /* an object of a class of the host's language, known by its name */
 } mxClassID;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
@@ -64,6 +65,13 @@ mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char** fiel
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n);
 mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexity complexity);
 mxArray* mxCreateLogicalMatrix(mwSize m, mwSize n);
+/* Sparse m-by-n arrays with room for nzmax nonzero elements (at least 1, at
+   most m*n when that is larger than 0), none stored yet: every column index
+   (mxGetJc, n+1 of them) is 0. The nonzeros are stored column by column,
+   their rows (mxGetIr) ascending within each column; mxGetPr (mxGetData)
+   gives their values. */
+mxArray* mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity);
+mxArray* mxCreateSparseLogicalMatrix(mwSize m, mwSize n, mwSize nzmax);
 mxArray* mxDuplicateArray(const mxArray* array);
 void mxDestroyArray(mxArray* array);
 
@@ -90,7 +98,15 @@ mxClassID mxGetClassID(const mxArray* array);
 double* mxGetPr(const mxArray* array);
 double* mxGetPi(const mxArray* array);
 void* mxGetData(const mxArray* array);
+/* The first element; of a sparse array the first nonzero stored (0 when none is). */
 double mxGetScalar(const mxArray* array);
+bool mxIsSparse(const mxArray* array);
+mwIndex* mxGetIr(const mxArray* array);
+mwIndex* mxGetJc(const mxArray* array);
+mwSize mxGetNzmax(const mxArray* array);
+/* "double", "struct", "char", ... for the built-in classes; an object's own class name. */
+const char* mxGetClassName(const mxArray* array);
+bool mxIsClass(const mxArray* array, const char* name);
 int mxGetString(const mxArray* array, char* buffer, mwSize length);
 bool mxIsChar(const mxArray* array);
 bool mxIsStruct(const mxArray* array);
@@ -100,7 +116,6 @@ bool mxIsNumeric(const mxArray* array);
 bool mxIsLogical(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsEmpty(const mxArray* array);
-bool mxIsSparse(const mxArray* array);
 bool mxIsNaN(double value);
 bool mxIsInf(double value);
 

@@ -73,8 +73,19 @@ const CallError& last_error();
 // process aborts.
 [[noreturn]] void fail();
 
+// --- Objects ---
+// MATLAB hands MEX functions objects of classes written in its own language
+// (a FIS of the Fuzzy Logic Toolbox is one since R2018b); no mx operation makes
+// one. Here an object is a 1-by-1 array of class mxOBJECT_CLASS whose
+// mxGetClassName is class_name, holding contents, which it takes over (null
+// allowed) and which the built-in convertToStruct hands back as a copy. Null
+// for an empty class name (contents then stay the caller's).
+mxArray* create_object(const char* class_name, mxArray* contents);
+// What an object holds, borrowed; null for any other array.
+const mxArray* object_contents(const mxArray* object);
+
 // --- Functions mexCallMATLAB finds by name ---
-// readfis and writefis are always there. A function registered under a name
+// readfis, writefis and convertToStruct are always there. A function registered under a name
 // is found before a built-in one of that name; a null fn removes the registration.
 // mexCallMATLAB returns non-zero for an unknown name (printing
 // "Undefined function 'NAME'.\n"), for a call that was ended, and for a call

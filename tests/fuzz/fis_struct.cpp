@@ -37,11 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mexhost::Array fis = fuzz::buildFis(in);
   int read = fuzz::checkFisReader(fis.get());
 
-  // readModel hands a structure of 10 to 13 fields to FIS2System and refuses
-  // anything else without a line of its own.
+  // readModel hands a structure of 10 to 13 fields to FIS2System, and a FIS
+  // object the structure its conversion gives (here what it holds; the host
+  // prints its own line when it holds nothing); it refuses anything else
+  // without a line of its own.
   const mxArray* source = fis.get();
   bool candidate = source && mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&
                    mxGetNumberOfFields(source) <= 13;
+  const bool object = mxIsClass(source, "sugfis") || mxIsClass(source, "mamfis");
+  if (object) {
+    const mxArray* contents = mexhost::object_contents(source);
+    System converted = fuzz::startModel();
+    candidate = contents != nullptr;
+    read = contents ? fuzz::readFis(contents, converted) : 0;
+  }
   System model = fuzz::startModel();
   const std::string start = fuzz::describe(model);
   int selected;
@@ -52,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     printed = capture.text();
   }
   FUZZ_CHECK(selected == (candidate ? read : 0), printed);
-  if (!candidate) FUZZ_CHECK(printed.empty(), printed);
+  if (!candidate && !object) FUZZ_CHECK(printed.empty(), printed);
   if (!selected) FUZZ_CHECK(fuzz::describe(model) == start, "a refused source changed the model");
 
   std::remove(file.path());

@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -250,7 +251,25 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
     appendf(s, " %llu", static_cast<unsigned long long>(dims[d]));
   s += '>';
   mwSize n = mxGetNumberOfElements(a);
-  if (mxIsStruct(a)) {
+  if (mxGetClassID(a) == mxOBJECT_CLASS) {
+    s += mxGetClassName(a);
+    s += '[';
+    describeInto(s, mexhost::object_contents(a), depth + 1, any_nan);
+    s += ']';
+  } else if (mxIsSparse(a)) {
+    // Its column starts, and the row and value of each nonzero stored.
+    size_t columns = mxGetM(a) == 0 ? 0 : n / mxGetM(a);
+    const mwIndex* jc = mxGetJc(a);
+    const mwIndex* ir = mxGetIr(a);
+    size_t stored = std::min<size_t>(jc[columns], mxGetNzmax(a));
+    s += "sparse jc";
+    for (size_t j = 0; j <= columns; ++j)
+      appendf(s, " %llu", static_cast<unsigned long long>(jc[j]));
+    s += " ir";
+    for (size_t p = 0; p < stored; ++p) appendf(s, " %llu", static_cast<unsigned long long>(ir[p]));
+    s += " values ";
+    appendHex(s, static_cast<const unsigned char*>(mxGetData(a)), stored * mxGetElementSize(a));
+  } else if (mxIsStruct(a)) {
     int fields = mxGetNumberOfFields(a);
     s += '{';
     for (int f = 0; f < fields; ++f) {
@@ -296,6 +315,55 @@ std::string describe(const mxArray* array, bool any_nan) {
   return s;
 }
 
+namespace {
+
+// The full equal of a sparse array, its nonzeros placed column by column;
+// null when its indices leave the array or its room.
+Array fullOfSparse(const mxArray* a) {
+  const size_t m = mxGetM(a), n = m == 0 ? 0 : mxGetNumberOfElements(a) / m;
+  const mwIndex* jc = mxGetJc(a);
+  const mwIndex* ir = mxGetIr(a);
+  if (jc[0] != 0 || jc[n] > mxGetNzmax(a)) return nullptr;
+  const bool logical = mxIsLogical(a);
+  Array full(logical ? mxCreateLogicalMatrix(m, n) : mxCreateDoubleMatrix(m, n, mxREAL));
+  std::vector<bool> seen(m * n, false);
+  for (size_t j = 0; j < n; ++j) {
+    if (jc[j + 1] < jc[j]) return nullptr;
+    for (size_t p = jc[j]; p < jc[j + 1]; ++p) {
+      // Rows must rise within a column: a row at or below the one before is no array.
+      if (ir[p] >= m || (p > jc[j] && ir[p] <= ir[p - 1])) return nullptr;
+      const size_t k = j * m + ir[p];
+      if (logical)
+        static_cast<mxLogical*>(mxGetData(full.get()))[k] =
+            static_cast<const mxLogical*>(mxGetData(a))[p];
+      else
+        mxGetPr(full.get())[k] = mxGetPr(a)[p];
+    }
+  }
+  return full;
+}
+
+}  // namespace
+
+Array fullCopy(const mxArray* array) {
+  if (!array) return nullptr;
+  if (mxIsSparse(array)) {
+    Array full = fullOfSparse(array);
+    return full ? std::move(full) : Array(mxCreateCellMatrix(1, 1));
+  }
+  Array copy(mxDuplicateArray(array));
+  if (mxIsStruct(array)) {
+    for (size_t e = 0; e < mxGetNumberOfElements(array); ++e)
+      for (int f = 0; f < mxGetNumberOfFields(array); ++f) {
+        const mxArray* value = mxGetFieldByNumber(array, e, f);
+        if (!value) continue;
+        mxDestroyArray(mxGetFieldByNumber(copy.get(), e, f));
+        mxSetFieldByNumber(copy.get(), e, f, fullCopy(value).release());
+      }
+  }
+  return copy;
+}
+
 Array fisOf(System& model) {
   Array fis = create_fis_structure();
   mexhost::Capture quiet;
@@ -330,6 +398,29 @@ int readFis(const mxArray* fis, System& model) {
 
 int checkFisReader(const mxArray* fis) {
   const std::string structure = describe(fis);
+  // Sparse numbers read as the full ones: the same report, or the same model.
+  Array full = fullCopy(fis);
+  if (describe(full.get()) != structure) {
+    System fromSparse = startModel(), fromFull = startModel();
+    std::string sparsePrinted, fullPrinted;
+    int sparseRead, fullRead;
+    {
+      mexhost::Capture capture;
+      sparseRead = FIS2System(fis, fromSparse);
+      sparsePrinted = capture.text();
+    }
+    {
+      mexhost::Capture capture;
+      fullRead = FIS2System(full.get(), fromFull);
+      fullPrinted = capture.text();
+    }
+    FUZZ_CHECK(
+        sparseRead == fullRead && sparsePrinted == fullPrinted,
+        "sparse and full numbers read differently:\n" + sparsePrinted + "---\n" + fullPrinted);
+    std::string why;
+    FUZZ_CHECK(sameModel(fromSparse, fromFull, false, &why),
+               "sparse and full models differ: " + why);
+  }
   System model = startModel();
   const std::string start = describe(model);
   int read;
@@ -479,10 +570,43 @@ Array row(const std::vector<double>& values, mwSize rows = 1) {
   return a;
 }
 
+// The values (column by column, rows-by-columns of them) as a sparse double
+// or logical array that stores only the nonzeros.
+Array sparse(const std::vector<double>& values, mwSize rows, mwSize columns, bool logical) {
+  size_t nonzeros = 0;
+  for (double v : values) nonzeros += v != 0.0;
+  Array a(logical ? mxCreateSparseLogicalMatrix(rows, columns, nonzeros)
+                  : mxCreateSparse(rows, columns, nonzeros, mxREAL));
+  if (!a) return a;
+  mwIndex* jc = mxGetJc(a.get());
+  mwIndex* ir = mxGetIr(a.get());
+  size_t p = 0;
+  for (mwSize j = 0; j < columns; ++j) {
+    jc[j] = p;
+    for (mwSize i = 0; i < rows; ++i) {
+      double v = values[j * rows + i];
+      if (v == 0.0) continue;
+      ir[p] = i;
+      if (logical)
+        static_cast<mxLogical*>(mxGetData(a.get()))[p] = true;
+      else
+        mxGetPr(a.get())[p] = v;
+      ++p;
+    }
+  }
+  jc[columns] = p;
+  return a;
+}
+
+// A row of numbers, now and then sparse.
+Array numbers(Bytes& in, const std::vector<double>& values) {
+  return in.rare(10) ? sparse(values, 1, values.size(), false) : row(values);
+}
+
 Array reals(Bytes& in, size_t n) {
   std::vector<double> values(n);
   for (double& v : values) v = in.real();
-  return row(values);
+  return numbers(in, values);
 }
 
 Array structArray(mwSize rows, mwSize columns, const std::vector<std::string>& fields) {
@@ -643,15 +767,19 @@ Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int
 
 Array numberOr1(Bytes& in) {
   if (!in.rare(12)) return Array(mxCreateDoubleScalar(1.0));
-  return in.rare(3) ? buildOddValue(in) : Array(mxCreateDoubleScalar(in.real()));
+  return in.rare(3) ? buildOddValue(in) : numbers(in, {in.real()});
 }
 
 }  // namespace
 
-Array buildOddValue(Bytes& in) {
+Array buildOddValue(Bytes& in, std::vector<double>* numbers) {
+  std::vector<double> ignored;
+  std::vector<double>& values = numbers ? *numbers : ignored;
+  values.clear();
   switch (in.below(16)) {
     case 0:
-      return Array(mxCreateDoubleScalar(in.real()));
+      values = {in.real()};
+      return Array(mxCreateDoubleScalar(values[0]));
     case 1:
       return Array(mxCreateDoubleMatrix(0, 0, mxREAL));
     case 2:
@@ -659,7 +787,7 @@ Array buildOddValue(Bytes& in) {
     case 3:
       return Array(mxCreateDoubleMatrix(0, 1, mxREAL));
     case 4: {
-      std::vector<double> values(6);
+      values.resize(6);
       for (double& v : values) v = in.real();
       return row(values, 2);
     }
@@ -681,80 +809,155 @@ Array buildOddValue(Bytes& in) {
       int32_t* data = static_cast<int32_t*>(mxGetData(a.get()));
       data[0] = 1;
       data[1] = in.byte();
+      values = {1, static_cast<double>(data[1])};
       return a;
     }
     case 11: {
       Array a(mxCreateLogicalMatrix(1, 1));
       *static_cast<mxLogical*>(mxGetData(a.get())) = true;
+      values = {1};
       return a;
     }
     case 12: {
       Array a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
-      mxGetPr(a.get())[0] = 1;
-      mxGetPr(a.get())[1] = in.real();
+      values = {1, in.real()};
+      mxGetPr(a.get())[0] = values[0];
+      mxGetPr(a.get())[1] = values[1];
       mxGetPi(a.get())[0] = in.real();
       return a;
     }
     case 13: {
       Array a(mxCreateNumericMatrix(1, 3, mxSINGLE_CLASS, mxREAL));
       float* data = static_cast<float*>(mxGetData(a.get()));
-      for (int k = 0; k < 3; ++k) data[k] = static_cast<float>(in.real());
+      for (int k = 0; k < 3; ++k) {
+        data[k] = static_cast<float>(in.real());
+        values.push_back(data[k]);
+      }
       return a;
     }
     case 14:
+      values = {NAN};
       return Array(mxCreateDoubleScalar(NAN));
+    default:
+      break;
+  }
+  switch (in.below(6)) {
+    case 1:
+    case 2: {
+      // A row of 1 to 4 small numbers, zeros among them, sparse.
+      values.resize(1 + in.below(4));
+      for (double& v : values) v = in.below(3);
+      return sparse(values, 1, values.size(), in.below(2) == 1);
+    }
+    case 3: {
+      // Sparse, with indices that describe no array: a row beyond the rows.
+      Array a = sparse({1, 2}, 1, 2, false);
+      mxGetIr(a.get())[in.below(2)] = 1 + in.below(3);
+      return a;
+    }
+    case 4:
+      return Array(mexhost::create_object("sugfis", nullptr));
+    case 5:
+      return Array(mexhost::create_object("containers.Map", structArray(1, 1, {}).release()));
     default:
       return Array();  // the field stays empty (null)
   }
 }
 
-Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit) {
+Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
+                      std::vector<double>* numbers) {
+  std::vector<double> ignored;
+  std::vector<double>& values = numbers ? *numbers : ignored;
   size_t n = static_cast<size_t>(rows) * columns;
-  unsigned kind = in.rare(10) ? in.below(11) : 0;
+  // 11 and 12: a sparse double or logical array.
+  unsigned choice = in.rare(10) ? in.below(13) : 0;
+  unsigned kind = choice == 11 ? 0 : (choice == 12 ? 10 : choice);
   mxClassID classes[] = {mxDOUBLE_CLASS, mxSINGLE_CLASS, mxINT8_CLASS,   mxUINT8_CLASS,
                          mxINT16_CLASS,  mxUINT16_CLASS, mxINT32_CLASS,  mxUINT32_CLASS,
                          mxINT64_CLASS,  mxUINT64_CLASS, mxLOGICAL_CLASS};
+  // Each element's value worked out from the bytes alone, then stored in the class.
+  values.assign(n, 0.0);
+  for (double& v : values) {
+    const mxClassID id = classes[kind];
+    // Floating classes take an index from the bytes, the others one byte.
+    const double index = id == mxDOUBLE_CLASS || id == mxSINGLE_CLASS ? in.index(limit) : 0;
+    const unsigned b = id == mxDOUBLE_CLASS || id == mxSINGLE_CLASS ? 0 : in.byte();
+    switch (id) {
+      case mxDOUBLE_CLASS:
+        v = index;
+        break;
+      case mxSINGLE_CLASS:
+        v = std::isfinite(index) && std::fabs(index) < 1e30 ? static_cast<float>(index) : NAN;
+        break;
+      case mxINT8_CLASS:
+        v = b < 128 ? b : static_cast<double>(b) - 256;
+        break;
+      case mxUINT8_CLASS:
+        v = b;
+        break;
+      case mxINT16_CLASS:
+        v = b % 2 ? -32768 : 1;
+        break;
+      case mxUINT16_CLASS:
+        v = b % 2 ? 65535 : 2;
+        break;
+      case mxINT32_CLASS:
+        v = static_cast<double>(b) - 2;
+        break;
+      case mxUINT32_CLASS:
+        v = b ? 4294967295.0 : 1;
+        break;
+      case mxINT64_CLASS:
+        v = b % 2 ? -9223372036854775808.0 : 2;
+        break;
+      case mxUINT64_CLASS:
+        v = b % 2 ? 18446744073709551616.0 : 1;  // 2^64 - 1 as the nearest double
+        break;
+      default:
+        v = b % 2 == 0 ? 1 : 0;
+        break;
+    }
+  }
+  if (choice >= 11) return sparse(values, rows, columns, choice == 12);
   Array a(kind == 10 ? mxCreateLogicalMatrix(rows, columns)
                      : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
   if (!a) return a;
   void* data = mxGetData(a.get());
   for (size_t k = 0; data && k < n; ++k) {
-    double v = in.index(limit);
+    double v = values[k];
     switch (classes[kind]) {
       case mxDOUBLE_CLASS:
         static_cast<double*>(data)[k] = v;
         break;
       case mxSINGLE_CLASS:
-        static_cast<float*>(data)[k] = std::isfinite(v) && std::fabs(v) < 1e30
-                                           ? static_cast<float>(v)
-                                           : static_cast<float>(NAN);
+        static_cast<float*>(data)[k] = static_cast<float>(v);
         break;
       case mxINT8_CLASS:
-        static_cast<int8_t*>(data)[k] = static_cast<int8_t>(in.byte());
+        static_cast<int8_t*>(data)[k] = static_cast<int8_t>(v);
         break;
       case mxUINT8_CLASS:
-        static_cast<uint8_t*>(data)[k] = in.byte();
+        static_cast<uint8_t*>(data)[k] = static_cast<uint8_t>(v);
         break;
       case mxINT16_CLASS:
-        static_cast<int16_t*>(data)[k] = static_cast<int16_t>(in.byte() % 2 ? -32768 : 1);
+        static_cast<int16_t*>(data)[k] = static_cast<int16_t>(v);
         break;
       case mxUINT16_CLASS:
-        static_cast<uint16_t*>(data)[k] = static_cast<uint16_t>(in.byte() % 2 ? 65535 : 2);
+        static_cast<uint16_t*>(data)[k] = static_cast<uint16_t>(v);
         break;
       case mxINT32_CLASS:
-        static_cast<int32_t*>(data)[k] = static_cast<int32_t>(in.byte()) - 2;
+        static_cast<int32_t*>(data)[k] = static_cast<int32_t>(v);
         break;
       case mxUINT32_CLASS:
-        static_cast<uint32_t*>(data)[k] = in.byte() ? 0xFFFFFFFFu : 1u;
+        static_cast<uint32_t*>(data)[k] = v == 1 ? 1u : 0xFFFFFFFFu;
         break;
       case mxINT64_CLASS:
-        static_cast<int64_t*>(data)[k] = in.byte() % 2 ? INT64_MIN : 2;
+        static_cast<int64_t*>(data)[k] = v == 2 ? 2 : INT64_MIN;
         break;
       case mxUINT64_CLASS:
-        static_cast<uint64_t*>(data)[k] = in.byte() % 2 ? UINT64_MAX : 1;
+        static_cast<uint64_t*>(data)[k] = v == 1 ? 1u : UINT64_MAX;
         break;
       default:
-        static_cast<mxLogical*>(data)[k] = in.byte() % 2 == 0;
+        static_cast<mxLogical*>(data)[k] = v != 0;
         break;
     }
   }
@@ -787,7 +990,7 @@ Array buildFis(Bytes& in) {
                           std::vector<double> values(n);
                           for (int l = 0; l < n; ++l)
                             values[l] = in.index(static_cast<unsigned>(in_mfs[l % n_in]));
-                          return row(values);
+                          return numbers(in, values);
                         }
                         if (g == "consequent") {
                           if (in.rare(20)) return buildOddValue(in);
@@ -797,7 +1000,7 @@ Array buildFis(Bytes& in) {
                           for (int k = 0; k < n; ++k)
                             if (k == named || in.rare(10))
                               values[k] = in.index(static_cast<unsigned>(out_mfs[k % n_out]));
-                          return row(values);
+                          return numbers(in, values);
                         }
                         if (g == "weight" || g == "connection") return numberOr1(in);
                         return buildOddValue(in);

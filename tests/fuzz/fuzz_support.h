@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mex.h"
 #include "mex_host.h"
@@ -54,6 +55,12 @@ System startModel();
 // With any_nan, every NaN of a double array is described alike (a NaN's sign
 // and payload do not survive a trip through a text file).
 std::string describe(const mxArray* array, bool any_nan = false);
+
+// A deep copy of the array in which every sparse array is replaced by the
+// full array of the same class and elements, and a sparse array whose
+// indices describe no array by a cell holding nothing (no number, yet not
+// empty).
+mexhost::Array fullCopy(const mxArray* array);
 
 // A FIS structure filled by System2FIS (null when it refused).
 mexhost::Array fisOf(System& model);
@@ -104,11 +111,17 @@ class Bytes {
 // sizes, NaN and huge indices) chosen by the bytes.
 mexhost::Array buildFis(Bytes& in);
 
-// A value of a class or shape other than expected (chosen by the bytes).
-mexhost::Array buildOddValue(Bytes& in);
+// A value of a class or shape other than expected (chosen by the bytes): of
+// other classes, sparse, objects. When it holds numbers, numbers (if given)
+// receives their values as doubles, column by column, worked out from the
+// bytes rather than read back from the array; otherwise it is emptied.
+mexhost::Array buildOddValue(Bytes& in, std::vector<double>* numbers = nullptr);
 
-// A double (or other numeric class, now and then) array of indices.
-mexhost::Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit);
+// A double (or other numeric class or logical, now and then, and full or
+// sparse) array of indices; numbers, if given, receives the values of its
+// elements as buildOddValue gives them.
+mexhost::Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
+                               std::vector<double>* numbers = nullptr);
 
 }  // namespace fuzz
 

@@ -1,8 +1,10 @@
 // The gateway mexFunction on argument lists built from the bytes: counts of
 // arguments and results, models given as FIS structures (well formed or
-// not), as names of TXT and FIS files (good ones, ones made of the bytes,
-// missing ones, names of odd lengths) and as values of other classes, and
-// index vectors of every shape, class and value.
+// not), as FIS objects (given, or returned by a readfis that makes them,
+// converted or failing to convert), as names of TXT and FIS files (good ones,
+// ones made of the bytes, missing ones, names of odd lengths) and as values
+// of other classes, and index vectors of every shape, class and value, full
+// and sparse.
 //
 // Properties: the call returns normally; the arguments are not changed; a
 // call either leaves a result and prints no report, or leaves none and ends
@@ -54,6 +56,7 @@ struct Files {
   fuzz::TempFile fis{"good.fis"};
   fuzz::TempFile bytes_txt{"bytes.txt"};
   fuzz::TempFile bytes_fis{"bytes.FIS"};
+  Array structure;       // the model of fis as a structure
   std::string long_txt;  // a name of 255 characters, naming a good TXT file
   std::string too_long;  // a name of 256 characters
 
@@ -61,7 +64,7 @@ struct Files {
     System model = fuzz::startModel();
     std::string text;
     if (!fuzz::txtOf(model, txt, &text)) fuzz::fail("cannot write the TXT model");
-    Array structure = fuzz::fisOf(model);
+    structure = fuzz::fisOf(model);
     Array name(mxCreateString(fis.path()));
     mxArray* args[] = {structure.get(), name.get()};
     mexhost::Capture quiet;
@@ -79,7 +82,57 @@ struct Files {
   ~Files() { std::remove(long_txt.c_str()); }
 };
 
-Array modelArgument(fuzz::Bytes& in, const Files& files) {
+// Functions registered with the host for one input, removed with the object.
+struct Registrations {
+  std::vector<std::string> names;
+  void add(const char* name, mexhost::MexFunction fn) {
+    mexhost::register_function(name, fn);
+    names.push_back(name);
+  }
+  ~Registrations() {
+    for (const std::string& name : names) mexhost::register_function(name, nullptr);
+  }
+};
+
+// The structure the readfis stand-in puts into the objects it returns.
+const mxArray* readfis_contents = nullptr;
+
+void readfisMakingObjects(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mexhost::create_object("sugfis", mxDuplicateArray(readfis_contents));
+}
+
+void convertToStructFailing(int, mxArray*[], int, const mxArray*[]) {
+  mexPrintf("convertToStruct: cannot convert\n");
+  mexhost::fail();
+}
+
+void convertToStructGivingANumber(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mxCreateDoubleScalar(1);
+}
+
+// A FIS object: holding a structure built from the bytes, returned by a
+// readfis stand-in, or one whose conversion fails.
+Array fisObject(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
+  switch (in.below(5)) {
+    case 0:
+      return Array(mexhost::create_object("sugfis", fuzz::buildFis(in).release()));
+    case 1:
+      return Array(mexhost::create_object("mamfis", fuzz::buildFis(in).release()));
+    case 2:
+      readfis_contents = files.structure.get();
+      registrations.add("readfis", readfisMakingObjects);
+      return Array(mxCreateString(files.fis.path()));
+    case 3:
+      registrations.add("convertToStruct",
+                        in.below(2) ? convertToStructFailing : convertToStructGivingANumber);
+      return Array(mexhost::create_object("sugfis", fuzz::buildFis(in).release()));
+    default:
+      // Of a class that holds no model: never converted.
+      return Array(mexhost::create_object("timeseries", fuzz::buildFis(in).release()));
+  }
+}
+
+Array modelArgument(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
   switch (in.below(10)) {
     case 0:
     case 1:
@@ -112,39 +165,10 @@ Array modelArgument(fuzz::Bytes& in, const Files& files) {
       for (const std::string& f : fields) names.push_back(f.c_str());
       return Array(mxCreateStructMatrix(1, 1, static_cast<int>(n), names.data()));
     }
+    case 8:
+      return fisObject(in, files, registrations);
     default:
       return fuzz::buildOddValue(in);
-  }
-}
-
-// The element k of an index array as a double, whatever its numeric class.
-double element(const mxArray* a, size_t k) {
-  const void* data = mxGetData(a);
-  switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS:
-      return static_cast<const double*>(data)[k];
-    case mxSINGLE_CLASS:
-      return static_cast<const float*>(data)[k];
-    case mxINT8_CLASS:
-      return static_cast<const int8_t*>(data)[k];
-    case mxUINT8_CLASS:
-      return static_cast<const uint8_t*>(data)[k];
-    case mxINT16_CLASS:
-      return static_cast<const int16_t*>(data)[k];
-    case mxUINT16_CLASS:
-      return static_cast<const uint16_t*>(data)[k];
-    case mxINT32_CLASS:
-      return static_cast<const int32_t*>(data)[k];
-    case mxUINT32_CLASS:
-      return static_cast<const uint32_t*>(data)[k];
-    case mxINT64_CLASS:
-      return static_cast<double>(static_cast<const int64_t*>(data)[k]);
-    case mxUINT64_CLASS:
-      return static_cast<double>(static_cast<const uint64_t*>(data)[k]);
-    case mxLOGICAL_CLASS:
-      return static_cast<const mxLogical*>(data)[k] ? 1 : 0;
-    default:
-      return NAN;
   }
 }
 
@@ -154,17 +178,20 @@ int zero_based(double value) {
   return static_cast<int>(t) - 1;
 }
 
-// The result the call should have given, computed from the library directly.
-Array expected(const mxArray* const args[3]) {
+// The result the call should have given, computed from the library directly,
+// with the indices worked out from the values the builders took from the bytes.
+Array expected(const mxArray* model_argument, const std::vector<double>& output_values,
+               const std::vector<double>& rule_values) {
   System model;
   System sub;
   mexhost::Capture quiet;
-  if (!readModel(args[0], model)) return nullptr;
-  size_t n = mxGetNumberOfElements(args[1]);
+  if (!readModel(model_argument, model)) return nullptr;
+  size_t n = output_values.size();
+  if (rule_values.size() != n) return nullptr;
   std::vector<int> outputs(n), rules(n);
   for (size_t k = 0; k < n; ++k) {
-    outputs[k] = zero_based(element(args[1], k));
-    rules[k] = zero_based(element(args[2], k));
+    outputs[k] = zero_based(output_values[k]);
+    rules[k] = zero_based(rule_values[k]);
   }
   if (subSystem(model, sub, static_cast<int>(n), outputs.data(), rules.data()) != 0) return nullptr;
   return fuzz::fisOf(sub);
@@ -178,8 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int nrhs = in.rare(12) ? static_cast<int>(in.below(6)) : 3;
   int nlhs = in.rare(12) ? 2 + static_cast<int>(in.below(2)) : static_cast<int>(in.below(2));
+  Registrations registrations;
   std::vector<Array> owned;
-  owned.push_back(modelArgument(in, files));
+  std::vector<std::vector<double>> numbers(6);
+  owned.push_back(modelArgument(in, files, registrations));
   unsigned rows = 1, columns = 1 + in.below(4);
   if (in.rare(4)) std::swap(rows, columns);
   if (in.rare(10)) rows = in.below(3);
@@ -189,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       r = in.below(3);
       c = in.below(3);
     }
-    owned.push_back(in.rare(30) ? fuzz::buildOddValue(in) : fuzz::buildIndexArray(in, r, c, 3));
+    owned.push_back(in.rare(30) ? fuzz::buildOddValue(in, &numbers[k])
+                                : fuzz::buildIndexArray(in, r, c, 3, &numbers[k]));
   }
   std::vector<const mxArray*> args;
   std::vector<std::string> before;
@@ -227,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const mxArray* fis = result[0].get();
   FUZZ_CHECK(mxIsStruct(fis) && mxGetNumberOfElements(fis) == 1 && mxGetNumberOfFields(fis) == 10,
              fuzz::describe(fis));
-  Array wanted = expected(args.data());
+  Array wanted = expected(args[0], numbers[1], numbers[2]);
   FUZZ_CHECK(wanted && fuzz::describe(wanted.get()) == fuzz::describe(fis),
              "the result is not the subsystem of the selected rules");
   fuzz::checkFisReader(fis);

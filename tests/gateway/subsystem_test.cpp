@@ -109,6 +109,28 @@ Array singleRow(std::vector<float> values) {
   return a;
 }
 
+Array sparseRow(std::vector<double> values) { return Array(sparseOf(row(values).get())); }
+Array sparseColumn(std::vector<double> values) { return Array(sparseOf(column(values).get())); }
+
+// A sparse logical row of true and false.
+Array sparseLogicalRow(std::vector<bool> values) {
+  Array a(mxCreateSparseLogicalMatrix(1, values.size(), values.size()));
+  size_t p = 0;
+  for (size_t j = 0; j < values.size(); ++j) {
+    mxGetJc(a.get())[j] = p;
+    if (!values[j]) continue;
+    mxGetIr(a.get())[p] = 0;
+    static_cast<mxLogical*>(mxGetData(a.get()))[p++] = true;
+  }
+  mxGetJc(a.get())[values.size()] = p;
+  return a;
+}
+
+// A 1-by-n sparse row of zeros: n elements held in next to no memory.
+Array zerosRow(size_t n) { return Array(mxCreateSparse(1, n, 0, mxREAL)); }
+
+const std::string kPairLimitLine = "Too many pairs of indices: at most 2097152 rules can be kept.\n";
+
 Array mamdani() {
   Fis fis = twoOutputsThreeRules();
   fis.type = "mamdani";
@@ -151,6 +173,43 @@ const ReportCase REPORT_CASES[] = {
      kEmptyOrNanReport},
     {"cell_rules", [] { return list(fisStruct(), row({1}), Array(mxCreateCellMatrix(1, 1))); }, 1,
      kEmptyOrNanReport},
+    {"sparse_nan_first_output",
+     [] {
+       return list(fisStruct(), sparseRow({NaN, 1}), row({1, 1}));
+     },
+     1, kEmptyOrNanReport},
+    {"sparse_rules_with_a_row_beyond_their_rows",
+     [] {
+       Array rules = sparseRow({1, 2});
+       mxGetIr(rules.get())[1] = 1;
+       return list(fisStruct(), row({1, 2}), std::move(rules));
+     },
+     1, kEmptyOrNanReport},
+    // Sparse index lists hold their zeros too: shapes and lengths count them.
+    {"sparse_row_and_full_column",
+     [] {
+       return list(fisStruct(), sparseRow({2, 0, 1}), column({1, 2, 1}));
+     },
+     1, kSizeMismatchReport},
+    {"sparse_matrices",
+     [] {
+       return list(fisStruct(), Array(mxCreateSparse(2, 2, 1, mxREAL)),
+                   Array(mxCreateSparse(2, 2, 1, mxREAL)));
+     },
+     1, kNotVectorsReport},
+    // Refused before the model is read: the mamdani model is not looked at.
+    {"pairs_beyond_the_limit",
+     [] {
+       return list(mamdani(), zerosRow((size_t{1} << 21) + 1), zerosRow((size_t{1} << 21) + 1));
+     },
+     1, kPairLimitLine + kNotVectorsReport},
+    {"pairs_beyond_the_limit_in_columns",
+     [] {
+       Array outputs(mxCreateSparse((size_t{1} << 21) + 1, 1, 0, mxREAL));
+       Array rules(mxCreateSparse((size_t{1} << 21) + 1, 1, 0, mxREAL));
+       return list(mamdani(), std::move(outputs), std::move(rules));
+     },
+     1, kPairLimitLine + kNotVectorsReport},
     {"row_and_column",
      [] {
        return list(fisStruct(), row({2, 1, 1}), column({1, 2, 1}));
@@ -246,6 +305,22 @@ const ReportCase REPORT_CASES[] = {
        return list(fisStruct(), row({1, 2}), row({1, -INFINITY}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
+    {"sparse_zero_output",
+     [] {
+       return list(fisStruct(), sparseRow({2, 0, 1}), row({1, 2, 1}));
+     },
+     1, kRuleCountReport},
+    // One 1 and 99,999 zeros: a crash once, when the stored values were read as all of them.
+    {"long_sparse_rows",
+     [] {
+       Array outputs = zerosRow(100000), rules = zerosRow(100000);
+       for (Array* a : {&outputs, &rules}) {
+         mxGetPr(a->get())[0] = 1;
+         for (size_t j = 1; j <= 100000; ++j) mxGetJc(a->get())[j] = 1;
+       }
+       return list(fisStruct(), std::move(outputs), std::move(rules));
+     },
+     1, kRuleCountReport},
     {"output_beyond_int",
      [] {
        return list(fisStruct(), row({1, 4294967297.0}), row({1, 1}));
@@ -380,6 +455,127 @@ TEST(GATEWAY_SUITE, converts_index_arrays_of_other_real_classes) {
   EXPECT_EQ(fromLogical.printed, "");
   ASSERT_NE(fromLogical.fis, nullptr);
   EXPECT_EQ(mxGetN(get(fromLogical.fis.get(), "rule")), 3u);
+}
+
+TEST(GATEWAY_SUITE, reads_sparse_index_arrays_as_the_full_ones) {
+  Result fromSparse = run(list(fisStruct(), sparseRow({2, 1, 1}), sparseRow({1, 2, 1})));
+  EXPECT_EQ(fromSparse.printed, "");
+  expectReducedModel(fromSparse.fis.get(), 1.0);
+  Result fromColumns = run(list(fisStruct(), sparseColumn({2, 1, 1}), column({1, 2, 1})));
+  EXPECT_EQ(fromColumns.printed, "");
+  expectReducedModel(fromColumns.fis.get(), 1.0);
+  // true selects rule 1 of each output, as a full logical array does.
+  Result fromLogical = run(list(fisStruct(), row({1, 2}), sparseLogicalRow({true, true})));
+  Result fromFull = run(list(fisStruct(), row({1, 2}), row({1, 1})));
+  EXPECT_EQ(fromLogical.printed, "");
+  ASSERT_NE(fromLogical.fis, nullptr);
+  ASSERT_NE(fromFull.fis, nullptr);
+  System a, b;
+  ASSERT_EQ(FIS2System(fromLogical.fis.get(), a), 1);
+  ASSERT_EQ(FIS2System(fromFull.fis.get(), b), 1);
+  expectSameModel(a, b);
+}
+
+// --- FIS objects, as MATLAB R2018b and later hands them over ---
+
+int conversions = 0;
+const mxArray* readfisGives = nullptr;
+
+void convertToStructCounting(int, mxArray* plhs[], int, const mxArray* prhs[]) {
+  ++conversions;
+  plhs[0] = mxDuplicateArray(mexhost::object_contents(prhs[0]));
+}
+void convertToStructFailing(int, mxArray*[], int, const mxArray*[]) {
+  ++conversions;
+  mexPrintf("the model cannot be had\n");
+  mexhost::fail();
+}
+void convertToStructGivingANumber(int, mxArray* plhs[], int, const mxArray*[]) {
+  ++conversions;
+  plhs[0] = mxCreateDoubleScalar(1);
+}
+void readfisFailing(int, mxArray*[], int, const mxArray*[]) {
+  mexPrintf("the model cannot be had\n");
+  mexhost::fail();
+}
+void readfisGivingANumber(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mxCreateDoubleScalar(1);
+}
+void readfisGiving(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mxDuplicateArray(readfisGives);
+}
+
+Array object(const char* className, Array contents) {
+  return Array(mexhost::create_object(className, contents.release()));
+}
+
+// Registers fn under name for the lifetime of the object.
+struct Registered {
+  std::string name;
+  Registered(const char* n, mexhost::MexFunction fn) : name(n) {
+    mexhost::register_function(name, fn);
+  }
+  ~Registered() { mexhost::register_function(name, nullptr); }
+};
+
+TEST(GATEWAY_SUITE, reads_a_fis_object_as_the_structure_it_converts_to) {
+  Registered counting("convertToStruct", convertToStructCounting);
+  conversions = 0;
+  Result result = run(list(object("sugfis", fisStruct()), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+  EXPECT_EQ(conversions, 1);
+  // A model the reader refuses prints what the structure prints.
+  Result refused = run(list(object("mamfis", mamdani()), row({1, 2}), row({1, 1})));
+  EXPECT_EQ(refused.printed, run(list(mamdani(), row({1, 2}), row({1, 1}))).printed);
+  EXPECT_EQ(refused.fis, nullptr);
+  // The host's own convertToStruct gives the object's structure too.
+  mexhost::register_function("convertToStruct", nullptr);
+  Result builtIn = run(list(object("sugfis", fisStruct()), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(builtIn.printed, "");
+  expectReducedModel(builtIn.fis.get(), 1.0);
+}
+
+TEST(GATEWAY_SUITE, reads_the_fis_object_that_readfis_returns) {
+  Array given = object("sugfis", fisStruct());
+  readfisGives = given.get();
+  Registered readfis("readfis", readfisGiving);
+  Result result = run(list(text("model.fis"), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(result.printed, "");
+  expectReducedModel(result.fis.get(), 1.0);
+}
+
+// A conversion that fails is refused as a readfis that fails: its own lines,
+// then the model report; an object of another class is never converted.
+TEST(GATEWAY_SUITE, refuses_a_failed_conversion_as_a_failed_readfis) {
+  struct Case {
+    const char* what;
+    mexhost::MexFunction convert, readfis;
+    const char* className;
+    int conversions;
+  };
+  const Case cases[] = {
+      {"conversion fails", convertToStructFailing, readfisFailing, "sugfis", 1},
+      {"conversion gives no structure", convertToStructGivingANumber, readfisGivingANumber,
+       "mamfis", 1},
+      {"another class", convertToStructCounting, nullptr, "plant_model", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registered convert("convertToStruct", c.convert);
+    conversions = 0;
+    Result fromObject = run(list(object(c.className, fisStruct()), row({1, 2}), row({1, 1})));
+    EXPECT_EQ(fromObject.fis, nullptr);
+    EXPECT_EQ(conversions, c.conversions);
+    if (!c.readfis) {
+      EXPECT_EQ(fromObject.printed, kModelReport);
+      continue;
+    }
+    Registered readfis("readfis", c.readfis);
+    Result fromReadfis = run(list(text("model.fis"), row({1, 2}), row({1, 1})));
+    EXPECT_EQ(fromObject.printed, fromReadfis.printed);
+    EXPECT_NE(fromObject.printed, kModelReport);  // the lines of the failure come first
+  }
 }
 
 TEST(GATEWAY_SUITE, selects_one_pair_from_scalars) {

@@ -2,8 +2,8 @@
 // model it refuses, so this executable stands in for the FIS bridge: its
 // readModel gives a complete model and its System2FIS fails after storing a
 // field. The gateway and the rest of the library are the real ones. The
-// stand-ins also run out of memory on demand: the gateway then gives the
-// report of the step, and the call returns as any failed call does.
+// stand-ins also run out of memory on demand: the gateway then says so and
+// gives the report of the step, and the call returns as any failed call does.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -39,8 +39,9 @@ int System2FIS(System&, mxArray* fis) {
 namespace {
 
 // Calls the gateway as subsystem('any.txt', 1, 1) with one result slot; the
-// call must return (not be ended by an error), print one report and fill no slot.
-void expectReport(const char* report) {
+// call must return (not be ended by an error), print the lines before the
+// report and the report, and fill no slot.
+void expectReport(const char* report, const std::string& before = "") {
   mexhost::Array model(mxCreateString("any.txt"));
   mexhost::Array outputs(mxCreateDoubleScalar(1.0));
   mexhost::Array rules(mxCreateDoubleScalar(1.0));
@@ -49,7 +50,7 @@ void expectReport(const char* report) {
   mexhost::Capture capture;
   EXPECT_EQ(mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem"), 0);
   EXPECT_EQ(capture.text(),
-            std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" + report + "\n\n");
+            before + "??? Error using ==> " + GATEWAY_SOURCE + "\b\b\b\n" + report + "\n\n");
   EXPECT_EQ(plhs[0], nullptr);
 }
 
@@ -67,7 +68,7 @@ TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
     SCOPED_TRACE(c.report);
     readerOutOfMemory = c.reader;
     writerOutOfMemory = c.writer;
-    expectReport(c.report);
+    expectReport(c.report, "Not enough memory for this call.\n");
   }
   readerOutOfMemory = writerOutOfMemory = false;
 }

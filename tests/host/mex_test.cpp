@@ -257,4 +257,42 @@ TEST(MexCallMATLAB, a_failing_inner_call_ends_only_itself) {
   mexhost::register_function("ends", nullptr);
 }
 
+TEST(MexCallMATLAB, convertToStruct_gives_a_copy_of_what_an_object_holds) {
+  const char* fields[] = {"name"};
+  mxArray* contents = mxCreateStructMatrix(1, 1, 1, fields);
+  mxSetField(contents, 0, "name", mxCreateString("plant"));
+  Array object(mexhost::create_object("sugfis", contents));
+  mxArray* prhs[] = {object.get()};
+  mxArray* plhs[1];
+  ASSERT_EQ(mexCallMATLAB(1, plhs, 1, prhs, "convertToStruct"), 0);
+  Array result(plhs[0]);
+  ASSERT_TRUE(mxIsStruct(result.get()));
+  EXPECT_NE(result.get(), contents);
+  char name[8];
+  EXPECT_EQ(mxGetString(mxGetField(result.get(), 0, "name"), name, sizeof name), 0);
+  EXPECT_STREQ(name, "plant");
+
+  struct Case {
+    const char* what;
+    mxArray* argument;
+    const char* printed;
+  };
+  Array number(mxCreateDoubleScalar(1));
+  Array empty(mexhost::create_object("sugfis", nullptr));
+  const Case cases[] = {
+      {"not an object", number.get(),
+       "Undefined function 'convertToStruct' for input arguments of type 'double'.\n"},
+      {"an object holding nothing", empty.get(),
+       "Undefined function 'convertToStruct' for input arguments of type 'sugfis'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mxArray* args[] = {c.argument};
+    Capture capture;
+    EXPECT_NE(mexCallMATLAB(1, plhs, 1, args, "convertToStruct"), 0);
+    EXPECT_EQ(capture.text(), c.printed);
+    EXPECT_EQ(plhs[0], nullptr);
+  }
+}
+
 }  // namespace

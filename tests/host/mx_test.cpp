@@ -351,4 +351,136 @@ TEST(MxArrays, nan_and_inf_tests) {
   EXPECT_FALSE(mxIsInf(std::numeric_limits<double>::max()));
 }
 
+TEST(MxSparse, a_new_sparse_array_stores_no_nonzero_and_has_room_for_nzmax) {
+  struct Case {
+    const char* what;
+    mwSize m, n, nzmax;
+    mwSize room;  // nzmax as kept: at least 1, at most m*n when that is not 0
+  };
+  const Case cases[] = {
+      {"room as asked", 3, 4, 5, 5},           {"no room asked", 3, 4, 0, 1},
+      {"more room than elements", 2, 2, 9, 4}, {"empty", 0, 3, 0, 1},
+      {"empty with room asked", 3, 0, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array a(mxCreateSparse(c.m, c.n, c.nzmax, mxREAL));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(mxIsSparse(a.get()));
+    EXPECT_TRUE(mxIsDouble(a.get()));
+    EXPECT_TRUE(mxIsNumeric(a.get()));
+    EXPECT_EQ(mxGetM(a.get()), c.m);
+    EXPECT_EQ(mxGetN(a.get()), c.n);
+    EXPECT_EQ(mxGetNumberOfElements(a.get()), c.m * c.n);
+    EXPECT_EQ(mxIsEmpty(a.get()), c.m * c.n == 0);
+    EXPECT_EQ(mxGetNzmax(a.get()), c.room);
+    EXPECT_EQ(mxGetElementSize(a.get()), sizeof(double));
+    for (mwSize j = 0; j <= c.n; ++j) EXPECT_EQ(mxGetJc(a.get())[j], 0u) << j;
+    EXPECT_NE(mxGetIr(a.get()), nullptr);
+    EXPECT_EQ(mxGetPr(a.get()), mxGetData(a.get()));
+    EXPECT_EQ(mxGetScalar(a.get()), 0.0);
+  }
+  const mwSize huge = std::numeric_limits<mwSize>::max() / 2;
+  EXPECT_EQ(mxCreateSparse(huge, huge, 1, mxREAL), nullptr);
+}
+
+// [0 7; 0 0; 5 0] stored by hand: column 1 holds row 3, column 2 row 1.
+Array sparseExample() {
+  Array a(mxCreateSparse(3, 2, 2, mxREAL));
+  mwIndex* ir = mxGetIr(a.get());
+  mwIndex* jc = mxGetJc(a.get());
+  double* pr = mxGetPr(a.get());
+  ir[0] = 2;
+  pr[0] = 5.0;
+  ir[1] = 0;
+  pr[1] = 7.0;
+  jc[1] = 1;
+  jc[2] = 2;
+  return a;
+}
+
+TEST(MxSparse, holds_its_nonzeros_and_duplicates_deeply) {
+  Array a = sparseExample();
+  // The first nonzero stored, not the first element (which is 0).
+  EXPECT_EQ(mxGetScalar(a.get()), 5.0);
+  Array copy(mxDuplicateArray(a.get()));
+  ASSERT_TRUE(mxIsSparse(copy.get()));
+  EXPECT_EQ(mxGetNzmax(copy.get()), 2u);
+  EXPECT_NE(mxGetIr(copy.get()), mxGetIr(a.get()));
+  EXPECT_EQ(mxGetIr(copy.get())[0], 2u);
+  EXPECT_EQ(mxGetJc(copy.get())[2], 2u);
+  mxGetPr(copy.get())[1] = -1.0;
+  EXPECT_EQ(mxGetPr(a.get())[1], 7.0);
+
+  Array logical(mxCreateSparseLogicalMatrix(1, 4, 2));
+  ASSERT_NE(logical, nullptr);
+  EXPECT_TRUE(mxIsSparse(logical.get()));
+  EXPECT_TRUE(mxIsLogical(logical.get()));
+  EXPECT_FALSE(mxIsNumeric(logical.get()));
+  EXPECT_EQ(mxGetPr(logical.get()), nullptr);
+  EXPECT_EQ(mxGetElementSize(logical.get()), sizeof(mxLogical));
+  EXPECT_EQ(mxGetJc(logical.get())[4], 0u);
+
+  Array full(mxCreateDoubleMatrix(2, 2, mxREAL));
+  EXPECT_FALSE(mxIsSparse(full.get()));
+  EXPECT_EQ(mxGetIr(full.get()), nullptr);
+  EXPECT_EQ(mxGetJc(full.get()), nullptr);
+  EXPECT_FALSE(mxIsSparse(nullptr));
+}
+
+TEST(MxClasses, names_of_the_built_in_classes_and_of_objects) {
+  const char* fields[] = {"a"};
+  struct Case {
+    std::function<mxArray*()> make;
+    const char* name;
+  };
+  const Case cases[] = {
+      {[] { return mxCreateDoubleScalar(1); }, "double"},
+      {[] { return mxCreateSparse(1, 1, 1, mxREAL); }, "double"},
+      {[] { return mxCreateNumericMatrix(1, 1, mxSINGLE_CLASS, mxREAL); }, "single"},
+      {[] { return mxCreateNumericMatrix(1, 1, mxINT8_CLASS, mxREAL); }, "int8"},
+      {[] { return mxCreateNumericMatrix(1, 1, mxUINT64_CLASS, mxREAL); }, "uint64"},
+      {[] { return mxCreateLogicalMatrix(1, 1); }, "logical"},
+      {[] { return mxCreateString("x"); }, "char"},
+      {[&] { return mxCreateStructMatrix(1, 1, 1, fields); }, "struct"},
+      {[] { return mxCreateCellMatrix(1, 1); }, "cell"},
+      {[] { return mexhost::create_object("sugfis", nullptr); }, "sugfis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Array a(c.make());
+    EXPECT_STREQ(mxGetClassName(a.get()), c.name);
+    EXPECT_TRUE(mxIsClass(a.get(), c.name));
+    EXPECT_FALSE(mxIsClass(a.get(), "mamfis"));
+  }
+  EXPECT_FALSE(mxIsClass(nullptr, "double"));
+}
+
+TEST(MxObjects, an_object_is_known_by_its_class_name_and_owns_what_it_holds) {
+  const char* fields[] = {"type"};
+  mxArray* contents = mxCreateStructMatrix(1, 1, 1, fields);
+  mxSetField(contents, 0, "type", mxCreateString("sugeno"));
+  Array object(mexhost::create_object("sugfis", contents));
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(mxGetClassID(object.get()), mxOBJECT_CLASS);
+  EXPECT_FALSE(mxIsStruct(object.get()));
+  EXPECT_FALSE(mxIsNumeric(object.get()));
+  EXPECT_FALSE(mxIsEmpty(object.get()));
+  EXPECT_EQ(mxGetNumberOfElements(object.get()), 1u);
+  EXPECT_EQ(mxGetNumberOfFields(object.get()), 0);
+  EXPECT_EQ(mxGetField(object.get(), 0, "type"), nullptr);
+  EXPECT_EQ(mexhost::object_contents(object.get()), contents);
+  EXPECT_EQ(mexhost::object_contents(contents), nullptr);
+
+  Array copy(mxDuplicateArray(object.get()));
+  EXPECT_STREQ(mxGetClassName(copy.get()), "sugfis");
+  const mxArray* copied = mexhost::object_contents(copy.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, contents);
+  EXPECT_EQ(mxGetNumberOfFields(copied), 1);
+
+  EXPECT_EQ(mexhost::create_object("", nullptr), nullptr);
+  EXPECT_EQ(mexhost::create_object(nullptr, nullptr), nullptr);
+}
+
 }  // namespace

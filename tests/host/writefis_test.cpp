@@ -197,12 +197,16 @@ TEST(WriteFis, refuses_structures_that_lack_what_the_file_needs) {
        },
        "writefis: input(1).range must be two real doubles\n"},
       {[](mxArray* fis) { replace(mxGetField(fis, 0, "output"), "range", mxCreateString("ab")); },
-       "writefis: output(1).range must be real doubles\n"},
+       "writefis: output(1).range must be real doubles, full (not sparse)\n"},
       {[](mxArray* fis) {
          replace(mxGetField(mxGetField(fis, 0, "input"), 0, "mf"), "params",
                  mxCreateDoubleMatrix(1, 2, mxCOMPLEX), 1);
        },
-       "writefis: input(1).mf(2).params must be real doubles\n"},
+       "writefis: input(1).mf(2).params must be real doubles, full (not sparse)\n"},
+      {[](mxArray* fis) {
+         replace(mxGetField(fis, 0, "rule"), "weight", mxCreateSparse(1, 1, 1, mxREAL));
+       },
+       "writefis: rule(1).weight must be real doubles, full (not sparse)\n"},
       {[](mxArray* fis) {
          replace(mxGetField(fis, 0, "rule"), "antecedent", row({1, 1}), 1);
        },

@@ -75,6 +75,28 @@ std::vector<const char*> fieldsOf(const char* const (&fields)[N]) {
   return std::vector<const char*>(fields, fields + N);
 }
 
+// A sparse double array equal to the full double array given: its nonzeros,
+// column by column.
+inline mxArray* sparseOf(const mxArray* full) {
+  const size_t m = mxGetM(full), count = mxGetNumberOfElements(full);
+  const size_t n = m == 0 ? 0 : count / m;
+  const double* values = mxGetPr(full);
+  size_t nonzeros = 0;
+  for (size_t k = 0; k < count; ++k) nonzeros += values[k] != 0.0;
+  mxArray* sparse = mxCreateSparse(m, n, nonzeros, mxREAL);
+  size_t p = 0;
+  for (size_t j = 0; j < n; ++j) {
+    mxGetJc(sparse)[j] = p;
+    for (size_t i = 0; i < m; ++i) {
+      if (values[j * m + i] == 0.0) continue;
+      mxGetIr(sparse)[p] = i;
+      mxGetPr(sparse)[p++] = values[j * m + i];
+    }
+  }
+  mxGetJc(sparse)[n] = p;
+  return sparse;
+}
+
 // Names of the fields of a structure level that the description leaves out,
 // given as paths such as "rule.weight" or "input.mf.params".
 using Omitted = std::set<std::string>;

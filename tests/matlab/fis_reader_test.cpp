@@ -153,6 +153,26 @@ const ReadCase READ_CASES[] = {
      {},
      nullptr,
      "The rule's weigh: 1 is different of 1.\n\n"},
+    // A sparse weight is read at its first element, not at its first nonzero.
+    {"sparse_weight_0_then_1",
+     nullptr,
+     {},
+     [](mxArray* s) {
+       mexhost::Array full(doubleRow({0.0, 1.0}));
+       replace(rulesOf(s), 1, "weight", sparseOf(full.get()));
+     },
+     "The rule's weigh: 2 is different of 1.\n\n"},
+    // Sparse arrays whose indices do not describe their nonzeros are no numbers.
+    {"sparse_range_with_a_row_beyond_its_rows",
+     nullptr,
+     {},
+     [](mxArray* s) {
+       mexhost::Array full(doubleRow({2.0, 3.0}));
+       mxArray* range = sparseOf(full.get());
+       mxGetIr(range)[1] = 1;
+       replace(inputsOf(s), 0, "range", range);
+     },
+     MALFORMED},
     {"weight_missing", nullptr, {"rule.weight"}, nullptr, MALFORMED},
     {"weight_not_double",
      nullptr,
@@ -429,6 +449,40 @@ TEST(FisReader, reads_ranges_mfs_and_consequents) {
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   EXPECT_EQ(capture.text(), "");
   System expected = twoOutputsModel();
+  expectSameModel(model, expected);
+}
+
+// Replaces every double field of the structure, at any depth, by its sparse equal.
+void sparsify(mxArray* s) {
+  for (size_t e = 0; e < mxGetNumberOfElements(s); ++e) {
+    for (int f = 0; f < mxGetNumberOfFields(s); ++f) {
+      mxArray* value = mxGetFieldByNumber(s, e, f);
+      if (mxIsStruct(value)) {
+        sparsify(value);
+      } else if (mxIsDouble(value) && !mxIsSparse(value)) {
+        mxSetFieldByNumber(s, e, f, sparseOf(value));
+        mxDestroyArray(value);
+      }
+    }
+  }
+}
+
+TEST(FisReader, reads_sparse_numbers_as_the_full_ones) {
+  // Zeros among the params, ranges, antecedents and consequents: a sparse
+  // array stores only the other elements.
+  Fis fis = twoOutputs();
+  fis.input[1].mf[0].params = {-10.0, 0.0, 8.0, 16.0};
+  fis.output[0].mf[0].params = {0.0, 2.0, 0.0};
+  System expected = twoOutputsModel();
+  setMF(expected, 0, 0, 1, TRAPMF, {-10.0, 0.0, 8.0, 16.0});
+  setTSK(expected, 0, 0, {0.0, 0.0, 2.0});
+  mexhost::Array s = toStruct(fis);
+  sparsify(s.get());
+  ASSERT_TRUE(mxIsSparse(get(get(get(s.get(), "input"), "mf", 1), "params")));
+  System model = untouched();
+  mexhost::Capture capture;
+  EXPECT_EQ(FIS2System(s.get(), model), 1);
+  EXPECT_EQ(capture.text(), "");
   expectSameModel(model, expected);
 }
 

@@ -12,7 +12,8 @@
 %!            "Empty and NaN matrices are not valid inputs arguments."
 %!            "Error reading model."
 %!            "Error writing FIS."
-%!            "Rule limit exceeded."};
+%!            "Rule limit exceeded."
+%!            "Not enough memory for this call."};
 
 %!test
 %! for name = {'subsystem', 'subsistema'}
@@ -25,7 +26,8 @@
 %!     assert(any(strfind(text, reports{k})), reports{k});
 %!   end
 %!   for word = {"aggMethod = 'sum'", 'nomf', 'bellmf', 'constmf', 'sig2mf', 'trap2mf', ...
-%!               'version', '[-100 100]', 'readfis', 'evalfis', 'showrule', 'linsmf', '0.6.2'}
+%!               'version', '[-100 100]', 'readfis', 'evalfis', 'showrule', 'linsmf', '0.6.2', ...
+%!               'R2018b', 'FIS = convertfis(FIS)', 'convertToStruct', 'sugfis', 'sparse'}
 %!     assert(any(strfind(text, word{1})), [name{1} ': ' word{1}]);
 %!   end
 %! end
@@ -40,6 +42,9 @@
 %!   assert(any(strfind(text{1}, 'Error in inputs arguments, see the help.')));
 %! end
 %! assert(any(strfind(english, 'At least, 1 rule for each output is needed. Check indices.')));
+%! for text = {english, spanish}
+%!   assert(any(strfind(text{1}, 'Too many pairs of indices: at most 2097152 rules can be kept.')));
+%! end
 %! assert(any(strfind(spanish, ['Asegurese de haber empleado al menos una regla por salida ' ...
 %!                              'y que los indices no sobrepasen los limites del sistema.'])));
 

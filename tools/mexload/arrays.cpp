@@ -103,33 +103,6 @@ std::string size_text(const mxArray* array) {
   return std::to_string(mxGetM(array)) + "x" + std::to_string(mxGetN(array));
 }
 
-const char* class_name(mxClassID id) {
-  switch (id) {
-    case mxLOGICAL_CLASS:
-      return "logical";
-    case mxSINGLE_CLASS:
-      return "single";
-    case mxINT8_CLASS:
-      return "int8";
-    case mxUINT8_CLASS:
-      return "uint8";
-    case mxINT16_CLASS:
-      return "int16";
-    case mxUINT16_CLASS:
-      return "uint16";
-    case mxINT32_CLASS:
-      return "int32";
-    case mxUINT32_CLASS:
-      return "uint32";
-    case mxINT64_CLASS:
-      return "int64";
-    case mxUINT64_CLASS:
-      return "uint64";
-    default:
-      return nullptr;
-  }
-}
-
 // Element i of a numeric or logical array's data.
 std::string element(const void* data, mxClassID id, size_t i) {
   switch (id) {
@@ -182,8 +155,8 @@ std::string numeric(const mxArray* array) {
   std::string text = elements(array, mxGetData(array));
   if (mxIsComplex(array) && mxGetPi(array))
     text = "complex(" + text + ", " + elements(array, mxGetPi(array)) + ")";
-  const char* name = class_name(mxGetClassID(array));
-  return name ? std::string(name) + "(" + text + ")" : text;
+  // Doubles bare; every other class under the host's name for it.
+  return mxIsDouble(array) ? text : std::string(mxGetClassName(array)) + "(" + text + ")";
 }
 
 std::string quoted(const std::string& text) {
