@@ -114,9 +114,10 @@
 %       de regla fuera de rango).
 %   "Error writing FIS."
 %       No se pudo escribir el modelo reducido en el resultado.
-%   Si la memoria se agota durante un paso, "Not enough memory for this
-%   call." va primero y despues el informe de ese paso ("Error reading
-%   model.", el informe sobre los indices o "Error writing FIS.").
+%   Si la memoria se agota durante un paso, va primero
+%   "Not enough memory for this call." y despues el informe de ese paso
+%   ("Error reading model.", el informe sobre los indices o
+%   "Error writing FIS.").
 %
 %   Ejemplo:
 %       fis = subsistema('greenhouse.fis', [1 1 2 2], [1 4 2 5]);
