@@ -36,17 +36,11 @@ end
 
 pkg load fuzzy-logic-toolkit
 root = fileparts(fileparts(mfilename('fullpath')));
-mex_dir = getenv('TSK_MEX_DIR');
-if isempty(mex_dir)
-  mex_dir = fullfile(root, 'build', 'octave');
-end
-addpath(mex_dir);
-models = getenv('TSK_BENCH_MODELS');
-if isempty(models)
-  models = fullfile(fileparts(root), 'shared', 'bench');
-end
+addpath(fullfile(root, 'bench'));
+models = octave_bench_setup();
 calls = 10000;
-printf('MEX files of %s; resident size after each 2,000 calls, from the warm-up\n', mex_dir);
+printf('MEX files of %s; resident size after each 2,000 calls, from the warm-up\n', ...
+       fileparts(which('subsystem')));
 
 examples = fullfile(root, 'examples');
 greenhouse = readfis(fullfile(examples, 'greenhouse.fis'));

@@ -129,7 +129,8 @@ Array sparseLogicalRow(std::vector<bool> values) {
 // A 1-by-n sparse row of zeros: n elements held in next to no memory.
 Array zerosRow(size_t n) { return Array(mxCreateSparse(1, n, 0, mxREAL)); }
 
-const std::string kPairLimitLine = "Too many pairs of indices: at most 2097152 rules can be kept.\n";
+const std::string kPairLimitLine =
+    "Too many pairs of indices: at most 2097152 rules can be kept.\n";
 
 Array mamdani() {
   Fis fis = twoOutputsThreeRules();
