@@ -142,7 +142,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   MxArrayPtr fis;
   if (!within_memory([&] {
         model = System();  // no longer needed: its memory goes to the result
-        fis = createFisStructure();
+        fis = create_fis_structure();
         return System2FIS(sub, fis.get()) != 0;
       })) {
     report(E_FISOut);
