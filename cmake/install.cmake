@@ -128,5 +128,9 @@ if(TSK_HAVE_SLEEF)
   # tsk evaluates through the plan built with SLEEF's vector exp.
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsleef3")
 endif()
+if(TSK_HAVE_PYTHON)
+  # The Python module tskfuzzy is built for one Python release.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${TSK_PYTHON_DEPENDS}")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -34,6 +34,12 @@ printed=$(tsk --version) || true
 printed_model=$(echo "0.2, 0.4" | tsk eval /usr/share/tskfuzzy/examples/plant.fis) || true
 [ "$printed_model" = "0.23288714799729399,0.32360443546443063" ] ||
   fail "tsk eval of the installed plant.fis printed '$printed_model'"
+if [ -d /usr/lib/python3/dist-packages/tskfuzzy ]; then
+  printed=$(cd / && /usr/bin/python3 -c "import tskfuzzy
+print(repr(tskfuzzy.Model.read('/usr/share/tskfuzzy/examples/plant.fis').evaluate([0.2, 0.4]).tolist()))") || true
+  [ "$printed" = "[0.232887147997294, 0.32360443546443063]" ] ||
+    fail "the installed Python module evaluated plant.fis as '$printed'"
+fi
 printed=$(pkg-config --modversion tskfuzzy) || true
 [ "$printed" = "$version" ] || fail "pkg-config --modversion tskfuzzy printed '$printed'"
 # shellcheck disable=SC2046
@@ -51,7 +57,8 @@ packages >"$work/after"
 if ! diff "$work/before" "$work/after" >"$work/diff"; then
   fail "the package list differs after removal:"; cat "$work/diff"
 fi
-for path in /usr/bin/tsk /usr/include/tskfuzzy /usr/lib/libtskfuzzy.so /usr/share/tskfuzzy; do
+for path in /usr/bin/tsk /usr/include/tskfuzzy /usr/lib/libtskfuzzy.so /usr/share/tskfuzzy \
+  /usr/lib/python3/dist-packages/tskfuzzy; do
   [ ! -e "$path" ] || fail "$path is left after removal"
 done
 [ $failures = 0 ] && echo "Debian package $(basename "$deb"): installed, used, removed; machine as before"

@@ -1,0 +1,15 @@
+"""First-order Takagi-Sugeno-Kang fuzzy models, with NumPy arrays in and out.
+
+    >>> import tskfuzzy
+    >>> m = tskfuzzy.Model.read("examples/plant.fis")
+    >>> r = m.subsystem([1, 1, 2], [1, 2, 1])    # rules 1, 2 of output 1, rule 1 of output 2
+    >>> y = r.evaluate([[0.2, 0.4]])             # N x n in, N x m out
+
+Model.read takes a .fis file or a .txt model file. Selections that
+subsystem's checks refuse raise SelectionError, whose message is subsystem's
+report; results out of range give a ModelWarning.
+"""
+
+from ._tskfuzzy import Model, ModelWarning, SelectionError
+
+__all__ = ["Model", "ModelWarning", "SelectionError"]
