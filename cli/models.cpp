@@ -14,6 +14,7 @@
 #include "cli/messages.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
+#include "matlab/fis_import.h"
 #include "matlab/fis_names.h"
 #include "mex_host.h"
 #include "model/constants.h"
@@ -95,6 +96,15 @@ int read_fis_structure(const std::string& path, mexhost::Array& fis) {
   return kDone;
 }
 
+bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refusal) {
+  FisImport import = normalize_fis(fis.get());
+  for (const std::string& line : import.warnings) warn(path + ": " + line);
+  refusal = import.refusal;
+  if (!import.fis) return false;
+  fis.reset(import.fis.release());
+  return true;
+}
+
 namespace {
 
 // A TXT model, read from the one stream opened here, with the reader's reason
@@ -109,11 +119,14 @@ int load_txt(const std::string& path, System& model) {
   return fail(kModel, "cannot read the model " + path + ": " + where + why.what);
 }
 
-// A FIS model, which readfis opens once. The structure it makes is read twice:
-// into the model and for its names.
+// A FIS model, which readfis opens once, through the normalising import. The
+// normalised structure is read twice: into the model and for its names.
 int load_fis(const std::string& path, System& model, ModelNames* names) {
   mexhost::Array fis;
   if (const int status = read_fis_structure(path, fis)) return status;
+  std::string refusal;
+  if (!import_fis(path, fis, refusal))
+    return fail(kModel, "cannot read the model " + path + ": " + refusal);
   FisNames fis_names;
   if (!FIS2System(fis.get(), model) || (names && !read_fis_names(fis.get(), fis_names)))
     return fail(kModel, "cannot read the model " + path);

@@ -23,7 +23,8 @@ struct ModelNames {
 };
 
 // Reads the model at path (a .fis or .txt file), and its labels when names is
-// given; kDone, or the status of the message printed.
+// given; kDone, or the status of the message printed. A FIS file goes through
+// the normalising import, which prints a warning for each change it makes.
 int load_model(const std::string& path, System& model, ModelNames* names = nullptr);
 
 // The default labels of a model of that size.
@@ -43,6 +44,11 @@ int check_model_file(const std::string& path);
 // The FIS structure the host's readfis makes of the file at path, into fis;
 // kDone, or kModel with the message printed.
 int read_fis_structure(const std::string& path, mexhost::Array& fis);
+
+// Replaces fis with its normalised copy (the normalising import), printing a
+// warning for each change; false, with refusal set and fis as it was, when the
+// import refuses it.
+bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refusal);
 
 // Writes the FIS structure fis to path with the host's writefis.
 int write_fis(mxArray* fis, const std::string& path);

@@ -132,15 +132,20 @@ int run_show(const Args& args) {
   ModelShape shape;
   if (format_of(name) == Format::Fis) {
     if (const int status = check_model_file(name)) return status;
-    // The structure as readfis reads it, and what the library makes of it.
+    // The structure as readfis reads it, and what the library makes of it
+    // through the normalising import.
     mexhost::Array fis;
     if (const int status = read_fis_structure(name, fis)) return status;
+    // What the normalising import refuses is reported with its line; the
+    // structure stays as readfis made it.
+    std::string refusal;
+    const bool imported = import_fis(name, fis, refusal);
     FisNames fis_names;
     read_fis_names(fis.get(), fis_names);
     System model;
     mexhost::Capture capture;
-    const bool accepted = FIS2System(fis.get(), model) != 0;
-    const std::string report = capture.text();
+    const bool accepted = imported && FIS2System(fis.get(), model) != 0;
+    const std::string report = imported ? capture.text() : refusal;
     if (accepted) {
       shape = shape_of_model(model, model_names(model, fis_names));
     } else {

@@ -107,7 +107,18 @@ int run_subsystem(const Args& args) {
                      (error.empty() ? "not a list of numbers: " + args.positional[1 + k] : error));
   }
 
-  mexhost::Array model(mxCreateString(args.positional[0].c_str()));
+  // The MEX function reads the file itself, unless the model is to be
+  // normalised first: it is then given the normalised structure.
+  mexhost::Array model;
+  if (has_switch(args, "--normalize") && cli::format_of(args.positional[0]) == Format::Fis) {
+    const std::string& path = args.positional[0];
+    if (const int status = read_fis_structure(path, model)) return status;
+    std::string refusal;
+    if (!import_fis(path, model, refusal))
+      return fail(kModel, "cannot read the model " + path + ": " + refusal);
+  } else {
+    model.reset(mxCreateString(args.positional[0].c_str()));
+  }
   mexhost::Array outputs_mx(to_mx(outputs));
   mexhost::Array rules_mx(to_mx(rules));
   const mxArray* prhs[] = {model.get(), outputs_mx.get(), rules_mx.get()};

@@ -124,6 +124,15 @@ void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
 
 void mexSetTrapFlag(int) {}
 
+void mexWarnMsgIdAndTxt(const char*, const char* format, ...) {
+  if (!format) return;
+  va_list args;
+  va_start(args, format);
+  const std::string text = vformat(format, args);
+  va_end(args);
+  emit("Warning: " + text + "\n");
+}
+
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   if (nlhs < 0 || nrhs < 0 || (nlhs > 0 && !plhs) || (nrhs > 0 && !prhs)) return 1;
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;

@@ -549,6 +549,47 @@ int System2FIS(System& model, mxArray* fis) {
   return 1;
 }
 
+namespace {
+
+// The text of source when it is a model file name that fits the buffer. A
+// NUL inside the text would name another file (the part before it): no name.
+bool file_name(const mxArray* source, char (&name)[kNameLength]) {
+  return source != nullptr && mxIsChar(source) && mxGetString(source, name, kNameLength) == 0 &&
+         std::strlen(name) == mxGetNumberOfElements(source);
+}
+
+// The extension is the last three characters, in any letter case; no full stop is needed.
+bool has_extension(const char* name, const char* extension) {
+  size_t length = std::strlen(name);
+  return length >= 3 && same_ascii_text(name + length - 3, extension);
+}
+
+}  // namespace
+
+bool is_fis_structure(const mxArray* source) {
+  return source != nullptr && mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&
+         mxGetNumberOfFields(source) <= 13;
+}
+
+bool names_fis_file(const mxArray* source) {
+  char name[kNameLength];
+  return file_name(source, name) && has_extension(name, "FIS");
+}
+
+mxArray* read_fis_file(const mxArray* source) {
+  char name[kNameLength];
+  if (!file_name(source, name) || !has_extension(name, "FIS")) return nullptr;
+  MxArrayPtr argument(mxCreateString(name));
+  mxArray* argv[] = {argument.get()};
+  mxArray* result[] = {nullptr};
+  // Without the trap an error inside readfis would end this MEX call,
+  // raising the error out of subsystem; with it the call returns a status.
+  mexSetTrapFlag(1);
+  int status = mexCallMATLAB(1, result, 1, argv, "readfis");
+  MxArrayPtr fis(result[0]);  // ours to destroy, also after a failed call
+  return status == 0 ? fis.release() : nullptr;
+}
+
 int readModel(const mxArray* source, System& model) {
   if (source == nullptr) return 0;
   if (mxIsChar(source)) {
@@ -565,7 +606,7 @@ int readModel(const mxArray* source, System& model) {
       MxArrayPtr fis = call_trapped("readfis", argument.get());
       return fis != nullptr && read_fis_value(fis.get(), model) ? 1 : 0;
     }
-    if (same_ascii_text(extension, "TXT")) return TXT2System(name, model) ? 1 : 0;
+    if (has_extension(name, "TXT")) return TXT2System(name, model) ? 1 : 0;
     return 0;
   }
   if (mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&

@@ -16,4 +16,12 @@ int System2FIS(System& model, mxArray* fis);
 // which may give either) or a TXT model file name.
 int readModel(const mxArray* source, System& model);
 
+// True when source is a file name that readModel hands to readfis.
+bool names_fis_file(const mxArray* source);
+// The structure readfis makes of the FIS file source names, the caller's to
+// destroy; null when source names no FIS file or readfis fails.
+mxArray* read_fis_file(const mxArray* source);
+// True when source is a structure that readModel hands to FIS2System.
+bool is_fis_structure(const mxArray* source);
+
 #endif

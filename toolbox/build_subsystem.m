@@ -1,13 +1,13 @@
 function build_subsystem(outdir)
 %BUILD_SUBSYSTEM  Build the MEX functions subsystem, subsistema and the tsk functions.
-%   BUILD_SUBSYSTEM builds the MEX functions subsystem, subsistema, tskeval,
-%   tsklinearize, tskfiring, tskparams, tskread, tskwrite and tsklist into
-%   the folder build/toolbox of the source tree, and copies beside them
-%   their help files, the m-function tskrestore, the example model
-%   greenhouse (.fis and .txt) and the membership functions nomf, bellmf,
-%   constmf, sig2mf and trap2mf that the Fuzzy Logic Toolbox needs to
-%   evaluate the models they return. Add that folder to the path to use
-%   them.
+%   BUILD_SUBSYSTEM builds the MEX functions subsystem, subsistema,
+%   tsknormalize, tskeval, tsklinearize, tskfiring, tskparams, tskread,
+%   tskwrite and tsklist into the folder build/toolbox of the source tree,
+%   and copies beside them their help files, the m-function tskrestore, the
+%   example model greenhouse (.fis and .txt) and the membership functions
+%   nomf, bellmf, constmf, sig2mf and trap2mf that the Fuzzy Logic Toolbox
+%   needs to evaluate the models they return. Add that folder to the path to
+%   use them.
 %
 %   BUILD_SUBSYSTEM(OUTDIR) builds into OUTDIR instead, which is created if
 %   it does not exist.
@@ -45,7 +45,7 @@ libraryObjects = compiled(root, fullfile(scratch, 'library'), library);
 sharedObjects = compiled(root, fullfile(scratch, 'shared'), shared);
 cd(outdir);
 
-for name = [{'subsystem', 'subsistema'}, functions]
+for name = [{'subsystem', 'subsistema', 'tsknormalize'}, functions]
   fprintf('Building %s\n', name{1});
   objects = libraryObjects;
   if any(strcmp(name{1}, functions))
@@ -55,8 +55,8 @@ for name = [{'subsystem', 'subsistema'}, functions]
 end
 rmdir(scratch, 's');
 
-for name = [{'subsystem', 'subsistema', 'tskrestore', 'nomf', 'bellmf', 'constmf', 'sig2mf', ...
-             'trap2mf'}, functions]
+for name = [{'subsystem', 'subsistema', 'tsknormalize', 'tskrestore', 'nomf', 'bellmf', ...
+             'constmf', 'sig2mf', 'trap2mf'}, functions]
   copyfile(fullfile(here, [name{1} '.m']), outdir);
 end
 % The example model, which the help examples use.

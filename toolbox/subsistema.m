@@ -22,6 +22,18 @@
 %            que primero se convierte con su convertToStruct en la
 %            estructura de versiones anteriores; un objeto cuya conversion
 %            falla se rechaza como un fichero que readfis no puede leer.
+%            Tipos de las funciones de pertenencia de las entradas, en
+%            mayusculas o minusculas: nomf (la entrada no se usa), bellmf,
+%            constmf, gaussmf, gauss2mf, pimf, psigmf, smf, sigmf, sig2mf,
+%            trapmf, trap2mf, trimf y zmf, cada una con su numero exacto de
+%            params. Consecuentes: linear ([a1 ... an a0]); cualquier otro
+%            tipo es una constante, su primer param. Los indices de las
+%            reglas son enteros; un indice de consecuente es 0 o nombra una
+%            funcion de la salida. Un modelo escrito con las otras formas
+%            de los toolboxes (gbellmf, dsigmf, antecedente 0, peso de
+%            regla, regla con varias salidas, params rellenos con ceros) se
+%            lee tras tsknormalize:
+%            FIS = SUBSISTEMA(TSKNORMALIZE(MODELO), SALIDAS, REGLAS).
 %   SALIDAS  Un vector de numeros de salida, contados desde 1, de cualquier
 %            clase numerica real o logica, lleno o disperso (sparse); a lo
 %            sumo 2097152.
@@ -125,6 +137,6 @@
 %       fis.aggMethod = 'sum';
 %       evalfis([22 70 10], fis)
 %
-%   Vease tambien subsystem, readfis, evalfis, showrule.
+%   Vease tambien subsystem, tsknormalize, readfis, evalfis, showrule.
 
 % subsistema is a MEX function; this file holds its help text.

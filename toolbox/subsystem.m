@@ -20,6 +20,17 @@
 %            into the structure of earlier releases with its
 %            convertToStruct; an object whose conversion fails is refused
 %            as a file that readfis cannot read.
+%            Input membership function types, in any letter case: nomf
+%            (the input is not tested), bellmf, constmf, gaussmf, gauss2mf,
+%            pimf, psigmf, smf, sigmf, sig2mf, trapmf, trap2mf, trimf and
+%            zmf, each with exactly its number of params. Consequent types:
+%            linear ([a1 ... an a0]); any other type is a constant, its
+%            first param. Rule indices are whole numbers; a consequent index
+%            is 0 or names an output MF.
+%            A model written with the toolboxes' other forms (gbellmf,
+%            dsigmf, antecedent 0, a rule weight, a rule naming several
+%            outputs, zero-padded params) is read after tsknormalize:
+%            FIS = SUBSYSTEM(TSKNORMALIZE(MODEL), OUTPUTS, RULES).
 %   OUTPUTS  A vector of 1-based output numbers, of any real numeric class
 %            or logical, full or sparse; at most 2097152 of them.
 %   RULES    A vector of the same shape as OUTPUTS (both rows or both
@@ -117,6 +128,6 @@
 %
 %   subsistema is the same function with the Spanish texts of its reports.
 %
-%   See also subsistema, readfis, evalfis, showrule.
+%   See also subsistema, tsknormalize, readfis, evalfis, showrule.
 
 % subsystem is a MEX function; this file holds its help text.

@@ -55,6 +55,9 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
    failure status instead. Ours always returns the status; the flag is here
    for code that runs in all three. */
 void mexSetTrapFlag(int flag);
+/* Prints "Warning: " and the printf-style message on a line of its own; the
+   identifier ("component:mnemonic") is for the hosts that filter warnings. */
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...);
 
 /* mx: creation and destruction. */
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);

@@ -4,7 +4,7 @@
 // writefis, given the same structure, either refuses it with one line and
 // leaves no file, or writes a file that readfis reads; when FIS2System reads
 // both the structure (made of rows only) and what readfis made of the file,
-// the models agree.
+// the models agree. The normalising import leaves the structure as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_import.h"
 
 namespace {
 
@@ -63,6 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(selected == (candidate ? read : 0), printed);
   if (!candidate && !object) FUZZ_CHECK(printed.empty(), printed);
   if (!selected) FUZZ_CHECK(fuzz::describe(model) == start, "a refused source changed the model");
+
+  // The import only reads the structure; what it gives back is a structure
+  // FIS2System takes or refuses with its reports, and a refusal has its line.
+  if (source) {
+    const std::string before = fuzz::describe(source, true);
+    FisImport imported = normalize_fis(source);
+    FUZZ_CHECK(fuzz::describe(source, true) == before, "normalize_fis changed its argument");
+    FUZZ_CHECK((imported.fis == nullptr) == !imported.refusal.empty(),
+               "normalize_fis: a result with a refusal, or neither: " + imported.refusal);
+    System normalized = fuzz::startModel();
+    if (imported.fis) fuzz::readFis(imported.fis.get(), normalized);
+  }
 
   std::remove(file.path());
   if (fuzz::callWritefis(source, file.path(), &printed) != 0) {

@@ -1,0 +1,24 @@
+// The normalising import of FIS structures: constructs that the fuzzy
+// toolboxes write and the library holds in another form are rewritten into
+// the form FIS2System reads; what the library cannot hold exactly is refused.
+#ifndef TSK_MATLAB_FIS_IMPORT_H
+#define TSK_MATLAB_FIS_IMPORT_H
+
+#include <string>
+#include <vector>
+
+#include "mex.h"
+#include "mx_array.h"
+
+struct FisImport {
+  MxArrayPtr fis;                     // the normalised copy; null when refused
+  std::vector<std::string> warnings;  // one line for each change made
+  std::string refusal;                // one line naming what cannot be held, when refused
+};
+
+// Normalises a copy of fis, which is only read. What it does not recognise
+// (a missing field, a value of another class, an index naming no function)
+// is copied as it is, for FIS2System to report.
+FisImport normalize_fis(const mxArray* fis);
+
+#endif

@@ -1,0 +1,408 @@
+#include "matlab/fis_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fis_builder.h"
+#include "matlab/aux_matlab.h"
+
+using namespace fistest;
+
+namespace {
+
+const double SQRT2 = 1.4142135623730951;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Two inputs on [0, 10], one output; rule 1 tests MF 1 of both inputs, rule 2 MF 2.
+Fis base() {
+  Fis fis;
+  fis.input = {{{0.0, 10.0}, {{"trimf", {0, 5, 10}}, {"gaussmf", {2, 5}}}},
+               {{0.0, 10.0}, {{"trapmf", {0, 2, 8, 10}}, {"sigmf", {1, 5}}}}};
+  fis.output = {{{-10.0, 10.0}, {{"linear", {1, 2, 3}}, {"constant", {4}}}}};
+  fis.rule = {{{1, 1}, {1}}, {{2, 2}, {2}}};
+  return fis;
+}
+
+// The model of base(), with each rule's functions given as (type, library params).
+struct MF {
+  TYPE_MF type;
+  std::vector<double> params;
+};
+
+System modelOf(const std::vector<std::vector<std::vector<MF>>>& rules,
+               const std::vector<std::vector<std::vector<double>>>& tsk) {
+  std::vector<int> counts;
+  for (const auto& output : rules) counts.push_back(static_cast<int>(output.size()));
+  System model(2, static_cast<int>(rules.size()), counts.data());
+  std::vector<double> outMin(rules.size(), -10.0), outMax(rules.size(), 10.0);
+  setRanges(model, {0.0, 0.0}, {10.0, 10.0}, outMin, outMax);
+  for (size_t o = 0; o < rules.size(); ++o) {
+    for (size_t r = 0; r < rules[o].size(); ++r) {
+      for (int i = 0; i < 2; ++i) {
+        setMF(model, static_cast<int>(r), static_cast<int>(o), i, rules[o][r][i].type,
+              rules[o][r][i].params);
+      }
+      setTSK(model, static_cast<int>(r), static_cast<int>(o), tsk[o][r]);
+    }
+  }
+  return model;
+}
+
+const MF TRI{TRIMF, {0, 5, 10}};
+const MF GAUSS{GAUSSMF, {5, 2 * SQRT2}};
+const MF TRAP{TRAPMF, {0, 2, 8, 10}};
+const MF SIG{SIGMF, {1, 5}};
+const MF NONE{NOMF, {}};
+const std::vector<double> LINEAR{3, 1, 2};  // [1 2 3] as coefficients a0, a1, a2
+const std::vector<double> CONSTANT{4, 0, 0};
+
+// Every class, size and value of an array, fields by name, as text.
+std::string dump(const mxArray* a) {
+  if (a == nullptr) return "null";
+  std::string text = std::to_string(mxGetM(a)) + "x" + std::to_string(mxGetN(a));
+  if (mxIsChar(a)) return text + "'" + textOf(a) + "'";
+  if (mxIsDouble(a)) {
+    char buffer[32];
+    for (double v : doublesOf(a)) {
+      std::snprintf(buffer, sizeof buffer, " %.17g", v);
+      text += buffer;
+    }
+    return text;
+  }
+  if (!mxIsStruct(a)) return text + "?";
+  for (size_t e = 0; e < mxGetNumberOfElements(a); ++e) {
+    for (int f = 0; f < mxGetNumberOfFields(a); ++f) {
+      text += std::string(" {") + mxGetFieldNameByNumber(a, f) + ": " +
+              dump(mxGetFieldByNumber(a, e, f)) + "}";
+    }
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(Fis&)> change;
+  const char* warnings;
+  std::function<System()> expected;
+};
+
+const ChangeCase CHANGE_CASES[] = {
+    {"nothing_to_change", nullptr, "",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"antecedent_zero_becomes_a_nomf_of_that_input",
+     [](Fis& f) {
+       f.rule[0].antecedent = {1, 0};
+       f.rule[1].antecedent = {0, 2};
+     },
+     "input 1: antecedent 0 of rule 2 becomes its MF 3, a nomf\n"
+     "input 2: antecedent 0 of rule 1 becomes its MF 3, a nomf\n",
+     [] {
+       return modelOf({{{TRI, NONE}, {NONE, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"gbellmf_becomes_bellmf",
+     [](Fis& f) {
+       f.input[0].mf[1] = {"GBellMF", {2, 3, 5}};
+     },
+     "input 1, MF 2 ('mf2'): type 'gbellmf' becomes 'bellmf', the same function\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {{BELLMF, {2, 3, 5}}, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    // Equal slopes and c1 < c2: the first sigmoid is above the second everywhere.
+    {"dsigmf_positive_over_the_range_becomes_sig2mf",
+     [](Fis& f) {
+       f.input[1].mf[1] = {"dsigmf", {2, 3, 2, 7}};
+     },
+     "input 2, MF 2 ('mf2'): type 'dsigmf' becomes 'sig2mf', the same function over the input's "
+     "range\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, {SIG2MF, {2, 3, 2, 7}}}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"psigmf_is_read_as_it_is",
+     [](Fis& f) {
+       f.input[1].mf[1] = {"psigmf", {2, 3, -2, 7}};
+     },
+     "",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, {PSIGMF, {2, 3, -2, 7}}}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"zero_padded_params_become_the_first_k",
+     [](Fis& f) {
+       f.input[0].mf[0].params = {0, 5, 10, 0};
+       f.input[0].mf[1].params = {2, 5, 0, 0, 0};
+     },
+     "input 1, MF 1 ('mf1'): trimf params [0 5 10 0], padded with zeros, become their first 3\n"
+     "input 1, MF 2 ('mf2'): gaussmf params [2 5 0 0 0], padded with zeros, become their first "
+     "2\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"multi_output_rule_becomes_one_rule_per_output",
+     [](Fis& f) {
+       f.output.push_back({{-10.0, 10.0}, {{"linear", {0.5, -1, 2}}}});
+       f.rule[0].consequent = {1, 1};
+       f.rule[1].consequent = {2, 0};
+     },
+     "rule 1 names outputs 1 and 2: it becomes one rule per output, rules 1 and 2 of the result\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}, {{TRI, TRAP}}},
+                      {{LINEAR, CONSTANT}, {{2, 0.5, -1}}});
+     }},
+    {"impMethod_becomes_prod", [](Fis& f) { f.impMethod = "min"; },
+     "impMethod 'min' becomes 'prod': a Sugeno model's evaluation does not use it\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"andMethod_algebraic_product_becomes_prod", [](Fis& f) { f.andMethod = "algebraic_product"; },
+     "andMethod 'algebraic_product' becomes 'prod', the same product\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"or_rule_with_one_tested_input_becomes_an_and_rule",
+     [](Fis& f) {
+       f.orMethod = "max";
+       f.rule[0].antecedent = {1, 0};
+       f.rule[0].connection = 2;
+     },
+     "rule 1: an OR rule with one tested input (input 1) becomes an AND rule, with the same "
+     "firing degree\n"
+     "input 2: antecedent 0 of rule 1 becomes its MF 3, a nomf\n",
+     [] {
+       return modelOf({{{TRI, NONE}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+     }},
+    {"weight_becomes_a_constmf_on_an_untested_input",
+     [](Fis& f) {
+       f.rule[1].antecedent = {2, 0};
+       f.rule[1].weight = 0.25;
+     },
+     "rule 2: weight 0.25 becomes a constmf of 0.25 on input 2, which the rule does not test\n",
+     [] {
+       return modelOf({{{TRI, TRAP}, {GAUSS, {CONSTMF, {0.25}}}}}, {{LINEAR, CONSTANT}});
+     }},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class FisImportChanges : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(FisImportChanges, with_a_warning_each_and_leaves_the_callers_structure_alone) {
+  const ChangeCase& c = GetParam();
+  Fis fis = base();
+  if (c.change) c.change(fis);
+  mexhost::Array s = toStruct(fis);
+  const std::string before = dump(s.get());
+  FisImport result = normalize_fis(s.get());
+  EXPECT_EQ(dump(s.get()), before);
+  ASSERT_NE(result.fis, nullptr) << result.refusal;
+  EXPECT_EQ(result.refusal, "");
+  EXPECT_EQ(joined(result.warnings), c.warnings);
+  System model;
+  mexhost::Capture capture;
+  ASSERT_EQ(FIS2System(result.fis.get(), model), 1) << capture.text();
+  System expected = c.expected();
+  expectSameModel(model, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FisImportChanges, testing::ValuesIn(CHANGE_CASES),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(Fis&)> change;
+  const char* refusal;
+};
+
+const RefusalCase REFUSAL_CASES[] = {
+    {"mamdani", [](Fis& f) { f.type = "Mamdani"; },
+     "type 'Mamdani': a Mamdani model cannot be represented"},
+    {"and_min", [](Fis& f) { f.andMethod = "min"; },
+     "andMethod 'min': AND methods other than prod cannot be represented"},
+    {"not_antecedent",
+     [](Fis& f) {
+       f.rule[1].antecedent = {2, -1};
+     },
+     "rule 2, input 2: a NOT antecedent (-1) cannot be represented"},
+    {"hedge_antecedent",
+     [](Fis& f) {
+       f.rule[0].antecedent = {1.2, 1};
+     },
+     "rule 1, input 1: a hedge (antecedent 1.2) cannot be represented"},
+    {"not_consequent", [](Fis& f) { f.rule[1].consequent = {-2}; },
+     "rule 2, output 1: a NOT consequent (-2) cannot be represented"},
+    {"hedge_consequent", [](Fis& f) { f.rule[1].consequent = {2.3}; },
+     "rule 2, output 1: a hedge (consequent 2.3) cannot be represented"},
+    {"or_with_two_tested_inputs", [](Fis& f) { f.rule[0].connection = 2; },
+     "rule 1, inputs 1 and 2: an OR rule with two or more tested inputs cannot be represented"},
+    {"or_testing_no_input",
+     [](Fis& f) {
+       f.rule[0].antecedent = {0, 0};
+       f.rule[0].connection = 2;
+     },
+     "rule 1: an OR rule that tests no input cannot be represented"},
+    {"or_under_an_unknown_method",
+     [](Fis& f) {
+       f.orMethod = "my_or";
+       f.rule[0].antecedent = {0, 1};
+       f.rule[0].connection = 2;
+     },
+     "rule 1: an OR rule under orMethod 'my_or' cannot be represented"},
+    {"weight_on_a_rule_testing_every_input", [](Fis& f) { f.rule[1].weight = 0.5; },
+     "rule 2: weight 0.5 cannot be represented: the rule tests every input"},
+    {"weight_nan",
+     [](Fis& f) {
+       f.rule[0].antecedent = {1, 0};
+       f.rule[0].weight = NaN;
+     },
+     "rule 1: weight NaN cannot be represented"},
+    {"fuzzylite_function_consequent",
+     [](Fis& f) {
+       f.output[0].mf[1] = {"function", {1}};
+     },
+     "rule 2, output 1: MF 2 is a fuzzylite function term, which cannot be represented"},
+    {"fuzzylite_function_antecedent",
+     [](Fis& f) {
+       f.input[1].mf[0] = {"Function", {}};
+     },
+     "rule 1, input 2: MF 1 is a fuzzylite function term, which cannot be represented"},
+    {"consequent_neither_linear_nor_constant", [](Fis& f) { f.output[0].mf[1].type = "my_output"; },
+     "rule 2, output 1: MF 2 of type 'my_output', neither linear nor constant, cannot be "
+     "represented"},
+    // (x - 3) - 2 (x - 4) is 5 - x, below 0 from x = 5 on.
+    {"dsigmf_below_zero_in_the_range",
+     [](Fis& f) {
+       f.input[1].mf[1] = {"dsigmf", {1, 3, 2, 4}};
+     },
+     "input 2, MF 2 ('mf2'): dsigmf [1 3 2 4] falls below 0 within the input's range, where the "
+     "toolkit cuts it to 0; it cannot be represented"},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class FisImportRefuses : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FisImportRefuses, with_one_line_naming_the_construct) {
+  const RefusalCase& c = GetParam();
+  Fis fis = base();
+  c.change(fis);
+  mexhost::Array s = toStruct(fis);
+  const std::string before = dump(s.get());
+  mexhost::Capture capture;
+  FisImport result = normalize_fis(s.get());
+  EXPECT_EQ(result.fis, nullptr);
+  EXPECT_EQ(result.refusal, c.refusal);
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(dump(s.get()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FisImportRefuses, testing::ValuesIn(REFUSAL_CASES),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Two weights of one value share a constmf; the nomfs come after it.
+TEST(FisImport, numbers_the_added_functions_after_the_inputs_own) {
+  Fis fis = base();
+  fis.rule = {{{1, 0}, {1}, 0.5}, {{0, 0}, {2}, 0.5}, {{2, 0}, {1}, 0.5}};
+  mexhost::Array s = toStruct(fis);
+  FisImport result = normalize_fis(s.get());
+  ASSERT_NE(result.fis, nullptr) << result.refusal;
+  EXPECT_EQ(joined(result.warnings),
+            "rule 1: weight 0.5 becomes a constmf of 0.5 on input 2, which the rule does not test\n"
+            "rule 2: weight 0.5 becomes a constmf of 0.5 on input 1, which the rule does not test\n"
+            "rule 3: weight 0.5 becomes a constmf of 0.5 on input 2, which the rule does not test\n"
+            "input 2: antecedent 0 of rule 2 becomes its MF 4, a nomf\n");
+  const mxArray* rules = get(result.fis.get(), "rule");
+  EXPECT_EQ(doublesOf(get(rules, "antecedent", 0)), (std::vector<double>{1, 3}));
+  EXPECT_EQ(doublesOf(get(rules, "antecedent", 1)), (std::vector<double>{3, 4}));
+  EXPECT_EQ(doublesOf(get(rules, "antecedent", 2)), (std::vector<double>{2, 3}));
+  for (size_t r = 0; r < 3; ++r)
+    EXPECT_EQ(doublesOf(get(rules, "weight", r)), std::vector<double>{1});
+  const mxArray* in2 = get(get(result.fis.get(), "input"), "mf", 1);
+  ASSERT_EQ(mxGetN(in2), 4u);
+  EXPECT_EQ(textOf(get(in2, "name", 2)), "weight");
+  EXPECT_EQ(textOf(get(in2, "type", 2)), "constmf");
+  EXPECT_EQ(doublesOf(get(in2, "params", 2)), std::vector<double>{0.5});
+  EXPECT_EQ(textOf(get(in2, "name", 3)), "unused");
+  EXPECT_EQ(textOf(get(in2, "type", 3)), "nomf");
+  EXPECT_EQ(mxGetN(get(in2, "params", 3)), 0u);
+}
+
+// Several constructs in one model; the split rule keeps its weight's constmf.
+TEST(FisImport, mixes_changes_in_one_model) {
+  Fis fis = base();
+  fis.impMethod = "max";
+  fis.input[0].mf[1] = {"gbellmf", {2, 3, 5, 0}};
+  fis.output.push_back({{-10.0, 10.0}, {{"linear", {0.5, -1, 2}}}});
+  fis.rule = {{{1, 0}, {1, 1}, 0.5}, {{2, 2}, {2, 0}}};
+  mexhost::Array s = toStruct(fis);
+  FisImport result = normalize_fis(s.get());
+  ASSERT_NE(result.fis, nullptr) << result.refusal;
+  EXPECT_EQ(joined(result.warnings),
+            "impMethod 'max' becomes 'prod': a Sugeno model's evaluation does not use it\n"
+            "input 1, MF 2 ('mf2'): type 'gbellmf' becomes 'bellmf', the same function\n"
+            "input 1, MF 2 ('mf2'): bellmf params [2 3 5 0], padded with zeros, become their "
+            "first 3\n"
+            "rule 1: weight 0.5 becomes a constmf of 0.5 on input 2, which the rule does not test\n"
+            "rule 1 names outputs 1 and 2: it becomes one rule per output, rules 1 and 2 of the "
+            "result\n");
+  System model;
+  ASSERT_EQ(FIS2System(result.fis.get(), model), 1);
+  const MF HALF{CONSTMF, {0.5}};
+  System expected = modelOf({{{TRI, HALF}, {{BELLMF, {2, 3, 5}}, SIG}}, {{TRI, HALF}}},
+                            {{LINEAR, CONSTANT}, {{2, 0.5, -1}}});
+  expectSameModel(model, expected);
+}
+
+// What the import does not recognise is copied as it is, and FIS2System
+// reports it as it would on the caller's structure.
+TEST(FisImport, leaves_other_faults_to_the_reader) {
+  Fis fis = base();
+  fis.rule[1].antecedent = {3, 2};
+  fis.input[1].mf[0].type = "linsmf";
+  fis.rule.push_back({{1}, {1}});
+  mexhost::Array s = toStruct(fis);
+  FisImport result = normalize_fis(s.get());
+  ASSERT_NE(result.fis, nullptr);
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ(dump(result.fis.get()), dump(s.get()));
+
+  std::string direct, normalized;
+  System model;
+  {
+    mexhost::Capture capture;
+    EXPECT_EQ(FIS2System(s.get(), model), 0);
+    direct = capture.text();
+  }
+  {
+    mexhost::Capture capture;
+    EXPECT_EQ(FIS2System(result.fis.get(), model), 0);
+    normalized = capture.text();
+  }
+  EXPECT_EQ(normalized, direct);
+  EXPECT_EQ(direct, "Membership function was not identified. Rule: 1, Input: 2.\n\n");
+}
+
+TEST(FisImport, a_value_that_is_no_structure_is_passed_on) {
+  mexhost::Array number(mxCreateDoubleScalar(3.0));
+  FisImport result = normalize_fis(number.get());
+  ASSERT_NE(result.fis, nullptr);
+  EXPECT_EQ(dump(result.fis.get()), "1x1 3");
+}
+
+}  // namespace
