@@ -71,7 +71,7 @@ install(TARGETS subsystem LIBRARY DESTINATION ${TSK_INSTALL_MEXDIR}
 if(TARGET subsistema)
   install(TARGETS subsistema LIBRARY DESTINATION ${TSK_INSTALL_MEXDIR})
 endif()
-foreach(name ${TSK_FUNCTIONS})
+foreach(name tsknormalize ${TSK_FUNCTIONS})
   install(TARGETS ${name} LIBRARY DESTINATION ${TSK_INSTALL_MEXDIR}
                           RUNTIME DESTINATION ${TSK_INSTALL_MEXDIR})
 endforeach()
