@@ -21,6 +21,7 @@
 #include "gateway/tsk_support.h"
 #include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_import.h"
 #include "matlab/fis_names.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -184,11 +185,14 @@ Model read_model(const py::handle& where) {
   std::string error;
   MxArrayPtr fis(mexhost::read_fis_file(path, mexhost::FisLayout::kHost, &error));
   if (!fis) throw py::value_error(error);
+  FisImport imported = normalize_fis(fis.get());
+  if (!imported.fis) throw py::value_error(path + ": " + imported.refusal);
   mexhost::Capture printed;
-  const int read = readModel(fis.get(), m.system);
+  const int read = readModel(imported.fis.get(), m.system);
   const std::string lines = printed.text();
   if (!read) throw py::value_error(path + ": not a model this library can use: " + trimmed(lines));
-  read_fis_names(fis.get(), m.names);
+  read_fis_names(imported.fis.get(), m.names);
+  for (const std::string& line : imported.warnings) warn(path + ": " + line);
   return m;
 }
 
@@ -515,14 +519,14 @@ PYBIND11_MODULE(_tskfuzzy, module) {
   module.attr("SelectionError") = selection_error;
   model_warning = py::reinterpret_borrow<py::object>(PyErr_NewExceptionWithDoc(
       "tskfuzzy.ModelWarning",
-      "A result out of range: an infinite output or entry, or one of at least 2^53.",
-      PyExc_UserWarning, nullptr));
+      "A change the import made to a .fis model, or a result out of range.", PyExc_UserWarning,
+      nullptr));
   module.attr("ModelWarning") = model_warning;
 
   py::class_<Model>(module, "Model",
                     "A multi-input, multi-output TSK model; every output has its own rules.")
       .def_static("read", &read_model, "path"_a,
-                  "Reads a .fis file, as subsystem reads it, or a .txt model file.")
+                  "Reads a .fis file, normalised as tsknormalize does, or a .txt model file.")
       .def("write", &write_model, "path"_a, "Writes the model as a .fis or a .txt file.")
       .def_property_readonly("inputs", [](const Model& m) { return m.system.inputs(); })
       .def_property_readonly("outputs", [](const Model& m) { return m.system.outputs(); })

@@ -5,9 +5,9 @@
     >>> r = m.subsystem([1, 1, 2], [1, 2, 1])    # rules 1, 2 of output 1, rule 1 of output 2
     >>> y = r.evaluate([[0.2, 0.4]])             # N x n in, N x m out
 
-Model.read takes a .fis file or a .txt model file. Selections that
-subsystem's checks refuse raise SelectionError, whose message is subsystem's
-report; results out of range give a ModelWarning.
+Model.read takes a .fis file (normalised as the fuzzy toolkits write it; each
+change is a ModelWarning) or a .txt model file. Selections that subsystem's
+checks refuse raise SelectionError, whose message is subsystem's report.
 """
 
 from ._tskfuzzy import Model, ModelWarning, SelectionError

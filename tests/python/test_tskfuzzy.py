@@ -267,6 +267,26 @@ def test_repr_shows_the_structure():
         "<tskfuzzy.Model 'plant': 2 inputs (level, inflow), 2 outputs (rate: 3 rules, valve: 2 rules)>")
 
 
+def test_a_fis_file_is_normalised_with_a_warning_per_change(tmp_path):
+    # The toolkits' gbellmf is the library's bellmf; antecedent 0 is an untested input.
+    path = tmp_path / "toolkit_names.fis"
+    path.write_text("\n".join([
+        "[System]", "Name='bell'", "Type='sugeno'", "NumInputs=2", "NumOutputs=1", "NumRules=2",
+        "AndMethod='prod'", "OrMethod='probor'", "ImpMethod='prod'", "AggMethod='sum'",
+        "DefuzzMethod='wtaver'", "", "[Input1]", "Name='x1'", "Range=[0 1]", "NumMFs=1",
+        "MF1='b':'gbellmf',[0.3 2 0.5]", "", "[Input2]", "Name='x2'", "Range=[0 1]", "NumMFs=1",
+        "MF1='t':'trimf',[0 0.5 1]", "", "[Output1]", "Name='y'", "Range=[0 1]", "NumMFs=2",
+        "MF1='r1':'linear',[1 0 0]", "MF2='r2':'linear',[0 1 0.5]", "", "[Rules]",
+        "1 0, 1 (1) : 1", "1 1, 2 (1) : 1", ""]))
+    with pytest.warns(tskfuzzy.ModelWarning):
+        fis = tskfuzzy.Model.read(path)
+    x1, x2 = 0.3, 0.6
+    w1 = SHAPES["bellmf"](x1, 0.3, 2, 0.5)
+    w2 = w1 * SHAPES["trimf"](x2, 0, 0.5, 1)
+    expected = (w1 * x1 + w2 * (x2 + 0.5)) / (w1 + w2)
+    np.testing.assert_allclose(fis.evaluate([x1, x2]), [expected], rtol=1e-14)
+
+
 @pytest.mark.parametrize("call, error", [
     (lambda m: m.evaluate(None), TypeError),
     (lambda m: m.evaluate("0.2 0.4"), TypeError),
