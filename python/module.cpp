@@ -12,9 +12,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "algorithms/ascii.h"
 #include "algorithms/evaluation_plan.h"
 #include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
@@ -151,14 +153,10 @@ void check_evaluable(const Model& m, const char* which = "the model") {
 enum class FileKind { kFis, kTxt };
 
 FileKind kind_of(const std::string& path) {
-  auto ends = [&](const char* extension) {
-    if (path.size() < 4) return false;
-    for (int k = 0; k < 4; ++k) {
-      char c = path[path.size() - 4 + k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != extension[k]) return false;
-    }
-    return true;
+  auto ends = [&](std::string_view extension) {
+    return path.size() >= extension.size() &&
+           same_ascii_text(std::string_view(path).substr(path.size() - extension.size()),
+                           extension);
   };
   if (ends(".fis")) return FileKind::kFis;
   if (ends(".txt")) return FileKind::kTxt;
