@@ -93,7 +93,7 @@ struct PlanKernels {
         int const type = plan.function_type[e];
         double const* p = &plan.function_params[e * Plan::kMaxParams];
         double* out = &values[e * count];
-        if (exp == Plan::Exp::fast && type == GAUSSMF && fast_gaussians(p, count, column, k, out))
+        if (exp == Plan::Exp::Fast && type == GAUSSMF && fast_gaussians(p, count, column, k, out))
           continue;
         for (int l = 0; l < count; ++l) out[l] = shape_value(type, p, column(l, k));
       }
@@ -306,17 +306,17 @@ bool EvaluationPlan::fast_exp_available() {
 #endif
 }
 
-EvaluationPlan::EvaluationPlan() : state(Status::empty), n(0), m(0) {}
+EvaluationPlan::EvaluationPlan() : state(Status::Empty), n(0), m(0) {}
 
 EvaluationPlan::EvaluationPlan(System const& model)
-    : state(Status::ready), n(model.inputs()), m(model.outputs()) {
+    : state(Status::Ready), n(model.inputs()), m(model.outputs()) {
   if (m <= 0) {
     m = 0;
     rule_begin.assign(1, 0);
     return;
   }
   if (n < m) {
-    state = Status::fewer_inputs_than_outputs;
+    state = Status::FewerInputsThanOutputs;
     return;
   }
   // Distinct functions of each input, by type and parameter bits.
@@ -336,7 +336,7 @@ EvaluationPlan::EvaluationPlan(System const& model)
         Membership const* mf = rule.n_inputs() < n ? nullptr : rule.function(k);
         if (mf == nullptr) {
           *this = EvaluationPlan();
-          state = Status::empty_slot;
+          state = Status::EmptySlot;
           return;
         }
         std::uint32_t id = 0;  // NOMF: the constant 1
@@ -362,7 +362,7 @@ EvaluationPlan::EvaluationPlan(System const& model)
     entries += 1 + distinct[k].size();
     if (entries > UINT32_MAX / kLanes) {
       *this = EvaluationPlan();
-      state = Status::too_large;
+      state = Status::TooLarge;
       return;
     }
   }
@@ -418,7 +418,7 @@ int EvaluationPlan::evaluate(double const* x, double* y) const {
   Scratch s;
   s.size(entries(), n + 1, m);
   int flag;
-  PlanKernels::single<double>(*this, Exp::exact, x, s.fed, &flag, s);
+  PlanKernels::single<double>(*this, Exp::Exact, x, s.fed, &flag, s);
   std::copy(s.fed, s.fed + m, y);
   return flag;
 }

@@ -20,29 +20,29 @@
 
 class EvaluationPlan {
  public:
-  // How exp is computed for Gaussian functions. exact: std::exp, results
-  // equal to Evaluate's. fast: a vectorised exp over points (SLEEF), whose
+  // How exp is computed for Gaussian functions. Exact: std::exp, results
+  // equal to Evaluate's. Fast: a vectorised exp over points (SLEEF), whose
   // results may differ from exact ones by a few units in the last place;
-  // only where fast_exp_available() is true, otherwise fast computes exactly.
-  enum class Exp { exact, fast };
+  // only where fast_exp_available() is true, otherwise Fast computes exactly.
+  enum class Exp { Exact, Fast };
   static bool fast_exp_available();
 
   struct BatchOptions {
     // Threads to share the points between; 0 takes the machine's hardware
     // threads. The results do not depend on it.
     unsigned threads = 1;
-    Exp exp = Exp::exact;
+    Exp exp = Exp::Exact;
     // When not null, receives each point's result flag (points ints).
     int* flags = nullptr;
   };
 
   // Why a plan cannot evaluate.
   enum class Status {
-    ready,
-    empty,                      // default-constructed or moved from
-    fewer_inputs_than_outputs,  // no state/external layout
-    empty_slot,                 // a rule without a function for some input, or too short
-    too_large,                  // more function values than 32-bit indices reach
+    Ready,
+    Empty,                   // default-constructed or moved from
+    FewerInputsThanOutputs,  // no state/external layout
+    EmptySlot,               // a rule without a function for some input, or too short
+    TooLarge,                // more function values than 32-bit indices reach
   };
 
   EvaluationPlan();
@@ -55,7 +55,7 @@ class EvaluationPlan {
   void swap(EvaluationPlan& other) noexcept;
 
   Status status() const { return state; }
-  bool ready() const { return state == Status::ready; }
+  bool ready() const { return state == Status::Ready; }
   int inputs() const { return n; }
   int outputs() const { return m; }
   // Rules of all outputs together: rule evaluations per point.

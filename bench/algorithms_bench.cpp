@@ -63,13 +63,13 @@ Model& model(std::string const& name) {
   // The library's model comes through readfis and the FIS reader; the
   // reference loop's flat copy through the benchmark's own reader.
   mexhost::Array source(mxCreateString(path.c_str()));
-  if (!readModel(source.get(), m.system) || !readFlatModel(path, m.flat)) {
+  if (!readModel(source.get(), m.system) || !read_flat_model(path, m.flat)) {
     std::fprintf(stderr, "%s: cannot read %s\n", name.c_str(), path.c_str());
     return m;
   }
   int const n = m.flat.inputs;
   std::size_t const outputs = m.flat.outputs.size();
-  m.check = readPoints(dir + "/check_" + name + ".txt", n);
+  m.check = read_points(dir + "/check_" + name + ".txt", n);
   if (m.check.empty()) {
     std::fprintf(stderr, "%s: no check points\n", name.c_str());
     return m;
@@ -82,7 +82,7 @@ Model& model(std::string const& name) {
     m.random.push_back(point);
   }
 #ifdef TSK_BENCH_FUZZYLITE
-  m.engine = loadFuzzylite(path);
+  m.engine = load_fuzzylite(path);
 #endif
   double library_gap = 0.0, fuzzylite_gap = 0.0;
   for (auto const& point : m.check) {
@@ -91,7 +91,7 @@ Model& model(std::string const& name) {
       std::fprintf(stderr, "%s: Evaluate failed\n", name.c_str());
       return m;
     }
-    referenceEvaluate(m.flat, point.data(), reference.data());
+    reference_evaluate(m.flat, point.data(), reference.data());
     library_gap = std::max(library_gap, gap(mine, reference));
 #ifdef TSK_BENCH_FUZZYLITE
     std::vector<double> theirs(outputs);
@@ -137,7 +137,7 @@ void evaluateBench(benchmark::State& state, std::string const& name, bool random
 void referenceBench(benchmark::State& state, std::string const& name, bool random) {
   Model& m = model(name);
   overPoints(state, m, random,
-             [&m](double const* x, double* y) { referenceEvaluate(m.flat, x, y); });
+             [&m](double const* x, double* y) { reference_evaluate(m.flat, x, y); });
 }
 
 #ifdef TSK_BENCH_FUZZYLITE

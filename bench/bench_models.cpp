@@ -31,7 +31,7 @@ bool fail(std::string const& path, char const* why) {
 
 }  // namespace
 
-bool readFlatModel(std::string const& path, FlatModel& model) {
+bool read_flat_model(std::string const& path, FlatModel& model) {
   std::ifstream file(path);
   if (!file) return fail(path, "cannot open");
   std::vector<std::vector<InputMF>> input_mfs;
@@ -103,7 +103,7 @@ bool readFlatModel(std::string const& path, FlatModel& model) {
   return true;
 }
 
-FlatModel flatModelOf(GridModel const& grid) {
+FlatModel flat_model_of(GridModel const& grid) {
   FlatModel model;
   int const n = grid.inputs;
   model.inputs = n;
@@ -131,7 +131,7 @@ FlatModel flatModelOf(GridModel const& grid) {
   return model;
 }
 
-void referenceEvaluate(FlatModel const& model, double const* x, double* y) {
+void reference_evaluate(FlatModel const& model, double const* x, double* y) {
   int const n = model.inputs;
   for (std::size_t o = 0; o < model.outputs.size(); ++o) {
     FlatModel::Output const& out = model.outputs[o];
@@ -166,7 +166,7 @@ void referenceEvaluate(FlatModel const& model, double const* x, double* y) {
 }
 
 #ifdef TSK_BENCH_FUZZYLITE
-std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path) {
+std::unique_ptr<fl::Engine> load_fuzzylite(std::string const& path) {
   fl::fuzzylite::setMachEps(0.0);
   std::unique_ptr<fl::Engine> engine(fl::FisImporter().fromFile(path));
   for (std::size_t b = 0; b < engine->numberOfRuleBlocks(); ++b)
@@ -177,7 +177,7 @@ std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path) {
 }
 #endif
 
-std::vector<std::vector<double>> readPoints(std::string const& path, int inputs) {
+std::vector<std::vector<double>> read_points(std::string const& path, int inputs) {
   std::vector<std::vector<double>> points;
   std::ifstream file(path);
   std::vector<double> point(inputs);

@@ -28,13 +28,13 @@ struct FlatModel {
 };
 
 // Reads a FIS file; false (with a line on standard error) when it cannot.
-bool readFlatModel(std::string const& path, FlatModel& model);
+bool read_flat_model(std::string const& path, FlatModel& model);
 
 // The same arrays for a generated grid model.
-FlatModel flatModelOf(GridModel const& grid);
+FlatModel flat_model_of(GridModel const& grid);
 
 // Outputs at the input values x: each rule evaluates its own functions.
-void referenceEvaluate(FlatModel const& model, double const* x, double* y);
+void reference_evaluate(FlatModel const& model, double const* x, double* y);
 
 #ifdef TSK_BENCH_FUZZYLITE
 #include <fl/Headers.h>
@@ -43,10 +43,10 @@ void referenceEvaluate(FlatModel const& model, double const* x, double* y);
 
 // fuzzylite's engine of a FIS file, set to compute what the library computes:
 // algebraic product, weighted average, no rule dropped for a small degree.
-std::unique_ptr<fl::Engine> loadFuzzylite(std::string const& path);
+std::unique_ptr<fl::Engine> load_fuzzylite(std::string const& path);
 #endif
 
 // Points of a check file, one per line.
-std::vector<std::vector<double>> readPoints(std::string const& path, int inputs);
+std::vector<std::vector<double>> read_points(std::string const& path, int inputs);
 
 #endif

@@ -49,7 +49,7 @@ int repetitions = 11;
 
 // Median over repetitions of the seconds one call of work takes; each
 // repetition runs work often enough to last about 20 ms.
-double medianSeconds(std::function<void()> const& work) {
+double median_seconds(std::function<void()> const& work) {
   using clock = std::chrono::steady_clock;
   long calls = 1;
   for (;;) {
@@ -169,16 +169,16 @@ bool load(Bench& b, std::string const& name, bool from_file, int count) {
   if (from_file) {
     std::string const path = std::string(TSK_BENCH_MODELS) + "/" + name + ".fis";
     mexhost::Array source(mxCreateString(path.c_str()));
-    if (!readModel(source.get(), b.system) || !readFlatModel(path, b.flat)) {
+    if (!readModel(source.get(), b.system) || !read_flat_model(path, b.flat)) {
       std::fprintf(stderr, "%s: cannot read %s\n", name.c_str(), path.c_str());
       return false;
     }
 #ifdef TSK_BENCH_FUZZYLITE
-    b.engine = loadFuzzylite(path);
+    b.engine = load_fuzzylite(path);
 #endif
   } else {
     b.system = grid_system(grid);
-    b.flat = flatModelOf(grid);
+    b.flat = flat_model_of(grid);
   }
   b.plan = EvaluationPlan(b.system);
   b.n = b.system.inputs();
@@ -189,7 +189,7 @@ bool load(Bench& b, std::string const& name, bool from_file, int count) {
   return b.plan.ready();
 }
 
-double nsPerRule(Bench const& b, double seconds_per_point) {
+double ns_per_rule(Bench const& b, double seconds_per_point) {
   return seconds_per_point * 1e9 / static_cast<double>(b.plan.rules());
 }
 
@@ -208,15 +208,15 @@ struct Row {
   bool fuzzylite = false;
 };
 
-Row singleCore(Bench& b) {
+Row single_core(Bench& b) {
   Pinned pinned;
   std::vector<double> y(static_cast<std::size_t>(b.m) * b.count);
   EvaluationPlan::BatchOptions exact, fast;
-  fast.exp = EvaluationPlan::Exp::fast;
+  fast.exp = EvaluationPlan::Exp::Fast;
   std::vector<std::function<void()>> works = {
       [&] {
         for (int r = 0; r < b.count; ++r)
-          referenceEvaluate(b.flat, &b.points[r * b.n], &y[r * b.m]);
+          reference_evaluate(b.flat, &b.points[r * b.n], &y[r * b.m]);
         sink = y[0];
       },
       [&] {
@@ -252,7 +252,7 @@ Row singleCore(Bench& b) {
 #endif
   Race const by_loop = race(works);
   for (std::size_t w = 0; w < works.size(); ++w) {
-    row.ns.push_back(nsPerRule(b, by_loop.seconds[w] / b.count));
+    row.ns.push_back(ns_per_rule(b, by_loop.seconds[w] / b.count));
     row.vs_loop.push_back(by_loop.ratio[w]);
   }
   if (row.fuzzylite) {
@@ -273,12 +273,12 @@ void agreement(Bench& b) {
       fast(evaluate.size()), loop(evaluate.size());
   for (int r = 0; r < b.count; ++r) {
     Evaluate(&b.points[r * b.n], &evaluate[r * b.m], b.system);
-    referenceEvaluate(b.flat, &b.points[r * b.n], &loop[r * b.m]);
+    reference_evaluate(b.flat, &b.points[r * b.n], &loop[r * b.m]);
   }
   EvaluationPlan::BatchOptions options;
   options.threads = 0;
   b.plan.evaluate(b.points.data(), plan.data(), b.count, options);
-  options.exp = EvaluationPlan::Exp::fast;
+  options.exp = EvaluationPlan::Exp::Fast;
   b.plan.evaluate(b.points.data(), fast.data(), b.count, options);
   bool same = true;
   double fast_gap = 0, loop_gap = 0, fast_ulps = 0;
@@ -317,7 +317,7 @@ void threads(Bench& b, int points) {
     unsigned const t = counts[k];
     double const speedup = r.ratio[k];
     std::printf("| %s | %u | %s | %s | %s | %s |\n", b.name.c_str(), t,
-                fixed(nsPerRule(b, r.seconds[k] / points), 3).c_str(), fixed(speedup).c_str(),
+                fixed(ns_per_rule(b, r.seconds[k] / points), 3).c_str(), fixed(speedup).c_str(),
                 fixed(speedup / t).c_str(), speedup >= 0.7 * t ? "met" : "missed");
   }
 }
@@ -336,7 +336,7 @@ void linearizations(Bench& b, bool declared_too) {
   };
   std::vector<double*> A1 = rows(a1), B1 = rows(b1), A2 = rows(a2), B2 = rows(b2);
   double const* x = b.points.data();
-  double const one_pass = medianSeconds([&] {
+  double const one_pass = median_seconds([&] {
     linearization_one_pass(b.system, x, x + m, A1.data(), B1.data(), nullptr);
     sink = a1[0][0];
   });
@@ -344,7 +344,7 @@ void linearizations(Bench& b, bool declared_too) {
   if (declared_too) {
     int const saved = repetitions;
     repetitions = b.plan.rules() > 5000 ? 1 : std::min(repetitions, 3);  // seconds per call
-    declared = medianSeconds([&] {
+    declared = median_seconds([&] {
       linearization(b.system, x, x + m, A2.data(), B2.data(), nullptr);
       sink = a2[0][0];
     });
@@ -364,7 +364,7 @@ void linearizations(Bench& b, bool declared_too) {
 
 // Largest error in ulps of SLEEF's exp and of std::exp against long double
 // expl, over the arguments of Gaussian degrees, -745 to 0.
-void expErrors() {
+void exp_errors() {
 #ifdef TSK_HAVE_SLEEF
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> spread(-745.0, 0.0), near_zero(-1.0, 0.0);
@@ -412,7 +412,7 @@ int main(int argc, char** argv) {
       "fast | fuzzylite |\n|---|---|---|---|---|---|---|---|\n");
   std::vector<Row> rows;
   for (auto& b : models) {
-    rows.push_back(singleCore(*b));
+    rows.push_back(single_core(*b));
     Row const& r = rows.back();
     std::printf("| %s | %zu |", b->name.c_str(), b->plan.rules());
     for (int w = kLoop; w <= kFuzzylite; ++w)
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
       "fast vs exact, ulps of the output |\n|---|---|---|---|---|\n");
   for (auto& b : models) agreement(*b);
   std::printf("\n## Fast exp\n\n");
-  expErrors();
+  exp_errors();
   std::printf(
       "## Threads: exact batch of 8192 points (median of %d; target speed-up >= 0.7 T)\n\n"
       "| model | T | ns per rule evaluation | speed-up | per thread | target |\n"
@@ -477,13 +477,13 @@ int main(int argc, char** argv) {
       if (!load(b, name, false, 16)) return 1;
       int const saved = repetitions;
       repetitions = std::min(repetitions, 5);
-      Row const r = singleCore(b);
+      Row const r = single_core(b);
       Pinned pinned;
       std::vector<std::vector<double>> a(1, std::vector<double>(1)),
           bm(1, std::vector<double>(b.n - 1));
       double* A[] = {a[0].data()};
       double* B[] = {bm[0].data()};
-      double const lin = medianSeconds([&] {
+      double const lin = median_seconds([&] {
         linearization_one_pass(b.system, b.points.data(), b.points.data() + 1, A, B, nullptr);
         sink = a[0][0];
       });

@@ -130,13 +130,13 @@ struct Model {
 // Why the evaluations refuse a model, or "" when they take it.
 std::string unevaluable(const Model& m, const char* which) {
   switch (m.plan().status()) {
-    case EvaluationPlan::Status::ready:
+    case EvaluationPlan::Status::Ready:
       return "";
-    case EvaluationPlan::Status::fewer_inputs_than_outputs:
+    case EvaluationPlan::Status::FewerInputsThanOutputs:
       return std::string(which) + " has " + std::to_string(m.system.inputs()) + " inputs and " +
              std::to_string(m.system.outputs()) +
              " outputs: its first inputs must be one per output";
-    case EvaluationPlan::Status::too_large:
+    case EvaluationPlan::Status::TooLarge:
       return std::string(which) + " is too large to evaluate";
     default:
       return std::string(which) + " has a rule without a function for some input";
@@ -323,7 +323,7 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
                                     : py::array_t<double>({rows, static_cast<std::size_t>(m_out)});
   EvaluationPlan::BatchOptions options;
   options.threads = thread_count(threads);
-  options.exp = fast ? EvaluationPlan::Exp::fast : EvaluationPlan::Exp::exact;
+  options.exp = fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
   const EvaluationPlan& plan = m.plan();
   const EvaluationPlan* feeding = feeder ? &feeder->plan() : nullptr;
   const double* in = x.data();

@@ -201,8 +201,8 @@ TEST(EvaluationPlan, RefusesWhatEvaluateRefuses) {
     System* model;
     EvaluationPlan::Status status;
   } const refusals[] = {
-      {"fewer inputs than outputs", &fewer, EvaluationPlan::Status::fewer_inputs_than_outputs},
-      {"empty slot", &holed, EvaluationPlan::Status::empty_slot},
+      {"fewer inputs than outputs", &fewer, EvaluationPlan::Status::FewerInputsThanOutputs},
+      {"empty slot", &holed, EvaluationPlan::Status::EmptySlot},
   };
   for (Refusal const& r : refusals) {
     SCOPED_TRACE(r.name);
@@ -214,7 +214,7 @@ TEST(EvaluationPlan, RefusesWhatEvaluateRefuses) {
     EXPECT_EQ(y, std::vector<double>(2 * 9, -7.0));
   }
   EvaluationPlan const none;
-  EXPECT_EQ(none.status(), EvaluationPlan::Status::empty);
+  EXPECT_EQ(none.status(), EvaluationPlan::Status::Empty);
   double x = 0.0, y = -7.0;
   EXPECT_EQ(none.evaluate(&x, &y), 0);
   // No outputs: 1 and nothing written, as Evaluate.
@@ -236,7 +236,7 @@ TEST(EvaluationPlan, IsAValueOfItsOwn) {
   delete model;
   EvaluationPlan copy = plan;
   EvaluationPlan moved = std::move(plan);
-  EXPECT_EQ(plan.status(), EvaluationPlan::Status::empty);
+  EXPECT_EQ(plan.status(), EvaluationPlan::Status::Empty);
   for (EvaluationPlan const* p : {&copy, &moved}) {
     std::vector<double> y(2);
     ASSERT_EQ(p->evaluate(x.data(), y.data()), 1);
@@ -316,7 +316,7 @@ TEST(EvaluationPlan, FastExpStaysCloseToExact) {
     std::vector<int> flags;
     declared(c.model, x, count, exact, flags);
     EvaluationPlan::BatchOptions options;
-    options.exp = EvaluationPlan::Exp::fast;
+    options.exp = EvaluationPlan::Exp::Fast;
     ASSERT_EQ(plan.evaluate(x.data(), fast.data(), count, options), 1);
     for (std::size_t k = 0; k < fast.size(); ++k) {
       if (!EvaluationPlan::fast_exp_available()) {
