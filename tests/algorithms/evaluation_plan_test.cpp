@@ -19,8 +19,8 @@
 
 namespace {
 
-double const inf = std::numeric_limits<double>::infinity();
-double const nan_value = std::numeric_limits<double>::quiet_NaN();
+double const kInf = std::numeric_limits<double>::infinity();
+double const kNan = std::numeric_limits<double>::quiet_NaN();
 
 std::uint64_t bits(double v) {
   std::uint64_t b;
@@ -29,7 +29,7 @@ std::uint64_t bits(double v) {
 }
 
 // The same double, NaN included (every NaN here is the one the shapes pass on).
-::testing::AssertionResult sameBits(double expected, double actual) {
+::testing::AssertionResult same_bits(double expected, double actual) {
   if (bits(expected) == bits(actual) || (std::isnan(expected) && std::isnan(actual)))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
@@ -37,8 +37,8 @@ std::uint64_t bits(double v) {
          << actual << " (bits " << bits(actual) << ")";
 }
 
-std::vector<TYPE_MF> withNomf() {
-  std::vector<TYPE_MF> types = smoothTypes();
+std::vector<TYPE_MF> with_nomf() {
+  std::vector<TYPE_MF> types = smooth_types();
   types.push_back(NOMF);
   return types;
 }
@@ -47,7 +47,7 @@ std::vector<TYPE_MF> withNomf() {
 // corners, at the infinities, NaN or huge.
 std::vector<double> points(std::mt19937& rng, int n, int count, bool special) {
   std::uniform_real_distribution<double> spot(-2.0, 2.0);
-  double const specials[] = {0.0, -1.5, 1.5, 0.1, inf, -inf, nan_value, 1e300, -1e300};
+  double const specials[] = {0.0, -1.5, 1.5, 0.1, kInf, -kInf, kNan, 1e300, -1e300};
   std::vector<double> x(static_cast<std::size_t>(n) * count);
   for (double& v : x) v = spot(rng);
   if (special)
@@ -70,13 +70,13 @@ std::vector<Case> cases() {
   for (char const* name : {"M1", "M2", "M3"})
     all.push_back({name, grid_system(make_grid_model(*find_grid_model_spec(name))), false});
   std::mt19937 rng(7);
-  all.push_back({"every shape, 3 outputs", randomModel(rng, 5, {13, 4, 9}, withNomf()), true});
-  all.push_back({"one input", randomModel(rng, 1, {6}, withNomf()), true});
+  all.push_back({"every shape, 3 outputs", random_model(rng, 5, {13, 4, 9}, with_nomf()), true});
+  all.push_back({"one input", random_model(rng, 1, {6}, with_nomf()), true});
   // More function values than fit in the plan's small work memory.
-  all.push_back({"300 rules, own functions", randomModel(rng, 3, {300}, smoothTypes()), true});
-  all.push_back({"output without rules", randomModel(rng, 3, {5, 0}, smoothTypes()), true});
+  all.push_back({"300 rules, own functions", random_model(rng, 3, {300}, smooth_types()), true});
+  all.push_back({"output without rules", random_model(rng, 3, {5, 0}, smooth_types()), true});
   // All-NOMF rules fire with degree 1.
-  all.push_back({"NOMF only", randomModel(rng, 2, {3, 2}, {NOMF}), true});
+  all.push_back({"NOMF only", random_model(rng, 2, {3, 2}, {NOMF}), true});
   return all;
 }
 
@@ -103,7 +103,7 @@ TEST(EvaluationPlan, OnePointEqualsEvaluateBitForBit) {
     for (int r = 0; r < count; ++r) {
       std::vector<double> y(m, -7.0);
       ASSERT_EQ(plan.evaluate(&x[r * n], y.data()), flags[r]) << "row " << r;
-      for (int o = 0; o < m; ++o) ASSERT_TRUE(sameBits(expected[r * m + o], y[o])) << "row " << r;
+      for (int o = 0; o < m; ++o) ASSERT_TRUE(same_bits(expected[r * m + o], y[o])) << "row " << r;
     }
   }
 }
@@ -133,7 +133,7 @@ TEST(EvaluationPlan, BatchesEqualEvaluateOnAnyNumberOfThreads) {
         ASSERT_EQ(plan.evaluate(x.data(), y.data(), count, options), expected_result);
         EXPECT_EQ(flags, expected_flags);
         for (std::size_t k = 0; k < y.size(); ++k)
-          ASSERT_TRUE(sameBits(expected[k], y[k])) << "value " << k;
+          ASSERT_TRUE(same_bits(expected[k], y[k])) << "value " << k;
       }
     }
   }
@@ -142,11 +142,11 @@ TEST(EvaluationPlan, BatchesEqualEvaluateOnAnyNumberOfThreads) {
 // The flag of a row turns -1 when one of its outputs is huge, and the batch
 // reports -1 when any row does; rows stay independent of each other.
 TEST(EvaluationPlan, HugeOutputsFlagTheirRowOnly) {
-  System model = sizedModel(1, {1});
-  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
-  setConsequent(*model.read_Rule(0, 0), {0.0, 1.0});  // y = x
+  System model = sized_model(1, {1});
+  set_function(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  set_consequent(*model.read_Rule(0, 0), {0.0, 1.0});  // y = x
   EvaluationPlan const plan(model);
-  std::vector<double> x = {1.0, 9007199254740992.0, -inf, 3.0, nan_value, 2.0, 1.0, 1.0, 5.0};
+  std::vector<double> x = {1.0, 9007199254740992.0, -kInf, 3.0, kNan, 2.0, 1.0, 1.0, 5.0};
   std::vector<double> y(x.size());
   std::vector<int> flags(x.size());
   EvaluationPlan::BatchOptions options;
@@ -160,11 +160,11 @@ TEST(EvaluationPlan, HugeOutputsFlagTheirRowOnly) {
 }
 
 TEST(EvaluationPlan, WeightedAverageOfTwoConstantRules) {
-  System model = sizedModel(1, {2});
-  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {0.25});
-  setConsequent(*model.read_Rule(0, 0), {1, 2});
-  setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {0.75});
-  setConsequent(*model.read_Rule(1, 0), {3, 0});
+  System model = sized_model(1, {2});
+  set_function(*model.read_Rule(0, 0), 0, CONSTMF, {0.25});
+  set_consequent(*model.read_Rule(0, 0), {1, 2});
+  set_function(*model.read_Rule(1, 0), 0, CONSTMF, {0.75});
+  set_consequent(*model.read_Rule(1, 0), {3, 0});
   EvaluationPlan const plan(model);
   double const x = 2.0;
   double y = 0.0;
@@ -177,15 +177,15 @@ TEST(EvaluationPlan, WeightedAverageOfTwoConstantRules) {
 TEST(EvaluationPlan, KeepsEachDistinctFunctionOnce) {
   System grid = grid_system(make_grid_model(*find_grid_model_spec("M3")));
   EXPECT_EQ(EvaluationPlan(grid).functions(), 24u);
-  System model = sizedModel(2, {3, 2});
+  System model = sized_model(2, {3, 2});
   for (int o = 0; o < 2; ++o)
     for (int r = 0; r < model.rules(o); ++r) {
-      setFunction(*model.read_Rule(r, o), 0, GAUSSMF, {0.5, 1.0});
-      setFunction(*model.read_Rule(r, o), 1, NOMF, {});
+      set_function(*model.read_Rule(r, o), 0, GAUSSMF, {0.5, 1.0});
+      set_function(*model.read_Rule(r, o), 1, NOMF, {});
     }
-  setFunction(*model.read_Rule(1, 0), 1, GAUSSMF, {0.5, 1.0});  // same as input 0's, other input
-  setFunction(*model.read_Rule(2, 0), 1, GAUSSMF, {0.5, 2.0});
-  setFunction(*model.read_Rule(0, 1), 1, SIGMF, {0.5, 1.0});  // same parameters, other type
+  set_function(*model.read_Rule(1, 0), 1, GAUSSMF, {0.5, 1.0});  // same as input 0's, other input
+  set_function(*model.read_Rule(2, 0), 1, GAUSSMF, {0.5, 2.0});
+  set_function(*model.read_Rule(0, 1), 1, SIGMF, {0.5, 1.0});  // same parameters, other type
   EvaluationPlan const plan(model);
   EXPECT_EQ(plan.functions(), 4u);
   EXPECT_EQ(plan.rules(), 5u);
@@ -193,9 +193,9 @@ TEST(EvaluationPlan, KeepsEachDistinctFunctionOnce) {
 
 TEST(EvaluationPlan, RefusesWhatEvaluateRefuses) {
   std::mt19937 rng(13);
-  System fewer = randomModel(rng, 1, {2, 2}, smoothTypes());
-  System holed = randomModel(rng, 3, {2, 2}, smoothTypes());
-  emptySlot(holed, 1, 1, 2);
+  System fewer = random_model(rng, 1, {2, 2}, smooth_types());
+  System holed = random_model(rng, 3, {2, 2}, smooth_types());
+  clear_slot(holed, 1, 1, 2);
   struct Refusal {
     char const* name;
     System* model;
@@ -229,7 +229,7 @@ TEST(EvaluationPlan, RefusesWhatEvaluateRefuses) {
 // plan moved from is empty.
 TEST(EvaluationPlan, IsAValueOfItsOwn) {
   std::mt19937 rng(14);
-  System* model = new System(randomModel(rng, 3, {4, 3}, withNomf()));
+  System* model = new System(random_model(rng, 3, {4, 3}, with_nomf()));
   std::vector<double> x = points(rng, 3, 1, false), expected(2);
   ASSERT_EQ(Evaluate(x.data(), expected.data(), *model), 1);
   EvaluationPlan plan(*model);
@@ -240,8 +240,8 @@ TEST(EvaluationPlan, IsAValueOfItsOwn) {
   for (EvaluationPlan const* p : {&copy, &moved}) {
     std::vector<double> y(2);
     ASSERT_EQ(p->evaluate(x.data(), y.data()), 1);
-    EXPECT_TRUE(sameBits(expected[0], y[0]));
-    EXPECT_TRUE(sameBits(expected[1], y[1]));
+    EXPECT_TRUE(same_bits(expected[0], y[0]));
+    EXPECT_TRUE(same_bits(expected[1], y[1]));
   }
 }
 
@@ -253,10 +253,11 @@ struct FedPair {
 TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
   std::mt19937 rng(15);
   std::vector<FedPair> pairs;
-  pairs.push_back({randomModel(rng, 3, {5, 4}, withNomf()), randomModel(rng, 2, {3}, withNomf())});
   pairs.push_back(
-      {randomModel(rng, 4, {6, 2}, smoothTypes()), randomModel(rng, 2, {4, 0}, smoothTypes())});
-  pairs.push_back({randomModel(rng, 2, {7}, withNomf()), randomModel(rng, 1, {5}, withNomf())});
+      {random_model(rng, 3, {5, 4}, with_nomf()), random_model(rng, 2, {3}, with_nomf())});
+  pairs.push_back(
+      {random_model(rng, 4, {6, 2}, smooth_types()), random_model(rng, 2, {4, 0}, smooth_types())});
+  pairs.push_back({random_model(rng, 2, {7}, with_nomf()), random_model(rng, 1, {5}, with_nomf())});
   for (FedPair& pair : pairs) {
     int const m = pair.first.outputs();
     EvaluationPlan const first(pair.first), second(pair.second);
@@ -270,7 +271,7 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
       for (int r = 0; r < count; ++r) {
         std::vector<double> y(m);
         ASSERT_EQ(first.evaluate_fed(second, &x[r * m], y.data()), expected_flags[r]);
-        for (int o = 0; o < m; ++o) ASSERT_TRUE(sameBits(expected[r * m + o], y[o]));
+        for (int o = 0; o < m; ++o) ASSERT_TRUE(same_bits(expected[r * m + o], y[o]));
       }
       for (unsigned threads : {1u, 3u}) {
         std::vector<double> y(expected.size());
@@ -280,7 +281,7 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
         options.flags = flags.data();
         EXPECT_NE(first.evaluate_fed(second, x.data(), y.data(), count, options), 0);
         EXPECT_EQ(flags, expected_flags);
-        for (std::size_t k = 0; k < y.size(); ++k) ASSERT_TRUE(sameBits(expected[k], y[k]));
+        for (std::size_t k = 0; k < y.size(); ++k) ASSERT_TRUE(same_bits(expected[k], y[k]));
       }
     }
   }
@@ -288,9 +289,9 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
 
 TEST(EvaluationPlan, FedFormRefusesModelsThatDoNotFit) {
   std::mt19937 rng(16);
-  System first = randomModel(rng, 3, {2, 2}, smoothTypes());
-  System wrong_inputs = randomModel(rng, 3, {2}, smoothTypes());
-  System wrong_outputs = randomModel(rng, 2, {2, 2}, smoothTypes());
+  System first = random_model(rng, 3, {2, 2}, smooth_types());
+  System wrong_inputs = random_model(rng, 3, {2}, smooth_types());
+  System wrong_outputs = random_model(rng, 2, {2, 2}, smooth_types());
   for (System* second : {&wrong_inputs, &wrong_outputs}) {
     EvaluationPlan const a(first), b(*second);
     double x[2] = {0.1, 0.2}, y[2] = {-7.0, -7.0};
@@ -320,7 +321,7 @@ TEST(EvaluationPlan, FastExpStaysCloseToExact) {
     ASSERT_EQ(plan.evaluate(x.data(), fast.data(), count, options), 1);
     for (std::size_t k = 0; k < fast.size(); ++k) {
       if (!EvaluationPlan::fast_exp_available()) {
-        EXPECT_TRUE(sameBits(exact[k], fast[k]));
+        EXPECT_TRUE(same_bits(exact[k], fast[k]));
         continue;
       }
       EXPECT_NEAR(fast[k], exact[k], 1e-13 * (1.0 + std::fabs(exact[k]))) << "value " << k;

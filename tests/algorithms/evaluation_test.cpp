@@ -11,16 +11,16 @@
 
 namespace {
 
-double const inf = std::numeric_limits<double>::infinity();
-double const nan_value = std::numeric_limits<double>::quiet_NaN();
+double const kInf = std::numeric_limits<double>::infinity();
+double const kNan = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<TYPE_MF> withNomf() {
-  std::vector<TYPE_MF> types = smoothTypes();
+std::vector<TYPE_MF> with_nomf() {
+  std::vector<TYPE_MF> types = smooth_types();
   types.push_back(NOMF);
   return types;
 }
 
-std::vector<double> randomPoint(std::mt19937& rng, int n) {
+std::vector<double> random_point(std::mt19937& rng, int n) {
   std::uniform_real_distribution<double> spot(-1.0, 1.0);
   std::vector<double> x(n);
   for (double& v : x) v = spot(rng);
@@ -30,7 +30,7 @@ std::vector<double> randomPoint(std::mt19937& rng, int n) {
 // Output o as the weighted average of the rule consequents, written from
 // the definition (0 where the degrees sum to 0). bound receives the sum of
 // |w*y| / S, the scale of the rounding error of any order of the sums.
-double referenceOutput(System& model, int o, std::vector<double> const& x, double& bound) {
+double reference_output(System& model, int o, std::vector<double> const& x, double& bound) {
   double num = 0.0, den = 0.0, mag = 0.0;
   for (int r = 0; r < model.rules(o); ++r) {
     Rule& rule = *model.read_Rule(r, o);
@@ -53,11 +53,11 @@ double referenceOutput(System& model, int o, std::vector<double> const& x, doubl
 }
 
 TEST(Evaluate, WeightedAverageOfTheTwoConstantRules) {
-  System model = sizedModel(1, {2});
-  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {0.25});
-  setConsequent(*model.read_Rule(0, 0), {1, 2});
-  setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {0.75});
-  setConsequent(*model.read_Rule(1, 0), {3, 0});
+  System model = sized_model(1, {2});
+  set_function(*model.read_Rule(0, 0), 0, CONSTMF, {0.25});
+  set_consequent(*model.read_Rule(0, 0), {1, 2});
+  set_function(*model.read_Rule(1, 0), 0, CONSTMF, {0.75});
+  set_consequent(*model.read_Rule(1, 0), {3, 0});
   double const x = 2.0;
   double y = 0.0;
   EXPECT_EQ(Evaluate(&x, &y, model), 1);
@@ -73,14 +73,14 @@ TEST(Evaluate, MatchesTheDefinitionOnRandomModels) {
   std::vector<Size> const sizes = {{1, {1}}, {3, {5}}, {4, {7, 3}}, {5, {4, 0, 6}}, {6, {40}}};
   std::mt19937 rng(3);
   for (Size const& size : sizes) {
-    System model = randomModel(rng, size.inputs, size.rules, withNomf());
+    System model = random_model(rng, size.inputs, size.rules, with_nomf());
     for (int trial = 0; trial < 20; ++trial) {
-      std::vector<double> x = randomPoint(rng, size.inputs);
+      std::vector<double> x = random_point(rng, size.inputs);
       std::vector<double> y(size.rules.size());
       ASSERT_EQ(Evaluate(x.data(), y.data(), model), 1);
       for (int o = 0; o < model.outputs(); ++o) {
         double bound;
-        double const expected = referenceOutput(model, o, x, bound);
+        double const expected = reference_output(model, o, x, bound);
         EXPECT_NEAR(y[o], expected, 1e-14 * (1.0 + bound))
             << "inputs " << size.inputs << " output " << o;
       }
@@ -90,11 +90,11 @@ TEST(Evaluate, MatchesTheDefinitionOnRandomModels) {
 
 TEST(Evaluate, OutputIsZeroWhenNoRuleFires) {
   // Output 1 has no rule; no rule of output 0 fires at the point.
-  System two = sizedModel(2, {2, 0});
+  System two = sized_model(2, {2, 0});
   for (int r = 0; r < 2; ++r) {
-    setFunction(*two.read_Rule(r, 0), 0, TRIMF, {0, 0.5, 1});
-    setFunction(*two.read_Rule(r, 0), 1, NOMF, {});
-    setConsequent(*two.read_Rule(r, 0), {5, 5, 5});
+    set_function(*two.read_Rule(r, 0), 0, TRIMF, {0, 0.5, 1});
+    set_function(*two.read_Rule(r, 0), 1, NOMF, {});
+    set_consequent(*two.read_Rule(r, 0), {5, 5, 5});
   }
   double const x[] = {3.0, 1.0};
   double y[] = {-7.0, -7.0};
@@ -112,20 +112,20 @@ TEST(Evaluate, NaNAfterAZeroFactorStillMakesTheDegreeNaN) {
   };
   std::vector<Case> const cases = {
       {0.2, 0.0, 1.0, false},
-      {nan_value, 0.0, 1.0, true},
+      {kNan, 0.0, 1.0, true},
       {0.4, 0.4, 0.0, true},
       {0.5, 0.4, 0.0, false},  // (0.1 / 0) is infinite: the Gaussian is 0
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "x1 " << c.x1 << " centre " << c.centre << " width " << c.width);
-    System model = sizedModel(2, {2});
-    setFunction(*model.read_Rule(0, 0), 0, TRIMF, {0, 0.5, 1});
-    setFunction(*model.read_Rule(0, 0), 1, GAUSSMF, {c.centre, c.width});
-    setConsequent(*model.read_Rule(0, 0), {1, 0, 0});
-    setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {1.0});
-    setFunction(*model.read_Rule(1, 0), 1, NOMF, {});
-    setConsequent(*model.read_Rule(1, 0), {2, 0, 0});
+    System model = sized_model(2, {2});
+    set_function(*model.read_Rule(0, 0), 0, TRIMF, {0, 0.5, 1});
+    set_function(*model.read_Rule(0, 0), 1, GAUSSMF, {c.centre, c.width});
+    set_consequent(*model.read_Rule(0, 0), {1, 0, 0});
+    set_function(*model.read_Rule(1, 0), 0, CONSTMF, {1.0});
+    set_function(*model.read_Rule(1, 0), 1, NOMF, {});
+    set_consequent(*model.read_Rule(1, 0), {2, 0, 0});
     double const x[] = {3.0, c.x1};  // the triangle is 0 at 3
     double y = -7.0;
     EXPECT_EQ(Evaluate(x, &y, model), 1);
@@ -138,13 +138,13 @@ TEST(Evaluate, NaNAfterAZeroFactorStillMakesTheDegreeNaN) {
 }
 
 TEST(Evaluate, RuleWithoutFunctionsFiresWithWeightOne) {
-  System model = sizedModel(2, {2});
-  setFunction(*model.read_Rule(0, 0), 0, NOMF, {});
-  setFunction(*model.read_Rule(0, 0), 1, NOMF, {});
-  setConsequent(*model.read_Rule(0, 0), {4, 0, 0});
-  setFunction(*model.read_Rule(1, 0), 0, CONSTMF, {0.5});
-  setFunction(*model.read_Rule(1, 0), 1, CONSTMF, {0.5});
-  setConsequent(*model.read_Rule(1, 0), {0, 0, 0});
+  System model = sized_model(2, {2});
+  set_function(*model.read_Rule(0, 0), 0, NOMF, {});
+  set_function(*model.read_Rule(0, 0), 1, NOMF, {});
+  set_consequent(*model.read_Rule(0, 0), {4, 0, 0});
+  set_function(*model.read_Rule(1, 0), 0, CONSTMF, {0.5});
+  set_function(*model.read_Rule(1, 0), 1, CONSTMF, {0.5});
+  set_consequent(*model.read_Rule(1, 0), {0, 0, 0});
   double const x[] = {0.3, -0.2};
   double y = 0.0;
   EXPECT_EQ(Evaluate(x, &y, model), 1);
@@ -164,17 +164,16 @@ TEST(Evaluate, FlagTurnsToMinusOneOnHugeOutputs) {
   };
   double const big = 9007199254740992.0;  // 2^53
   std::vector<Case> const cases = {
-      {1.0, 2.0, 1},       {inf, 2.0, -1},       {2.0, -inf, -1},
-      {big, 2.0, -1},      {big - 1, 2.0, 1},    {-big, 2.0, -1},
-      {nan_value, 2.0, 1}, {nan_value, inf, -1}, {inf, nan_value, -1},
+      {1.0, 2.0, 1},   {kInf, 2.0, -1}, {2.0, -kInf, -1}, {big, 2.0, -1},   {big - 1, 2.0, 1},
+      {-big, 2.0, -1}, {kNan, 2.0, 1},  {kNan, kInf, -1}, {kInf, kNan, -1},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(testing::Message() << c.c0 << ", " << c.c1);
-    System model = sizedModel(2, {1, 1});
+    System model = sized_model(2, {1, 1});
     for (int o = 0; o < 2; ++o) {
-      setFunction(*model.read_Rule(0, o), 0, CONSTMF, {1.0});
-      setFunction(*model.read_Rule(0, o), 1, CONSTMF, {1.0});
-      setConsequent(*model.read_Rule(0, o), {o == 0 ? c.c0 : c.c1, 0, 0});
+      set_function(*model.read_Rule(0, o), 0, CONSTMF, {1.0});
+      set_function(*model.read_Rule(0, o), 1, CONSTMF, {1.0});
+      set_consequent(*model.read_Rule(0, o), {o == 0 ? c.c0 : c.c1, 0, 0});
     }
     double const x[] = {0.5, 0.5};
     double y[] = {-7.0, -7.0};
@@ -187,20 +186,20 @@ TEST(Evaluate, FlagTurnsToMinusOneOnHugeOutputs) {
 
 // A complete two-input, two-output model, or the same with input 1 of the
 // last rule of output 1 left empty.
-System smallModel(bool empty_slot) {
+System small_model(bool empty_slot) {
   std::mt19937 rng(5);
-  System model = randomModel(rng, 2, {2, 3}, smoothTypes());
-  if (empty_slot) emptySlot(model, 1, 2, 1);
+  System model = random_model(rng, 2, {2, 3}, smooth_types());
+  if (empty_slot) clear_slot(model, 1, 2, 1);
   return model;
 }
 
 // A rule of fewer inputs than its model is refused like an empty slot.
 TEST(Evaluate, RefusesModelsWithoutALayoutOrWithAnEmptySlot) {
-  System fewer_inputs = sizedModel(1, {1, 1});
-  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
-  System empty_slot = smallModel(true);
-  System short_rule = smallModel(false);
-  shortRule(short_rule, 1, 2);
+  System fewer_inputs = sized_model(1, {1, 1});
+  for (int o = 0; o < 2; ++o) set_function(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
+  System empty_slot = small_model(true);
+  System short_rule = small_model(false);
+  store_short_rule(short_rule, 1, 2);
 
   for (System* model : {&fewer_inputs, &empty_slot, &short_rule}) {
     double const x[] = {0.1, 0.2};
@@ -228,15 +227,15 @@ TEST(EvaluateFedModel, EqualsTheSingleModelAtTheChainedInputs) {
   std::vector<Size> const sizes = {{1, 1, 3, 2}, {2, 1, 5, 4}, {2, 3, 6, 3}, {3, 2, 8, 5}};
   std::mt19937 rng(9);
   for (Size const& s : sizes) {
-    System first = randomModel(rng, s.m + s.q, std::vector<int>(s.m, s.first_rules), withNomf());
-    System second = randomModel(rng, s.m, std::vector<int>(s.q, s.second_rules), withNomf());
+    System first = random_model(rng, s.m + s.q, std::vector<int>(s.m, s.first_rules), with_nomf());
+    System second = random_model(rng, s.m, std::vector<int>(s.q, s.second_rules), with_nomf());
     for (int trial = 0; trial < 20; ++trial) {
-      std::vector<double> x = randomPoint(rng, s.m);
+      std::vector<double> x = random_point(rng, s.m);
       std::vector<double> chained = x, g(s.q), expected(s.m), y(s.m);
       // The feeding model may have more outputs than inputs, which the
       // single-model evaluation refuses: take g from the definition.
       double bound;
-      for (int k = 0; k < s.q; ++k) g[k] = referenceOutput(second, k, x, bound);
+      for (int k = 0; k < s.q; ++k) g[k] = reference_output(second, k, x, bound);
       chained.insert(chained.end(), g.begin(), g.end());
       ASSERT_EQ(Evaluate(chained.data(), expected.data(), first), 1);
       ASSERT_EQ(Evaluate(x.data(), y.data(), first, second), 1);
@@ -249,11 +248,11 @@ TEST(EvaluateFedModel, EqualsTheSingleModelAtTheChainedInputs) {
 
 TEST(EvaluateFedModel, ConstantFeedingModelActsAsFixedExternalInputs) {
   std::mt19937 rng(13);
-  System first = randomModel(rng, 3, {4, 2}, smoothTypes());
-  System second = sizedModel(2, {1});
-  setFunction(*second.read_Rule(0, 0), 0, NOMF, {});
-  setFunction(*second.read_Rule(0, 0), 1, NOMF, {});
-  setConsequent(*second.read_Rule(0, 0), {0.375, 0, 0});
+  System first = random_model(rng, 3, {4, 2}, smooth_types());
+  System second = sized_model(2, {1});
+  set_function(*second.read_Rule(0, 0), 0, NOMF, {});
+  set_function(*second.read_Rule(0, 0), 1, NOMF, {});
+  set_consequent(*second.read_Rule(0, 0), {0.375, 0, 0});
   double const x[] = {0.2, -0.4};
   double const chained[] = {0.2, -0.4, 0.375};
   double y[2], expected[2];
@@ -265,14 +264,14 @@ TEST(EvaluateFedModel, ConstantFeedingModelActsAsFixedExternalInputs) {
 
 TEST(EvaluateFedModel, RefusesModelsThatDoNotFit) {
   std::mt19937 rng(17);
-  System first = randomModel(rng, 3, {2, 2}, smoothTypes());          // m = 2, needs q = 1
-  System second = randomModel(rng, 2, {2}, smoothTypes());            // fits
-  System wrong_inputs = randomModel(rng, 3, {2}, smoothTypes());      // 3 inputs, not m
-  System wrong_outputs = randomModel(rng, 2, {2, 2}, smoothTypes());  // q = 2: first needs 4
+  System first = random_model(rng, 3, {2, 2}, smooth_types());          // m = 2, needs q = 1
+  System second = random_model(rng, 2, {2}, smooth_types());            // fits
+  System wrong_inputs = random_model(rng, 3, {2}, smooth_types());      // 3 inputs, not m
+  System wrong_outputs = random_model(rng, 2, {2, 2}, smooth_types());  // q = 2: first needs 4
   System second_empty = second;
-  emptySlot(second_empty, 0, 1, 1);
+  clear_slot(second_empty, 0, 1, 1);
   System first_empty = first;
-  emptySlot(first_empty, 1, 1, 2);
+  clear_slot(first_empty, 1, 1, 2);
 
   struct Case {
     char const* what;
@@ -297,28 +296,28 @@ TEST(EvaluateFedModel, RefusesModelsThatDoNotFit) {
 }
 
 TEST(EvaluateFedModel, FlagTurnsToMinusOneOnAnInfiniteOutput) {
-  System first = sizedModel(2, {1});
-  setFunction(*first.read_Rule(0, 0), 0, CONSTMF, {1.0});
-  setFunction(*first.read_Rule(0, 0), 1, CONSTMF, {1.0});
-  setConsequent(*first.read_Rule(0, 0), {inf, 0, 0});
-  System second = sizedModel(1, {1});
-  setFunction(*second.read_Rule(0, 0), 0, CONSTMF, {1.0});
-  setConsequent(*second.read_Rule(0, 0), {1, 0});
+  System first = sized_model(2, {1});
+  set_function(*first.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  set_function(*first.read_Rule(0, 0), 1, CONSTMF, {1.0});
+  set_consequent(*first.read_Rule(0, 0), {kInf, 0, 0});
+  System second = sized_model(1, {1});
+  set_function(*second.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  set_consequent(*second.read_Rule(0, 0), {1, 0});
   double const x = 0.5;
   double y = 0.0;
   EXPECT_EQ(Evaluate(&x, &y, first, second), -1);
-  EXPECT_EQ(y, inf);
+  EXPECT_EQ(y, kInf);
 }
 
 TEST(Activation, GradientMatchesCentralDifferencesOfTheDegree) {
   // Shapes smooth everywhere, so no point falls on a corner.
   std::vector<TYPE_MF> const smooth = {BELLMF, CONSTMF, GAUSSMF, PSIGMF, SIGMF, SIG2MF, NOMF};
   std::mt19937 rng(21);
-  System model = randomModel(rng, 4, {6}, smooth);
+  System model = random_model(rng, 4, {6}, smooth);
   double const h = 1e-6;
   for (int r = 0; r < model.rules(0); ++r)
     for (int trial = 0; trial < 10; ++trial) {
-      std::vector<double> x = randomPoint(rng, 4), gradient(4);
+      std::vector<double> x = random_point(rng, 4), gradient(4);
       double degree;
       ASSERT_EQ(activation(model, 0, r, x.data(), &degree, gradient.data()), 0);
       double plain;
@@ -339,13 +338,13 @@ TEST(Activation, GradientMatchesCentralDifferencesOfTheDegree) {
 }
 
 TEST(Activation, RefusesInvalidIndicesAndEmptySlots) {
-  System model = smallModel(true);
+  System model = small_model(true);
   struct Case {
     int o, r;
     char const* text;
   };
-  System short_rule = smallModel(false);
-  shortRule(short_rule, 1, 2);
+  System short_rule = small_model(false);
+  store_short_rule(short_rule, 1, 2);
   double x[] = {0.1, 0.2};
   double degree = -7.0;
   EXPECT_EQ(printed([&] { EXPECT_EQ(activation(short_rule, 1, 2, x, &degree), 1); }), "");
@@ -375,15 +374,15 @@ TEST(Activation, RefusesInvalidIndicesAndEmptySlots) {
 // than outputs is read like any other, and a model without inputs fires
 // every rule with degree 1.0.
 TEST(Activation, NeedsNoLayoutOfTheInputs) {
-  System fewer_inputs = sizedModel(1, {1, 1});
-  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, TRIMF, {0, 0.5, 1});
+  System fewer_inputs = sized_model(1, {1, 1});
+  for (int o = 0; o < 2; ++o) set_function(*fewer_inputs.read_Rule(0, o), 0, TRIMF, {0, 0.5, 1});
   double x[] = {0.25};
   double degree = -7.0, gradient[] = {-7.0};
   EXPECT_EQ(activation(fewer_inputs, 1, 0, x, &degree, gradient), 0);
   EXPECT_EQ(degree, 0.5);
   EXPECT_EQ(gradient[0], 2.0);
 
-  System no_inputs = sizedModel(0, {2});
+  System no_inputs = sized_model(0, {2});
   degree = -7.0;
   std::string text = printed([&] {
     EXPECT_EQ(activation(no_inputs, 0, 1, nullptr, &degree), 0);

@@ -23,16 +23,16 @@ struct Matrix {
 
 // One output, state x and external u, one rule with two CONSTMF 1.0 and the
 // consequent 0.5 + 2x + 3u.
-System constantRuleModel() {
-  System model = sizedModel(2, {1});
-  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
-  setFunction(*model.read_Rule(0, 0), 1, CONSTMF, {1.0});
-  setConsequent(*model.read_Rule(0, 0), {0.5, 2, 3});
+System constant_rule_model() {
+  System model = sized_model(2, {1});
+  set_function(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  set_function(*model.read_Rule(0, 0), 1, CONSTMF, {1.0});
+  set_consequent(*model.read_Rule(0, 0), {0.5, 2, 3});
   return model;
 }
 
 TEST(Linearization, ConstantDegreesGiveTheConsequentCoefficients) {
-  System model = constantRuleModel();
+  System model = constant_rule_model();
   double const x = 1.5, u = -2.0;
   Matrix A(1, 1), B(1, 1);
   double y0 = 0.0;
@@ -70,7 +70,7 @@ std::vector<double> corners(Membership const& mf) {
   }
 }
 
-bool nearCorner(System& model, std::vector<double> const& point, double margin) {
+bool near_corner(System& model, std::vector<double> const& point, double margin) {
   for (int o = 0; o < model.outputs(); ++o)
     for (int r = 0; r < model.rules(o); ++r)
       for (int k = 0; k < model.inputs(); ++k)
@@ -79,7 +79,7 @@ bool nearCorner(System& model, std::vector<double> const& point, double margin) 
   return false;
 }
 
-double weightSum(System& model, int o, std::vector<double>& point) {
+double weight_sum(System& model, int o, std::vector<double>& point) {
   double S = 0.0;
   for (int r = 0; r < model.rules(o); ++r) {
     double w;
@@ -94,23 +94,23 @@ TEST(Linearization, AgreesWithCentralDifferencesOnRandomSmoothModels) {
     int m, n, rules;
   };
   std::vector<Size> const sizes = {{1, 1, 3}, {1, 3, 5}, {2, 2, 4}, {2, 4, 6}, {3, 5, 8}};
-  std::vector<TYPE_MF> types = smoothTypes();
+  std::vector<TYPE_MF> types = smooth_types();
   types.push_back(NOMF);
   std::mt19937 rng(31);
   std::uniform_real_distribution<double> spot(-1.0, 1.0);
   double const h = 1e-5;
   for (Size const& s : sizes) {
     int const q = s.n - s.m;
-    System model = randomModel(rng, s.n, std::vector<int>(s.m, s.rules), types);
+    System model = random_model(rng, s.n, std::vector<int>(s.m, s.rules), types);
     int tested = 0;
     for (int attempt = 0; attempt < 2000 && tested < 20; ++attempt) {
       std::vector<double> point(s.n);
       for (double& v : point) v = spot(rng);
       // Away from corners the stencil stays on one smooth piece of every
       // shape; where the degrees' sum is small the differences lose digits.
-      if (nearCorner(model, point, 1e-3)) continue;
+      if (near_corner(model, point, 1e-3)) continue;
       bool small = false;
-      for (int o = 0; o < s.m; ++o) small = small || weightSum(model, o, point) < 0.01;
+      for (int o = 0; o < s.m; ++o) small = small || weight_sum(model, o, point) < 0.01;
       if (small) continue;
       ++tested;
 
@@ -143,7 +143,7 @@ TEST(Linearization, AgreesWithCentralDifferencesOnRandomSmoothModels) {
 
 TEST(Linearization, ModelWithoutExternalInputsLeavesBAlone) {
   std::mt19937 rng(37);
-  System model = randomModel(rng, 2, {3, 3}, {GAUSSMF, BELLMF});
+  System model = random_model(rng, 2, {3, 3}, {GAUSSMF, BELLMF});
   double const x[] = {0.1, -0.3};
   Matrix A(2, 2), Ad(2, 2);
   // No external input: u and B are never read.
@@ -158,7 +158,7 @@ TEST(Linearization, ModelWithoutExternalInputsLeavesBAlone) {
 
 TEST(Linearization, OnePointArrayOrTwoArraysGiveTheSameResult) {
   std::mt19937 rng(41);
-  System model = randomModel(rng, 4, {5, 5}, {GAUSSMF, SIGMF, NOMF});
+  System model = random_model(rng, 4, {5, 5}, {GAUSSMF, SIGMF, NOMF});
   std::vector<double> point = {0.2, -0.1, 0.4, 0.7};
   std::vector<double> x(point.begin(), point.begin() + 2), u(point.begin() + 2, point.end());
   Matrix A1(2, 2), B1(2, 2), A2(2, 2), B2(2, 2);
@@ -197,8 +197,8 @@ TEST(Linearization, FlagDropsOnHugeEntriesOrAHugeOutput) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    System model = constantRuleModel();
-    setConsequent(*model.read_Rule(0, 0), c.consequent);
+    System model = constant_rule_model();
+    set_consequent(*model.read_Rule(0, 0), c.consequent);
     double const x = 0.25, u = 0.5;
     Matrix A(1, 1), B(1, 1);
     double y0 = -7.0;
@@ -211,8 +211,8 @@ TEST(Linearization, FlagDropsOnHugeEntriesOrAHugeOutput) {
 }
 
 TEST(Linearization, DifferencesStopAtTheFirstFailedEvaluation) {
-  System model = constantRuleModel();
-  setConsequent(*model.read_Rule(0, 0), {std::numeric_limits<double>::infinity(), 2, 3});
+  System model = constant_rule_model();
+  set_consequent(*model.read_Rule(0, 0), {std::numeric_limits<double>::infinity(), 2, 3});
   double const x = 0.25, u = 0.5;
   Matrix A(1, 1), B(1, 1);
   double y0 = -7.0;
@@ -224,10 +224,10 @@ TEST(Linearization, DifferencesStopAtTheFirstFailedEvaluation) {
   // Output 0 (no rule fires, the triangle's foot is at u) at the point and at
   // x + h, infinite once the external input moves u into the triangle: A is
   // written, B is not.
-  System late = sizedModel(2, {1});
-  setFunction(*late.read_Rule(0, 0), 0, CONSTMF, {1.0});
-  setFunction(*late.read_Rule(0, 0), 1, TRIMF, {0.5, 1.0, 1.5});
-  setConsequent(*late.read_Rule(0, 0), {std::numeric_limits<double>::infinity(), 0, 0});
+  System late = sized_model(2, {1});
+  set_function(*late.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  set_function(*late.read_Rule(0, 0), 1, TRIMF, {0.5, 1.0, 1.5});
+  set_consequent(*late.read_Rule(0, 0), {std::numeric_limits<double>::infinity(), 0, 0});
   EXPECT_EQ(linearaprox(late, &x, &u, A.rows(), B.rows(), 0.25, &y0), 0);
   EXPECT_EQ(A.data[0][0], 0.0);
   EXPECT_EQ(B.data[0][0], -7.0);
@@ -235,7 +235,7 @@ TEST(Linearization, DifferencesStopAtTheFirstFailedEvaluation) {
 }
 
 TEST(Linearization, ZeroStepGivesNaNAndSuccess) {
-  System model = constantRuleModel();
+  System model = constant_rule_model();
   double const x = 0.25, u = 0.5;
   Matrix A(1, 1), B(1, 1);
   EXPECT_EQ(linearaprox(model, &x, &u, A.rows(), B.rows(), 0.0, nullptr), 1);
@@ -246,11 +246,11 @@ TEST(Linearization, ZeroStepGivesNaNAndSuccess) {
 TEST(Linearization, RuleWithoutFunctionStillWeighsInTheSums) {
   // Rule 0 ignores x (NOMF) but fires; rule 1 rises with x. The closed form
   // must count rule 0's degree in S and the cross sums.
-  System model = sizedModel(1, {2});
-  setFunction(*model.read_Rule(0, 0), 0, NOMF, {});
-  setConsequent(*model.read_Rule(0, 0), {1.0, 0.0});
-  setFunction(*model.read_Rule(1, 0), 0, SIGMF, {3.0, 0.0});
-  setConsequent(*model.read_Rule(1, 0), {-1.0, 0.0});
+  System model = sized_model(1, {2});
+  set_function(*model.read_Rule(0, 0), 0, NOMF, {});
+  set_consequent(*model.read_Rule(0, 0), {1.0, 0.0});
+  set_function(*model.read_Rule(1, 0), 0, SIGMF, {3.0, 0.0});
+  set_consequent(*model.read_Rule(1, 0), {-1.0, 0.0});
   double const x = 0.2;
   Matrix A(1, 1);
   ASSERT_EQ(linearization(model, &x, nullptr, A.rows(), nullptr, nullptr), 1);
@@ -261,13 +261,13 @@ TEST(Linearization, RuleWithoutFunctionStillWeighsInTheSums) {
 }
 
 TEST(Linearization, RefusesModelsWithoutALayoutOrWithAnEmptySlot) {
-  System fewer_inputs = sizedModel(1, {1, 1});
-  for (int o = 0; o < 2; ++o) setFunction(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
+  System fewer_inputs = sized_model(1, {1, 1});
+  for (int o = 0; o < 2; ++o) set_function(*fewer_inputs.read_Rule(0, o), 0, CONSTMF, {1.0});
   std::mt19937 rng(43);
-  System empty_slot = randomModel(rng, 3, {2, 2}, {GAUSSMF});
-  emptySlot(empty_slot, 1, 1, 2);
-  System short_rule = randomModel(rng, 3, {2, 2}, {GAUSSMF});
-  shortRule(short_rule, 1, 0);
+  System empty_slot = random_model(rng, 3, {2, 2}, {GAUSSMF});
+  clear_slot(empty_slot, 1, 1, 2);
+  System short_rule = random_model(rng, 3, {2, 2}, {GAUSSMF});
+  store_short_rule(short_rule, 1, 0);
 
   for (System* model : {&fewer_inputs, &empty_slot, &short_rule}) {
     double const x[] = {0.1, 0.2};

@@ -14,7 +14,7 @@
 #include "model/system.h"
 
 // Puts a function of type t with the given parameters into slot i.
-inline void setFunction(Rule& rule, int i, TYPE_MF t, std::vector<double> const& params) {
+inline void set_function(Rule& rule, int i, TYPE_MF t, std::vector<double> const& params) {
   ASSERT_EQ(rule.change_function(t, i), 1);
   Membership* mf = rule.read_function(i);
   ASSERT_NE(mf, nullptr);
@@ -23,16 +23,16 @@ inline void setFunction(Rule& rule, int i, TYPE_MF t, std::vector<double> const&
 }
 
 // tsk[0], tsk[1], ... of the rule.
-inline void setConsequent(Rule& rule, std::vector<double> const& coefficients) {
+inline void set_consequent(Rule& rule, std::vector<double> const& coefficients) {
   for (int p = 0; p < static_cast<int>(coefficients.size()); ++p)
     ASSERT_EQ(rule.write_TSK(coefficients[p], p), 1);
 }
 
-inline System sizedModel(int inputs, std::vector<int> rules) {
+inline System sized_model(int inputs, std::vector<int> rules) {
   return System(inputs, static_cast<int>(rules.size()), rules.data());
 }
 
-inline void expectSameRule(Rule& a, Rule& b) {
+inline void expect_same_rule(Rule& a, Rule& b) {
   ASSERT_EQ(a.n_inputs(), b.n_inputs());
   for (int i = 0; i < a.n_inputs(); ++i) {
     Membership* fa = a.read_function(i);
@@ -47,7 +47,7 @@ inline void expectSameRule(Rule& a, Rule& b) {
 }
 
 // Counts, ranges and every rule equal.
-inline void expectSameModel(System& a, System& b) {
+inline void expect_same_model(System& a, System& b) {
   ASSERT_EQ(a.inputs(), b.inputs());
   ASSERT_EQ(a.outputs(), b.outputs());
   for (int i = 0; i < a.inputs(); ++i) {
@@ -58,7 +58,7 @@ inline void expectSameModel(System& a, System& b) {
     EXPECT_EQ(a.out_min(o), b.out_min(o));
     EXPECT_EQ(a.out_max(o), b.out_max(o));
     ASSERT_EQ(a.rules(o), b.rules(o));
-    for (int r = 0; r < a.rules(o); ++r) expectSameRule(*a.read_Rule(r, o), *b.read_Rule(r, o));
+    for (int r = 0; r < a.rules(o); ++r) expect_same_rule(*a.read_Rule(r, o), *b.read_Rule(r, o));
   }
 }
 
@@ -70,7 +70,7 @@ inline std::string printed(std::function<void()> const& call) {
 }
 
 // The shapes whose degree is differentiable away from a few corner points.
-inline std::vector<TYPE_MF> const& smoothTypes() {
+inline std::vector<TYPE_MF> const& smooth_types() {
   static std::vector<TYPE_MF> const types = {BELLMF, CONSTMF, GAUSSMF, GAUSS2MF, PIMF,  PSIGMF, SMF,
                                              SIGMF,  SIG2MF,  TRAPMF,  TRAP2MF,  TRIMF, ZMF};
   return types;
@@ -78,7 +78,7 @@ inline std::vector<TYPE_MF> const& smoothTypes() {
 
 // A function of type t spread over [-1, 1] with random parameters that keep
 // its shape well formed (ordered corners, non-zero widths).
-inline void randomFunction(std::mt19937& rng, Rule& rule, int i, TYPE_MF t) {
+inline void random_function(std::mt19937& rng, Rule& rule, int i, TYPE_MF t) {
   std::uniform_real_distribution<double> centre(-0.8, 0.8), width(0.3, 1.0), slope(2.0, 6.0);
   auto sorted = [&rng](int count) {
     std::uniform_real_distribution<double> spot(-1.5, 1.5);
@@ -91,69 +91,69 @@ inline void randomFunction(std::mt19937& rng, Rule& rule, int i, TYPE_MF t) {
   };
   switch (t) {
     case NOMF:
-      setFunction(rule, i, t, {});
+      set_function(rule, i, t, {});
       break;
     case BELLMF:
-      setFunction(rule, i, t, {width(rng), 1.0 + width(rng), centre(rng)});
+      set_function(rule, i, t, {width(rng), 1.0 + width(rng), centre(rng)});
       break;
     case CONSTMF:
-      setFunction(rule, i, t, {0.2 + 0.5 * width(rng)});
+      set_function(rule, i, t, {0.2 + 0.5 * width(rng)});
       break;
     case GAUSSMF:
-      setFunction(rule, i, t, {centre(rng), width(rng)});
+      set_function(rule, i, t, {centre(rng), width(rng)});
       break;
     case GAUSS2MF: {
       std::vector<double> c = sorted(2);
-      setFunction(rule, i, t, {c[0], width(rng), c[1], width(rng)});
+      set_function(rule, i, t, {c[0], width(rng), c[1], width(rng)});
       break;
     }
     case PSIGMF: {
       std::vector<double> c = sorted(2);
-      setFunction(rule, i, t, {slope(rng), c[0], -slope(rng), c[1]});
+      set_function(rule, i, t, {slope(rng), c[0], -slope(rng), c[1]});
       break;
     }
     case SIGMF:
-      setFunction(rule, i, t, {rng() % 2 ? slope(rng) : -slope(rng), centre(rng)});
+      set_function(rule, i, t, {rng() % 2 ? slope(rng) : -slope(rng), centre(rng)});
       break;
     case SIG2MF: {
       std::vector<double> c = sorted(2);
-      setFunction(rule, i, t, {slope(rng), c[0], slope(rng), c[1]});
+      set_function(rule, i, t, {slope(rng), c[0], slope(rng), c[1]});
       break;
     }
     case SMF:
     case ZMF:
-      setFunction(rule, i, t, sorted(2));
+      set_function(rule, i, t, sorted(2));
       break;
     case TRIMF:
-      setFunction(rule, i, t, sorted(3));
+      set_function(rule, i, t, sorted(3));
       break;
     case PIMF:
     case TRAPMF:
-      setFunction(rule, i, t, sorted(4));
+      set_function(rule, i, t, sorted(4));
       break;
     case TRAP2MF:
-      setFunction(rule, i, t, sorted(8));
+      set_function(rule, i, t, sorted(8));
       break;
   }
 }
 
 // A complete model: inputs inputs, rules[o] rules on output o, functions
 // drawn from types, coefficients in [-1, 1].
-inline System randomModel(std::mt19937& rng, int inputs, std::vector<int> rules,
-                          std::vector<TYPE_MF> const& types) {
-  System model = sizedModel(inputs, rules);
+inline System random_model(std::mt19937& rng, int inputs, std::vector<int> rules,
+                           std::vector<TYPE_MF> const& types) {
+  System model = sized_model(inputs, rules);
   std::uniform_real_distribution<double> coefficient(-1.0, 1.0);
   for (int o = 0; o < model.outputs(); ++o)
     for (int r = 0; r < model.rules(o); ++r) {
       Rule& rule = *model.read_Rule(r, o);
-      for (int i = 0; i < inputs; ++i) randomFunction(rng, rule, i, types[rng() % types.size()]);
+      for (int i = 0; i < inputs; ++i) random_function(rng, rule, i, types[rng() % types.size()]);
       for (int p = 0; p <= inputs; ++p) rule.write_TSK(coefficient(rng), p);
     }
   return model;
 }
 
 // Leaves slot i of rule r of output o empty, the rest of the rule as it was.
-inline void emptySlot(System& model, int o, int r, int i) {
+inline void clear_slot(System& model, int o, int r, int i) {
   Rule& rule = *model.read_Rule(r, o);
   Rule fresh(rule.n_inputs());
   for (int k = 0; k < rule.n_inputs(); ++k) {
@@ -168,9 +168,9 @@ inline void emptySlot(System& model, int o, int r, int i) {
 
 // Stores over rule r of output o a complete rule of one input fewer than
 // the model has, which write_Rule accepts as it is.
-inline void shortRule(System& model, int o, int r) {
+inline void store_short_rule(System& model, int o, int r) {
   Rule rule(model.inputs() - 1);
-  for (int k = 0; k < rule.n_inputs(); ++k) setFunction(rule, k, CONSTMF, {0.5});
+  for (int k = 0; k < rule.n_inputs(); ++k) set_function(rule, k, CONSTMF, {0.5});
   ASSERT_EQ(model.write_Rule(rule, r, o), 1);
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-double const u_round = std::numeric_limits<double>::epsilon() / 2;
+double const kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
 
 // A and B of a model as rows, with the row pointers the operations take.
 struct Jacobians {
@@ -91,7 +91,7 @@ std::vector<Reference> reference(System& model, int i, std::vector<double> const
 }
 
 // The sum of output i's firing degrees at the point.
-double weightAt(System& model, int i, std::vector<double> const& point) {
+double weight_at(System& model, int i, std::vector<double> const& point) {
   double S = 0.0;
   for (int j = 0; j < model.rules(i); ++j) {
     double w;
@@ -114,19 +114,19 @@ std::vector<Case> cases() {
     all.push_back({name, grid_system(make_grid_model(*find_grid_model_spec(name))), 8, true});
   all.push_back({"M3", grid_system(make_grid_model(*find_grid_model_spec("M3"))), 1, true});
   std::mt19937 rng(21);
-  std::vector<TYPE_MF> with_nomf = smoothTypes();
+  std::vector<TYPE_MF> with_nomf = smooth_types();
   with_nomf.push_back(NOMF);
   all.push_back(
-      {"every shape, 2 outputs, 2 external", randomModel(rng, 4, {30, 17}, with_nomf), 8, false});
-  all.push_back({"3 outputs, no external", randomModel(rng, 3, {40, 1, 12}, with_nomf), 8, false});
-  all.push_back({"Gaussians, 300 rules", randomModel(rng, 3, {300}, {GAUSSMF}), 4, false});
+      {"every shape, 2 outputs, 2 external", random_model(rng, 4, {30, 17}, with_nomf), 8, false});
+  all.push_back({"3 outputs, no external", random_model(rng, 3, {40, 1, 12}, with_nomf), 8, false});
+  all.push_back({"Gaussians, 300 rules", random_model(rng, 3, {300}, {GAUSSMF}), 4, false});
   return all;
 }
 
 // A point inside the inputs' ranges (grid models) or in [-1, 1], where the
 // random models' functions lie, at which every output's rules fire with a total of at
 // least 1e-3 (where almost nothing fires, derivatives of the average are huge).
-std::vector<double> pointFor(System& model, bool in_ranges, std::mt19937& rng) {
+std::vector<double> point_for(System& model, bool in_ranges, std::mt19937& rng) {
   std::vector<double> point(model.inputs());
   for (int attempt = 0; attempt < 1000; ++attempt) {
     for (int k = 0; k < model.inputs(); ++k) {
@@ -134,7 +134,7 @@ std::vector<double> pointFor(System& model, bool in_ranges, std::mt19937& rng) {
       point[k] = std::uniform_real_distribution<double>(lo, hi)(rng);
     }
     bool fires = true;
-    for (int i = 0; i < model.outputs(); ++i) fires = fires && weightAt(model, i, point) >= 1e-3;
+    for (int i = 0; i < model.outputs(); ++i) fires = fires && weight_at(model, i, point) >= 1e-3;
     if (fires) break;
   }
   return point;
@@ -147,7 +147,7 @@ TEST(LinearizationOnePass, StaysWithinItsBoundOfTheDeclaredForm) {
     System& model = c.model;
     int const m = model.outputs(), n = model.inputs(), q = n - m;
     for (int p = 0; p < c.points; ++p) {
-      std::vector<double> const point = pointFor(model, c.grid, rng);
+      std::vector<double> const point = point_for(model, c.grid, rng);
       Jacobians declared(m, q, 0.0), one_pass(m, q, 0.0);
       std::vector<double> y_declared(m), y_one_pass(m);
       ASSERT_EQ(linearization(model, point.data(), point.data() + m, declared.A.data(),
@@ -164,11 +164,11 @@ TEST(LinearizationOnePass, StaysWithinItsBoundOfTheDeclaredForm) {
                        ", input " + std::to_string(v));
           Reference const& ref = refs[v];
           double const r = model.rules(i);
-          double const drift = (r * r + 4 * n + 20) * u_round * ref.scale;
+          double const drift = (r * r + 4 * n + 20) * kUnitRoundoff * ref.scale;
           EXPECT_LE(std::fabs(one_pass.at(i, v) - declared.at(i, v)), drift);
           if (extended) {
             EXPECT_LE(std::fabs(one_pass.at(i, v) - static_cast<double>(ref.value)),
-                      (2 * n + 8) * u_round * ref.scale);
+                      (2 * n + 8) * kUnitRoundoff * ref.scale);
           }
         }
       }
@@ -178,10 +178,10 @@ TEST(LinearizationOnePass, StaysWithinItsBoundOfTheDeclaredForm) {
 
 TEST(LinearizationOnePass, LinearConsequentOfConstantFunctions) {
   // One state input, one external input, both functions CONSTMF 1.0, y = 0.5 + 2x + 3u.
-  System model = sizedModel(2, {1});
-  setFunction(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
-  setFunction(*model.read_Rule(0, 0), 1, CONSTMF, {1.0});
-  setConsequent(*model.read_Rule(0, 0), {0.5, 2.0, 3.0});
+  System model = sized_model(2, {1});
+  set_function(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
+  set_function(*model.read_Rule(0, 0), 1, CONSTMF, {1.0});
+  set_consequent(*model.read_Rule(0, 0), {0.5, 2.0, 3.0});
   double const x = 0.25, u = -2.0;
   Jacobians j(1, 1, -7.0);
   double y0 = 0.0;
@@ -196,8 +196,8 @@ TEST(LinearizationOnePass, LinearConsequentOfConstantFunctions) {
 // degrees vary.
 TEST(LinearizationOnePass, SharedConsequentGivesItsCoefficients) {
   std::mt19937 rng(23);
-  System model = randomModel(rng, 3, {50}, {GAUSSMF, GAUSS2MF, SIGMF});
-  for (int r = 0; r < 50; ++r) setConsequent(*model.read_Rule(r, 0), {1e6, -0.75, 0.5, 2.25});
+  System model = random_model(rng, 3, {50}, {GAUSSMF, GAUSS2MF, SIGMF});
+  for (int r = 0; r < 50; ++r) set_consequent(*model.read_Rule(r, 0), {1e6, -0.75, 0.5, 2.25});
   std::vector<double> const point = {0.1, -0.3, 0.4};
   Jacobians j(1, 2, 0.0);
   ASSERT_EQ(linearization_one_pass(model, point.data(), point.data() + 1, j.A.data(), j.B.data(),
@@ -210,11 +210,11 @@ TEST(LinearizationOnePass, SharedConsequentGivesItsCoefficients) {
 }
 
 TEST(LinearizationOnePass, NoFiringRuleGivesZeroDerivatives) {
-  System model = sizedModel(2, {2});
+  System model = sized_model(2, {2});
   for (int r = 0; r < 2; ++r) {
-    setFunction(*model.read_Rule(r, 0), 0, TRIMF, {0.0, 0.5, 1.0});
-    setFunction(*model.read_Rule(r, 0), 1, GAUSSMF, {0.0, 1.0});
-    setConsequent(*model.read_Rule(r, 0), {1.0 + r, 2.0, 3.0});
+    set_function(*model.read_Rule(r, 0), 0, TRIMF, {0.0, 0.5, 1.0});
+    set_function(*model.read_Rule(r, 0), 1, GAUSSMF, {0.0, 1.0});
+    set_consequent(*model.read_Rule(r, 0), {1.0 + r, 2.0, 3.0});
   }
   double const x = 2.0, u = 0.0;  // outside the triangle
   Jacobians declared(1, 1, -7.0), one_pass(1, 1, -7.0);
@@ -229,13 +229,13 @@ TEST(LinearizationOnePass, NoFiringRuleGivesZeroDerivatives) {
 
 TEST(LinearizationOnePass, FlagsHugeEntriesAndWritesThemAll) {
   // y = 1e300 * x on a Gaussian: dy/dx is about 1e300, and the external entry is 0.
-  System model = sizedModel(2, {1, 1});
+  System model = sized_model(2, {1, 1});
   for (int o = 0; o < 2; ++o) {
-    setFunction(*model.read_Rule(0, o), 0, GAUSSMF, {0.0, 1.0});
-    setFunction(*model.read_Rule(0, o), 1, GAUSSMF, {0.0, 1.0});
+    set_function(*model.read_Rule(0, o), 0, GAUSSMF, {0.0, 1.0});
+    set_function(*model.read_Rule(0, o), 1, GAUSSMF, {0.0, 1.0});
   }
-  setConsequent(*model.read_Rule(0, 0), {0.0, 1e300, 0.0});
-  setConsequent(*model.read_Rule(0, 1), {0.0, 0.0, 1.0});
+  set_consequent(*model.read_Rule(0, 0), {0.0, 1e300, 0.0});
+  set_consequent(*model.read_Rule(0, 1), {0.0, 0.0, 1.0});
   double const x[2] = {0.5, 0.25};
   Jacobians j(2, 0, -7.0);
   std::vector<double> y0(2, -7.0);
@@ -248,9 +248,9 @@ TEST(LinearizationOnePass, FlagsHugeEntriesAndWritesThemAll) {
 
 TEST(LinearizationOnePass, RefusesWhatTheDeclaredFormRefuses) {
   std::mt19937 rng(24);
-  System fewer = randomModel(rng, 1, {2, 2}, smoothTypes());
-  System holed = randomModel(rng, 3, {2, 2}, smoothTypes());
-  emptySlot(holed, 0, 1, 2);
+  System fewer = random_model(rng, 1, {2, 2}, smooth_types());
+  System holed = random_model(rng, 3, {2, 2}, smooth_types());
+  clear_slot(holed, 0, 1, 2);
   for (System* model : {&fewer, &holed}) {
     double const x[2] = {0.1, 0.2}, u[1] = {0.3};
     Jacobians declared(2, 1, -7.0), one_pass(2, 1, -7.0);

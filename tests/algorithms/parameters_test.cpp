@@ -11,16 +11,16 @@ namespace {
 
 // Two inputs, one output. Rule 0: GAUSSMF (0.1, 0.2) on input 0, NOMF on
 // input 1. Rule 1: TRIMF (1, 2, 3) and TRIMF (4, 5, 6).
-System twoInputExample() {
-  System model = sizedModel(2, {2});
+System two_input_example() {
+  System model = sized_model(2, {2});
   Rule& r0 = *model.read_Rule(0, 0);
   Rule& r1 = *model.read_Rule(1, 0);
-  setFunction(r0, 0, GAUSSMF, {0.1, 0.2});
-  setFunction(r0, 1, NOMF, {});
-  setFunction(r1, 0, TRIMF, {1, 2, 3});
-  setFunction(r1, 1, TRIMF, {4, 5, 6});
-  setConsequent(r0, {-1, -2, -3});
-  setConsequent(r1, {-4, -5, -6});
+  set_function(r0, 0, GAUSSMF, {0.1, 0.2});
+  set_function(r0, 1, NOMF, {});
+  set_function(r1, 0, TRIMF, {1, 2, 3});
+  set_function(r1, 1, TRIMF, {4, 5, 6});
+  set_consequent(r0, {-1, -2, -3});
+  set_consequent(r1, {-4, -5, -6});
   return model;
 }
 
@@ -43,7 +43,7 @@ std::vector<double> walk(System& model) {
 }
 
 TEST(ParameterVectors, CountsOfTheTwoInputExample) {
-  System model = twoInputExample();
+  System model = two_input_example();
   EXPECT_EQ(NumbersOfAntecedentsData(model), 8);
   EXPECT_EQ(NumbersOfAntecedentsData(model, 0, 0), 2);
   EXPECT_EQ(NumbersOfAntecedentsData(model, 0, 1), 6);
@@ -53,7 +53,7 @@ TEST(ParameterVectors, CountsOfTheTwoInputExample) {
 }
 
 TEST(ParameterVectors, ReadersFollowTheVectorOrder) {
-  System model = twoInputExample();
+  System model = two_input_example();
   std::vector<double> ante(8), cons(6), rule1(6), cons1(3);
   EXPECT_EQ(getAntecedents(model, ante.data()), 8);
   EXPECT_EQ(ante, (std::vector<double>{0.1, 0.2, 1, 2, 3, 4, 5, 6}));
@@ -66,7 +66,7 @@ TEST(ParameterVectors, ReadersFollowTheVectorOrder) {
 }
 
 TEST(ParameterVectors, WritersStoreInTheVectorOrder) {
-  System model = twoInputExample();
+  System model = two_input_example();
   double const cons[] = {1, 2, 3, 4, 5, 6};
   ASSERT_EQ(setConsequents(model, cons), 1);
   EXPECT_EQ(model.read_Rule(0, 0)->read_TSK(0), 1);
@@ -90,7 +90,7 @@ TEST(ParameterVectors, WritersStoreInTheVectorOrder) {
 
 TEST(ParameterVectors, OrderRunsOverOutputsThenRulesThenInputs) {
   std::mt19937 rng(7);
-  System model = randomModel(rng, 3, {2, 3}, smoothTypes());
+  System model = random_model(rng, 3, {2, 3}, smooth_types());
   int const na = NumbersOfAntecedentsData(model);
   int const nc = NumbersOfConsequentsData(model);
   ASSERT_EQ(nc, 5 * 4);
@@ -112,7 +112,7 @@ TEST(ParameterVectors, OrderRunsOverOutputsThenRulesThenInputs) {
 
 TEST(ParameterVectors, WritingBackWhatWasReadChangesNothing) {
   std::mt19937 rng(11);
-  System model = randomModel(rng, 4, {3, 1, 2}, smoothTypes());
+  System model = random_model(rng, 4, {3, 1, 2}, smooth_types());
   System const original = model;
   std::vector<double> ante(NumbersOfAntecedentsData(model));
   std::vector<double> cons(NumbersOfConsequentsData(model));
@@ -129,11 +129,11 @@ TEST(ParameterVectors, WritingBackWhatWasReadChangesNothing) {
       ASSERT_EQ(setConsequents(model, c.data(), o, r), 1);
     }
   System copy = original;
-  expectSameModel(model, copy);
+  expect_same_model(model, copy);
 }
 
 TEST(ParameterVectors, InvalidRuleIndexIsRefusedSilently) {
-  System model = twoInputExample();
+  System model = two_input_example();
   int const bad[][2] = {{1, 0}, {-1, 0}, {0, 2}, {0, -1}};
   double const values[8] = {9, 9, 9, 9, 9, 9, 9, 9};
   for (auto const& index : bad) {
@@ -150,15 +150,15 @@ TEST(ParameterVectors, InvalidRuleIndexIsRefusedSilently) {
     });
     EXPECT_EQ(text, "");
     EXPECT_EQ(out, std::vector<double>(8, -7.0));
-    System expected = twoInputExample();
-    expectSameModel(model, expected);
+    System expected = two_input_example();
+    expect_same_model(model, expected);
   }
 }
 
 TEST(ParameterVectors, RuleWithoutFunctionsHasNoAntecedents) {
-  System model = sizedModel(2, {1});
-  setFunction(*model.read_Rule(0, 0), 0, NOMF, {});
-  setFunction(*model.read_Rule(0, 0), 1, NOMF, {});
+  System model = sized_model(2, {1});
+  set_function(*model.read_Rule(0, 0), 0, NOMF, {});
+  set_function(*model.read_Rule(0, 0), 1, NOMF, {});
   double untouched = -7.0;
   EXPECT_EQ(NumbersOfAntecedentsData(model, 0, 0), 0);
   EXPECT_EQ(getAntecedents(model, &untouched, 0, 0), 0);
@@ -168,11 +168,11 @@ TEST(ParameterVectors, RuleWithoutFunctionsHasNoAntecedents) {
 
 TEST(ParameterVectors, IncompleteModelIsNotWritten) {
   // The example with rule 1's second slot left empty.
-  System model = sizedModel(2, {2});
-  setFunction(*model.read_Rule(0, 0), 0, GAUSSMF, {0.1, 0.2});
-  setFunction(*model.read_Rule(0, 0), 1, NOMF, {});
-  setFunction(*model.read_Rule(1, 0), 0, TRIMF, {1, 2, 3});
-  setConsequent(*model.read_Rule(0, 0), {-1, -2, -3});
+  System model = sized_model(2, {2});
+  set_function(*model.read_Rule(0, 0), 0, GAUSSMF, {0.1, 0.2});
+  set_function(*model.read_Rule(0, 0), 1, NOMF, {});
+  set_function(*model.read_Rule(1, 0), 0, TRIMF, {1, 2, 3});
+  set_consequent(*model.read_Rule(0, 0), {-1, -2, -3});
   System const original = model;
   double const values[] = {9, 9, 9, 9, 9, 9, 9, 9};
   EXPECT_EQ(setAntecedents(model, values), 0);
@@ -180,7 +180,7 @@ TEST(ParameterVectors, IncompleteModelIsNotWritten) {
   EXPECT_EQ(setConsequents(model, values), 0);
   EXPECT_EQ(setConsequents(model, values, 0, 0), 0);
   System copy = original;
-  expectSameModel(model, copy);
+  expect_same_model(model, copy);
 
   // Reading stops at the empty slot; what came before it stays written.
   std::vector<double> out(8, -7.0);
@@ -193,7 +193,7 @@ TEST(ParameterVectors, IncompleteModelIsNotWritten) {
 }
 
 TEST(ParameterVectors, ValuesAreStoredWithoutRepair) {
-  System model = twoInputExample();
+  System model = two_input_example();
   double const falling[] = {3, 2, 1, 0, -1, -2};
   ASSERT_EQ(setAntecedents(model, falling, 0, 1), 1);
   Membership* tri = model.read_Rule(1, 0)->read_function(0);

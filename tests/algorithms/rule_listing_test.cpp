@@ -12,20 +12,20 @@ using namespace txt_test;
 using RuleListing = TempFolder;
 
 TEST_F(RuleListing, lists_the_two_rule_model_byte_for_byte) {
-  System model = twoRuleModel();
+  System model = two_rule_model();
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, nullptr, nullptr, 4), 1);
-  EXPECT_EQ(readFile(path("rules.txt")),
-            readFile(dataFile("two_inputs_trimf_nomf_listing_p4.txt")));
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"rules.txt"});
+  EXPECT_EQ(read_file(path("rules.txt")),
+            read_file(data_file("two_inputs_trimf_nomf_listing_p4.txt")));
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"rules.txt"});
 }
 
 // The consequent line of a one-rule model of two inputs with the coefficients given.
-std::string thenLine(std::string const& path, std::vector<double> const& tsk) {
+std::string then_line(std::string const& path, std::vector<double> const& tsk) {
   int counts[] = {1};
   System model(2, 1, counts);
-  setRule(model, 0, 0, {{CONSTMF, {1}}, {NOMF, {}}}, tsk);
+  set_rule(model, 0, 0, {{CONSTMF, {1}}, {NOMF, {}}}, tsk);
   if (printSystem(path.c_str(), model, nullptr, nullptr, 4) != 1) return "(failed)";
-  std::string listing = readFile(path);
+  std::string listing = read_file(path);
   return listing.substr(listing.find('\n') + 1);
 }
 
@@ -43,16 +43,16 @@ TEST_F(RuleListing, leaves_out_only_consequent_terms_equal_to_zero) {
       {{0, nan, 0}, "   THEN Output1 = +nan*Input1\n"},
       {{1e-20, 12345678, 0}, "   THEN Output1 = 1e-20+1.235e+07*Input1\n"},
   };
-  for (Case const& c : cases) EXPECT_EQ(thenLine(path("rules.txt"), c.tsk), c.line);
+  for (Case const& c : cases) EXPECT_EQ(then_line(path("rules.txt"), c.tsk), c.line);
 }
 
 TEST_F(RuleListing, uses_given_labels_of_any_length) {
-  System model = twoRuleModel();
+  System model = two_rule_model();
   std::string long_name(1000, 'x');
   char const* inputs[] = {long_name.c_str(), "speed"};
   char const* outputs[] = {"force"};
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, inputs, outputs, 4), 1);
-  EXPECT_EQ(readFile(path("rules.txt")),
+  EXPECT_EQ(read_file(path("rules.txt")),
             "IF " + long_name +
                 " is TRIMF(0;0.25;0.5) and speed is NOMF()\n"
                 "   THEN force = 1.5+2*" +
@@ -68,11 +68,11 @@ TEST_F(RuleListing, uses_given_labels_of_any_length) {
 TEST_F(RuleListing, lists_outputs_in_turn_and_one_input_without_and) {
   int counts[] = {1, 2};
   System model(1, 2, counts);
-  setRule(model, 0, 0, {{GAUSSMF, {0.5, 0.3}}}, {1, 0});
-  setRule(model, 0, 1, {{SMF, {0.05, 0.45}}}, {0, -1});
-  setRule(model, 1, 1, {{NOMF, {}}}, {2, 3});
+  set_rule(model, 0, 0, {{GAUSSMF, {0.5, 0.3}}}, {1, 0});
+  set_rule(model, 0, 1, {{SMF, {0.05, 0.45}}}, {0, -1});
+  set_rule(model, 1, 1, {{NOMF, {}}}, {2, 3});
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, nullptr, nullptr, 3), 1);
-  EXPECT_EQ(readFile(path("rules.txt")),
+  EXPECT_EQ(read_file(path("rules.txt")),
             "IF Input1 is GAUSSMF(0.5;0.3)\n"
             "   THEN Output1 = 1\n"
             "IF Input1 is SMF(0.05;0.45)\n"
@@ -84,22 +84,22 @@ TEST_F(RuleListing, lists_outputs_in_turn_and_one_input_without_and) {
 TEST_F(RuleListing, lists_a_model_without_inputs_with_a_bare_if) {
   int counts[] = {1};
   System model(0, 1, counts);
-  setRule(model, 0, 0, {}, {1.5});
+  set_rule(model, 0, 0, {}, {1.5});
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, nullptr, nullptr, 4), 1);
-  EXPECT_EQ(readFile(path("rules.txt")), "IF\n   THEN Output1 = 1.5\n");
+  EXPECT_EQ(read_file(path("rules.txt")), "IF\n   THEN Output1 = 1.5\n");
 }
 
 TEST_F(RuleListing, lists_a_model_without_outputs_as_an_empty_file) {
   System model;
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, nullptr, nullptr, 4), 1);
-  EXPECT_EQ(readFile(path("rules.txt")), "");
+  EXPECT_EQ(read_file(path("rules.txt")), "");
 }
 
 TEST_F(RuleListing, takes_a_missing_name_as_the_default_label) {
-  System model = twoRuleModel();
+  System model = two_rule_model();
   char const* inputs[] = {nullptr, "speed"};
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, inputs, nullptr, 2), 1);
-  EXPECT_EQ(readFile(path("rules.txt")).substr(0, 56),
+  EXPECT_EQ(read_file(path("rules.txt")).substr(0, 56),
             "IF Input1 is TRIMF(0;0.25;0.5) and speed is NOMF()\n   TH");
 }
 
@@ -117,24 +117,24 @@ TEST_F(RuleListing, precision_gives_the_significant_digits_of_every_number) {
   };
   int counts[] = {1};
   System model(1, 1, counts);
-  setRule(model, 0, 0, {{CONSTMF, {0.1234567890123}}}, {0.1234567890123, 0.1234567890123});
+  set_rule(model, 0, 0, {{CONSTMF, {0.1234567890123}}}, {0.1234567890123, 0.1234567890123});
   std::string file = path("rules.txt");
   for (Case const& c : cases) {
     ASSERT_EQ(printSystem(file.c_str(), model, nullptr, nullptr, c.precision), 1) << c.precision;
-    EXPECT_EQ(readFile(file), c.listing) << c.precision;
+    EXPECT_EQ(read_file(file), c.listing) << c.precision;
   }
   // Past the digits a double has, more precision changes nothing.
   ASSERT_EQ(printSystem(file.c_str(), model, nullptr, nullptr, 1000), 1);
-  std::string at_1000 = readFile(file);
+  std::string at_1000 = read_file(file);
   ASSERT_EQ(printSystem(file.c_str(), model, nullptr, nullptr, INT_MAX), 1);
-  EXPECT_EQ(readFile(file), at_1000);
+  EXPECT_EQ(read_file(file), at_1000);
   std::string exact = "0.123456789012300005570210714722634293138980865478515625";
   EXPECT_EQ(at_1000, "IF Input1 is CONSTMF(" + exact + ")\n   THEN Output1 = " + exact + "+" +
                          exact + "*Input1\n");
 }
 
 TEST_F(RuleListing, reports_a_write_that_fails) {
-  System model = twoRuleModel();
+  System model = two_rule_model();
   EXPECT_EQ(printSystem(path("missing/rules.txt").c_str(), model, nullptr, nullptr, 4), 0);
   EXPECT_EQ(printSystem(nullptr, model, nullptr, nullptr, 4), 0);
 #ifndef _WIN32

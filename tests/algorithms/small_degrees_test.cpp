@@ -19,7 +19,7 @@ double const kWidth = 0.55;
 
 // Two outputs of kRules rules, a Gaussian of width kWidth on every input.
 struct Clusters {
-  System model = sizedModel(kInputs, {kRules, kRules});
+  System model = sized_model(kInputs, {kRules, kRules});
   std::vector<std::vector<std::vector<double>>> centre;  // [output][rule][input]
   std::vector<std::vector<std::vector<double>>> coefficient;
 
@@ -33,15 +33,15 @@ struct Clusters {
         Rule& rule = *model.read_Rule(r, o);
         for (int k = 0; k < kInputs; ++k) {
           centre[o][r][k] = spot(rng);
-          setFunction(rule, k, GAUSSMF, {centre[o][r][k], kWidth});
+          set_function(rule, k, GAUSSMF, {centre[o][r][k], kWidth});
         }
         for (double& a : coefficient[o][r]) a = spot(rng);
-        setConsequent(rule, coefficient[o][r]);
+        set_consequent(rule, coefficient[o][r]);
       }
   }
 
   // The natural logarithm of the rule's degree: a sum of -u*u.
-  double logDegree(int o, int r, std::vector<double> const& x) const {
+  double log_degree(int o, int r, std::vector<double> const& x) const {
     double sum = 0.0;
     for (int k = 0; k < kInputs; ++k) {
       double const u = (x[k] - centre[o][r][k]) / kWidth;
@@ -54,7 +54,7 @@ struct Clusters {
   // logarithms, so that no tiny number is ever formed).
   std::vector<double> shares(int o, std::vector<double> const& x) const {
     std::vector<double> logs(kRules), share(kRules);
-    for (int r = 0; r < kRules; ++r) logs[r] = logDegree(o, r, x);
+    for (int r = 0; r < kRules; ++r) logs[r] = log_degree(o, r, x);
     double const top = *std::max_element(logs.begin(), logs.end());
     double total = 0.0;
     for (int r = 0; r < kRules; ++r) total += share[r] = std::exp(logs[r] - top);
@@ -89,23 +89,23 @@ struct Clusters {
     return d;
   }
 
-  double largestDegree(std::vector<double> const& x) const {
+  double largest_degree(std::vector<double> const& x) const {
     double top = -INFINITY;
     for (int o = 0; o < 2; ++o)
-      for (int r = 0; r < kRules; ++r) top = std::max(top, logDegree(o, r, x));
+      for (int r = 0; r < kRules; ++r) top = std::max(top, log_degree(o, r, x));
     return std::exp(top);
   }
 };
 
 // Points at which no degree of either output exceeds 1e-16, and the largest
 // is at least 1e-25.
-std::vector<std::vector<double>> tinyPoints(Clusters const& clusters, std::mt19937& rng) {
+std::vector<std::vector<double>> tiny_points(Clusters const& clusters, std::mt19937& rng) {
   std::uniform_real_distribution<double> spot(-1.0, 1.0);
   std::vector<std::vector<double>> points;
   for (int attempt = 0; attempt < 20000 && points.size() < 12; ++attempt) {
     std::vector<double> x(kInputs);
     for (double& v : x) v = spot(rng);
-    double const top = clusters.largestDegree(x);
+    double const top = clusters.largest_degree(x);
     if (top >= 1e-25 && top <= 1e-16) points.push_back(x);
   }
   EXPECT_EQ(points.size(), 12u);
@@ -115,7 +115,7 @@ std::vector<std::vector<double>> tinyPoints(Clusters const& clusters, std::mt199
 TEST(SmallDegrees, EvaluationDividesByTheTrueSum) {
   std::mt19937 rng(21);
   Clusters clusters(rng);
-  for (std::vector<double> const& x : tinyPoints(clusters, rng)) {
+  for (std::vector<double> const& x : tiny_points(clusters, rng)) {
     double y[2];
     ASSERT_EQ(Evaluate(x.data(), y, clusters.model), 1);
     for (int o = 0; o < 2; ++o) {
@@ -129,7 +129,7 @@ TEST(SmallDegrees, LinearizationDividesByTheTrueSum) {
   std::mt19937 rng(22);
   Clusters clusters(rng);
   int const q = kInputs - 2;
-  for (std::vector<double> const& x : tinyPoints(clusters, rng)) {
+  for (std::vector<double> const& x : tiny_points(clusters, rng)) {
     std::vector<double> a(4), b(2 * q), y0(2);
     double* A[] = {&a[0], &a[2]};
     double* B[] = {&b[0], &b[q]};
@@ -150,10 +150,10 @@ TEST(SmallDegrees, LinearizationDividesByTheTrueSum) {
 // The single rule: whatever its tiny degree, the output is its
 // consequent and the derivatives its coefficients.
 TEST(SmallDegrees, OneTinyRuleGivesItsConsequent) {
-  System model = sizedModel(2, {1});
-  setFunction(*model.read_Rule(0, 0), 0, GAUSSMF, {0.0, 0.1});
-  setFunction(*model.read_Rule(0, 0), 1, CONSTMF, {1e-5});
-  setConsequent(*model.read_Rule(0, 0), {19.9999, 0.5, -2.0});
+  System model = sized_model(2, {1});
+  set_function(*model.read_Rule(0, 0), 0, GAUSSMF, {0.0, 0.1});
+  set_function(*model.read_Rule(0, 0), 1, CONSTMF, {1e-5});
+  set_consequent(*model.read_Rule(0, 0), {19.9999, 0.5, -2.0});
   double const x[] = {0.5, 0.25};  // degree exp(-25) * 1e-5, about 1.4e-16
   for (double scale : {1.0, 1e-9}) {
     SCOPED_TRACE(scale);
@@ -179,23 +179,23 @@ TEST(SmallDegrees, FedEvaluationDividesByTheTrueSums) {
   std::uniform_real_distribution<double> spot(-1.0, 1.0);
   // First model: one state input, two external ones; second: one input and
   // two outputs of two rules of constant degree 1e-20 and 3e-21.
-  System first = sizedModel(3, {3});
+  System first = sized_model(3, {3});
   std::vector<std::vector<double>> centre(3, std::vector<double>(3)), coefficient(3);
   for (int r = 0; r < 3; ++r) {
     for (int k = 0; k < 3; ++k) {
       centre[r][k] = spot(rng);
-      setFunction(*first.read_Rule(r, 0), k, GAUSSMF, {centre[r][k], 0.3});
+      set_function(*first.read_Rule(r, 0), k, GAUSSMF, {centre[r][k], 0.3});
     }
     coefficient[r] = {spot(rng), spot(rng), spot(rng), spot(rng)};
-    setConsequent(*first.read_Rule(r, 0), coefficient[r]);
+    set_consequent(*first.read_Rule(r, 0), coefficient[r]);
   }
-  System second = sizedModel(1, {2, 2});
+  System second = sized_model(1, {2, 2});
   double const degree[] = {1e-20, 3e-21};
   double const feed[2][2][2] = {{{0.5, 1.0}, {-0.25, 2.0}}, {{1.5, -1.0}, {0.0, 0.5}}};
   for (int k = 0; k < 2; ++k)
     for (int r = 0; r < 2; ++r) {
-      setFunction(*second.read_Rule(r, k), 0, CONSTMF, {degree[r]});
-      setConsequent(*second.read_Rule(r, k), {feed[k][r][0], feed[k][r][1]});
+      set_function(*second.read_Rule(r, k), 0, CONSTMF, {degree[r]});
+      set_consequent(*second.read_Rule(r, k), {feed[k][r][0], feed[k][r][1]});
     }
 
   double const x = 0.3;
@@ -225,11 +225,11 @@ TEST(SmallDegrees, FedEvaluationDividesByTheTrueSums) {
 // Where no rule fires the outputs and the derivatives are 0, also when an
 // infinite input would make 0 times infinity of the consequents.
 TEST(SmallDegrees, NoRuleFiringGivesZero) {
-  System model = sizedModel(2, {2});
+  System model = sized_model(2, {2});
   for (int r = 0; r < 2; ++r) {
-    setFunction(*model.read_Rule(r, 0), 0, TRIMF, {0, 0.5, 1});
-    setFunction(*model.read_Rule(r, 0), 1, NOMF, {});
-    setConsequent(*model.read_Rule(r, 0), {5, 5, 5});
+    set_function(*model.read_Rule(r, 0), 0, TRIMF, {0, 0.5, 1});
+    set_function(*model.read_Rule(r, 0), 1, NOMF, {});
+    set_consequent(*model.read_Rule(r, 0), {5, 5, 5});
   }
   for (double u : std::vector<double>{1.0, INFINITY}) {
     SCOPED_TRACE(u);

@@ -10,16 +10,16 @@ namespace {
 
 // Two inputs, two outputs; output 0 has 3 rules, output 1 has 2. Every rule
 // is told apart by its parameters and coefficients; input 0 ranges over [0, 1].
-System twoOutputSource() {
-  System source = sizedModel(2, {3, 2});
+System two_output_source() {
+  System source = sized_model(2, {3, 2});
   for (int o = 0; o < 2; ++o)
     for (int r = 0; r < source.rules(o); ++r) {
       Rule& rule = *source.read_Rule(r, o);
       double const tag = 10.0 * o + r;
-      setFunction(rule, 0, GAUSSMF, {tag, 0.5});
-      setFunction(rule, 1, r % 2 ? NOMF : TRIMF,
-                  r % 2 ? std::vector<double>{} : std::vector<double>{tag, tag + 1, tag + 2});
-      setConsequent(rule, {tag, -tag, 0.25 * tag});
+      set_function(rule, 0, GAUSSMF, {tag, 0.5});
+      set_function(rule, 1, r % 2 ? NOMF : TRIMF,
+                   r % 2 ? std::vector<double>{} : std::vector<double>{tag, tag + 1, tag + 2});
+      set_consequent(rule, {tag, -tag, 0.25 * tag});
     }
   double lo[] = {0.0, -3.0}, hi[] = {1.0, 3.0}, out_lo[] = {-1.0, -2.0}, out_hi[] = {1.0, 2.0};
   source.in_min(lo);
@@ -30,15 +30,15 @@ System twoOutputSource() {
 }
 
 // A result model that must survive failed calls unchanged.
-System previousResult() {
-  System result = sizedModel(1, {1});
-  setFunction(*result.read_Rule(0, 0), 0, CONSTMF, {0.5});
-  setConsequent(*result.read_Rule(0, 0), {7.0, 8.0});
+System previous_result() {
+  System result = sized_model(1, {1});
+  set_function(*result.read_Rule(0, 0), 0, CONSTMF, {0.5});
+  set_consequent(*result.read_Rule(0, 0), {7.0, 8.0});
   return result;
 }
 
 TEST(SubSystem, KeepsTheSelectedRulesInPairOrderPerOutput) {
-  System source = twoOutputSource();
+  System source = two_output_source();
   System const before = source;
   System result;
   std::vector<int> outputs = {0, 1, 0, 1};
@@ -50,17 +50,17 @@ TEST(SubSystem, KeepsTheSelectedRulesInPairOrderPerOutput) {
   ASSERT_EQ(result.outputs(), 2);
   ASSERT_EQ(result.rules(0), 2);
   ASSERT_EQ(result.rules(1), 2);
-  expectSameRule(*result.read_Rule(0, 0), *source.read_Rule(2, 0));
-  expectSameRule(*result.read_Rule(1, 0), *source.read_Rule(0, 0));
+  expect_same_rule(*result.read_Rule(0, 0), *source.read_Rule(2, 0));
+  expect_same_rule(*result.read_Rule(1, 0), *source.read_Rule(0, 0));
   // The repeated pair gives two identical copies.
-  expectSameRule(*result.read_Rule(0, 1), *source.read_Rule(0, 1));
-  expectSameRule(*result.read_Rule(1, 1), *source.read_Rule(0, 1));
+  expect_same_rule(*result.read_Rule(0, 1), *source.read_Rule(0, 1));
+  expect_same_rule(*result.read_Rule(1, 1), *source.read_Rule(0, 1));
   System copy = before;
-  expectSameModel(source, copy);
+  expect_same_model(source, copy);
 }
 
 TEST(SubSystem, GivesEveryRangeTheDefaults) {
-  System source = twoOutputSource();
+  System source = two_output_source();
   System result;
   std::vector<int> outputs = {0, 1};
   std::vector<int> rules = {0, 1};
@@ -74,7 +74,7 @@ TEST(SubSystem, GivesEveryRangeTheDefaults) {
 }
 
 TEST(SubSystem, ResultSharesNothingWithTheSource) {
-  System source = twoOutputSource();
+  System source = two_output_source();
   System result;
   std::vector<int> outputs = {0, 1};
   std::vector<int> rules = {1, 1};
@@ -103,10 +103,10 @@ TEST(SubSystem, RefusesBadPairsAndLeavesTheResultAlone) {
       // Only the first failing pair has an effect.
       {"two bad rule indices", {0, 1, 1}, {0, 9, 9}, "Rule limit exceeded.\n"},
   };
-  System source = twoOutputSource();
+  System source = two_output_source();
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    System result = previousResult();
+    System result = previous_result();
     std::vector<int> outputs = c.outputs, rules = c.rules;
     int status = -1;
     std::string text = printed([&] {
@@ -115,14 +115,14 @@ TEST(SubSystem, RefusesBadPairsAndLeavesTheResultAlone) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text, c.text);
-    System expected = previousResult();
-    expectSameModel(result, expected);
+    System expected = previous_result();
+    expect_same_model(result, expected);
   }
 }
 
 TEST(SubSystem, NegativeCountMeansNoPairs) {
-  System source = twoOutputSource();
-  System result = previousResult();
+  System source = two_output_source();
+  System result = previous_result();
   int outputs[] = {0, 1};
   int rules[] = {0, 0};
   EXPECT_EQ(subSystem(source, result, -2, outputs, rules), 1);
@@ -131,7 +131,7 @@ TEST(SubSystem, NegativeCountMeansNoPairs) {
 
 TEST(SubSystem, SourceWithoutOutputsAndNoPairsGivesAModelWithoutOutputs) {
   System source(3, 0, nullptr);
-  System result = previousResult();
+  System result = previous_result();
   EXPECT_EQ(subSystem(source, result, 0, nullptr, nullptr), 0);
   EXPECT_EQ(result.inputs(), 3);
   EXPECT_EQ(result.outputs(), 0);

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double cutTo10Digits(double value) {
+double cut_to_10_digits(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
   return std::strtod(text, nullptr);
@@ -34,30 +34,30 @@ double cutTo10Digits(double value) {
 
 // Two outputs (three rules and two), three inputs, every type of function,
 // values that need cutting, bounds in the wrong order, parameters unsorted.
-System everyTypeModel(double (*real)(double)) {
+System every_type_model(double (*real)(double)) {
   int counts[] = {3, 2};
   System model(3, 2, counts);
   auto p = [&](std::vector<double> v) {
     for (double& x : v) x = real(x);
     return v;
   };
-  setRule(model, 0, 0, {{NOMF, {}}, {BELLMF, p({0.25, 2.5, 0.5})}, {CONSTMF, p({1.0 / 3})}},
-          p({0.1234567890123, -2, 1e-5, 0}));
-  setRule(model, 1, 0,
-          {{GAUSSMF, p({-0.0, 1e300})},
-           {GAUSS2MF, p({0.45, 0.25, 0.55, 0.25})},
-           {PIMF, p({0.05, 0.45, 0.55, 0.95})}},
-          p({kInf, -kInf, 123456789012.0, -4.9e-324}));
-  setRule(model, 2, 0,
-          {{PSIGMF, p({11, 0.25, -11, 0.75})}, {SMF, p({0.45, 0.05})}, {SIGMF, p({14, 0.25})}},
-          p({1, 2, 3, 4}));
-  setRule(model, 0, 1,
-          {{SIG2MF, p({11, 0.25, 11, 0.75})},
-           {TRAP2MF, p({0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1})},
-           {TRIMF, p({1, 0.5, 0})}},
-          p({-1.0 / 7, 0, 0, 2.0 / 3}));
-  setRule(model, 1, 1, {{ZMF, p({0.95, 0.55})}, {NOMF, {}}, {TRAPMF, p({4, 3, 2, 1})}},
-          p({0, 0, 0, 0}));
+  set_rule(model, 0, 0, {{NOMF, {}}, {BELLMF, p({0.25, 2.5, 0.5})}, {CONSTMF, p({1.0 / 3})}},
+           p({0.1234567890123, -2, 1e-5, 0}));
+  set_rule(model, 1, 0,
+           {{GAUSSMF, p({-0.0, 1e300})},
+            {GAUSS2MF, p({0.45, 0.25, 0.55, 0.25})},
+            {PIMF, p({0.05, 0.45, 0.55, 0.95})}},
+           p({kInf, -kInf, 123456789012.0, -4.9e-324}));
+  set_rule(model, 2, 0,
+           {{PSIGMF, p({11, 0.25, -11, 0.75})}, {SMF, p({0.45, 0.05})}, {SIGMF, p({14, 0.25})}},
+           p({1, 2, 3, 4}));
+  set_rule(model, 0, 1,
+           {{SIG2MF, p({11, 0.25, 11, 0.75})},
+            {TRAP2MF, p({0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1})},
+            {TRIMF, p({1, 0.5, 0})}},
+           p({-1.0 / 7, 0, 0, 2.0 / 3}));
+  set_rule(model, 1, 1, {{ZMF, p({0.95, 0.55})}, {NOMF, {}}, {TRAPMF, p({4, 3, 2, 1})}},
+           p({0, 0, 0, 0}));
   double in_lower[] = {real(1), real(-1e-7), 0}, in_upper[] = {real(-1), real(1e7), 0};
   double out_lower[] = {-100, real(2.0 / 3)}, out_upper[] = {100, real(1.0 / 3)};
   model.in_min(in_lower);
@@ -72,16 +72,16 @@ double unchanged(double value) { return value; }
 using TxtModel = TempFolder;
 
 TEST_F(TxtModel, round_trip_gives_the_model_back_with_reals_cut_to_10_digits) {
-  System model = everyTypeModel(unchanged);
-  System expected = everyTypeModel(cutTo10Digits);
+  System model = every_type_model(unchanged);
+  System expected = every_type_model(cut_to_10_digits);
   ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
   System read;
   ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1);
-  expectSameModel(read, expected);
+  expect_same_model(read, expected);
 }
 
 TEST_F(TxtModel, nan_written_and_read_back_is_nan) {
-  System model = twoRuleModel(kNaN);
+  System model = two_rule_model(kNaN);
   ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
   System read;
   ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1);
@@ -93,21 +93,21 @@ TEST_F(TxtModel, nan_written_and_read_back_is_nan) {
 using TxtWriter = TempFolder;
 
 TEST_F(TxtWriter, writes_the_two_rule_model_byte_for_byte) {
-  System model = twoRuleModel();
+  System model = two_rule_model();
   ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
-  EXPECT_EQ(readFile(path("model.txt")), readFile(dataFile("two_inputs_trimf_nomf.txt")));
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+  EXPECT_EQ(read_file(path("model.txt")), read_file(data_file("two_inputs_trimf_nomf.txt")));
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"model.txt"});
 }
 
 TEST_F(TxtWriter, refuses_an_incomplete_model_and_leaves_the_existing_file) {
   int counts[] = {1};
   System no_functions(2, 1, counts);
   System empty;
-  writeFile(path("model.txt"), "previous content");
+  write_file(path("model.txt"), "previous content");
   EXPECT_EQ(System2TXT(no_functions, path("model.txt").c_str()), 0);
   EXPECT_EQ(System2TXT(empty, path("model.txt").c_str()), 0);
-  EXPECT_EQ(readFile(path("model.txt")), "previous content");
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+  EXPECT_EQ(read_file(path("model.txt")), "previous content");
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"model.txt"});
 }
 
 TEST_F(TxtWriter, refuses_a_model_with_an_output_without_rules) {
@@ -115,13 +115,13 @@ TEST_F(TxtWriter, refuses_a_model_with_an_output_without_rules) {
   System model(1, 2, counts);
   model.read_Rule(0, 0)->change_function(TRIMF, 0);
   ASSERT_EQ(model.test(), 1);
-  writeFile(path("model.txt"), "previous content");
+  write_file(path("model.txt"), "previous content");
   EXPECT_EQ(System2TXT(model, path("model.txt").c_str()), 0);
-  EXPECT_EQ(readFile(path("model.txt")), "previous content");
+  EXPECT_EQ(read_file(path("model.txt")), "previous content");
 }
 
 TEST_F(TxtWriter, reports_a_write_that_fails) {
-  System model = twoRuleModel();
+  System model = two_rule_model();
   fs::create_directory(path("folder"));
   EXPECT_EQ(System2TXT(model, path("missing/model.txt").c_str()), 0) << "folder does not exist";
   EXPECT_EQ(System2TXT(model, path("folder").c_str()), 0) << "path is a folder";
@@ -138,8 +138,8 @@ TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a POSIX file size limit";
 #else
-  System model = twoRuleModel();
-  writeFile(path("model.txt"), "previous content");
+  System model = two_rule_model();
+  write_file(path("model.txt"), "previous content");
   // A file size limit below the model's size makes the write fail (EFBIG), as a full disk would.
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -151,29 +151,29 @@ TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous_handler);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(readFile(path("model.txt")), "previous content");
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"model.txt"});
+  EXPECT_EQ(read_file(path("model.txt")), "previous content");
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"model.txt"});
 #endif
 }
 
 TEST_F(TxtWriter, replaces_the_target_of_a_symbolic_link_and_keeps_the_link) {
-  System model = twoRuleModel();
-  writeFile(path("real.txt"), "previous content");
+  System model = two_rule_model();
+  write_file(path("real.txt"), "previous content");
   std::error_code ec;
   fs::create_symlink("real.txt", path("link.txt"), ec);
   if (ec) GTEST_SKIP() << "cannot make a symbolic link here: " << ec.message();
   ASSERT_EQ(System2TXT(model, path("link.txt").c_str()), 1);
   EXPECT_TRUE(fs::is_symlink(path("link.txt")));
-  EXPECT_EQ(readFile(path("real.txt")), readFile(dataFile("two_inputs_trimf_nomf.txt")));
-  EXPECT_EQ(folderContents(), (std::vector<std::string>{"link.txt", "real.txt"}));
+  EXPECT_EQ(read_file(path("real.txt")), read_file(data_file("two_inputs_trimf_nomf.txt")));
+  EXPECT_EQ(folder_contents(), (std::vector<std::string>{"link.txt", "real.txt"}));
 }
 
 TEST_F(TxtWriter, replaced_file_keeps_its_permissions_and_a_new_one_gets_the_usual) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs POSIX permission bits";
 #else
-  System model = twoRuleModel();
-  writeFile(path("old.txt"), "previous content");
+  System model = two_rule_model();
+  write_file(path("old.txt"), "previous content");
   fs::permissions(path("old.txt"), fs::perms(0640));
   ASSERT_EQ(System2TXT(model, path("old.txt").c_str()), 1);
   EXPECT_EQ(fs::status(path("old.txt")).permissions(), fs::perms(0640));
@@ -192,20 +192,20 @@ TEST_F(TxtWriter, does_not_replace_a_file_it_may_not_write) {
 #else
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
 #endif
-  System model = twoRuleModel();
-  writeFile(path("model.txt"), "previous content");
+  System model = two_rule_model();
+  write_file(path("model.txt"), "previous content");
   fs::permissions(path("model.txt"), fs::perms(0444));
   EXPECT_EQ(System2TXT(model, path("model.txt").c_str()), 0);
-  EXPECT_EQ(readFile(path("model.txt")), "previous content");
+  EXPECT_EQ(read_file(path("model.txt")), "previous content");
 }
 
 // ---- reader ----
 
 using TxtReader = TempFolder;
 
-std::string twoRuleFile() { return readFile(dataFile("two_inputs_trimf_nomf.txt")); }
+std::string two_rule_file() { return read_file(data_file("two_inputs_trimf_nomf.txt")); }
 
-std::string replaceAll(std::string text, std::string const& from, std::string const& to) {
+std::string replace_all(std::string text, std::string const& from, std::string const& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
        at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -214,42 +214,42 @@ std::string replaceAll(std::string text, std::string const& from, std::string co
 
 TEST_F(TxtReader, reads_the_two_rule_file) {
   System read;
-  ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), read), 1);
-  System expected = twoRuleModel(0.123456789);
-  expectSameModel(read, expected);
+  ASSERT_EQ(TXT2System(data_file("two_inputs_trimf_nomf.txt").c_str(), read), 1);
+  System expected = two_rule_model(0.123456789);
+  expect_same_model(read, expected);
 }
 
 TEST_F(TxtReader, reads_other_layouts_of_the_same_items_alike) {
-  std::string file = twoRuleFile();
-  std::string one_line = replaceAll(replaceAll(file, "\n", "\t"), "\t", " ");
+  std::string file = two_rule_file();
+  std::string one_line = replace_all(replace_all(file, "\n", "\t"), "\t", " ");
   struct Case {
     std::string content, why;
   } cases[] = {
       {one_line, "all items on one line"},
-      {replaceAll(file, "\t", " "), "blanks instead of TABs"},
-      {replaceAll(file, "\n", "\r\n"), "CR LF line ends"},
-      {replaceAll(replaceAll(file, "\t", " \v\f "), "\n", "\n\n\n"), "other whitespace"},
+      {replace_all(file, "\t", " "), "blanks instead of TABs"},
+      {replace_all(file, "\n", "\r\n"), "CR LF line ends"},
+      {replace_all(replace_all(file, "\t", " \v\f "), "\n", "\n\n\n"), "other whitespace"},
       {file + "TRIMF 1 2 3 and any other text", "text after the last range"},
       {file.substr(0, file.size() - 2), "no newline after the last item"},
-      {replaceAll(replaceAll(file, "TRIMF", "trimf"), "TRAPMF", "TraPmf"), "names in any case"},
-      {replaceAll(replaceAll(file, "NOMF\t\n", "NoMf\n"), "1\tTRIMF", "1TRIMF"),
+      {replace_all(replace_all(file, "TRIMF", "trimf"), "TRAPMF", "TraPmf"), "names in any case"},
+      {replace_all(replace_all(file, "NOMF\t\n", "NoMf\n"), "1\tTRIMF", "1TRIMF"),
        "a name right after a number, as %lf and %s read it"},
-      {replaceAll(file, "2\t1\n2\t\n", "+2\t01\n+0002\t\n"), "integers with sign and zeros"},
-      {replaceAll(file, "0.25\t0.5\t0.75", "0x1p-2\t5e-1\t.75"), "hex float and exponent"},
+      {replace_all(file, "2\t1\n2\t\n", "+2\t01\n+0002\t\n"), "integers with sign and zeros"},
+      {replace_all(file, "0.25\t0.5\t0.75", "0x1p-2\t5e-1\t.75"), "hex float and exponent"},
   };
   System expected;
-  ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), expected), 1);
+  ASSERT_EQ(TXT2System(data_file("two_inputs_trimf_nomf.txt").c_str(), expected), 1);
   for (Case const& c : cases) {
-    writeFile(path("model.txt"), c.content);
+    write_file(path("model.txt"), c.content);
     SCOPED_TRACE(c.why);
     System read;
     EXPECT_EQ(TXT2System(path("model.txt").c_str(), read), 1);
-    expectSameModel(read, expected);
+    expect_same_model(read, expected);
   }
 }
 
 // One input, one output, one rule; the output's upper bound comes last.
-std::string smallFile(std::string const& last = "100") {
+std::string small_file(std::string const& last = "100") {
   return "1\t1\n1\t\n\nCONSTMF\t1\t\n0\t1\t\n\n0\t1\n\n-100\t" + last + "\n\n";
 }
 
@@ -263,7 +263,7 @@ TEST_F(TxtReader, reads_reals_as_strtod_does) {
       {"100abc", 100}, {"1e+", 1},           {"-0", -0.0},    {"0.1234567890123", 0.1234567890123},
   };
   for (Case const& c : cases) {
-    writeFile(path("model.txt"), smallFile(c.text));
+    write_file(path("model.txt"), small_file(c.text));
     System read;
     ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << c.text;
     double value = std::as_const(read).out_max(0);
@@ -271,7 +271,7 @@ TEST_F(TxtReader, reads_reals_as_strtod_does) {
     EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
   }
   for (char const* nan : {"nan", "NAN(123abc_)", "-nan"}) {
-    writeFile(path("model.txt"), smallFile(nan));
+    write_file(path("model.txt"), small_file(nan));
     System read;
     ASSERT_EQ(TXT2System(path("model.txt").c_str(), read), 1) << nan;
     EXPECT_TRUE(std::isnan(std::as_const(read).out_max(0))) << nan;
@@ -279,7 +279,7 @@ TEST_F(TxtReader, reads_reals_as_strtod_does) {
 }
 
 TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
-  std::string small = smallFile();
+  std::string small = small_file();
   std::string cut = small.substr(0, small.find("\n0\t1\n\n-100") + 1);
   struct Case {
     std::string content, why, reason;  // reason: read_txt_model's, "LINE: WHAT"
@@ -299,37 +299,37 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
        "2: the rule count of output 1 must be a whole number of at least 1"},
       {"1\t1\n-3\t\n", "negative rule count",
        "2: the rule count of output 1 must be a whole number of at least 1"},
-      {replaceAll(small, "1\t1\n1\t\n", "1\t1\n1.5\t\n"), "rule count written as 1.5",
+      {replace_all(small, "1\t1\n1\t\n", "1\t1\n1.5\t\n"), "rule count written as 1.5",
        "2: the membership function of input 1 in rule 1 of output 1, .5, must be a type name such "
        "as TRIMF"},
       {"1\t1\n99999999999999999999\t\n", "rule count beyond int",
        "2: the rule count of output 1 must be a whole number of at least 1"},
       {"1\t1\n+\t\n", "sign without digits",
        "2: the rule count of output 1 must be a whole number of at least 1"},
-      {replaceAll(small, "CONSTMF", "FOO"), "unknown type name",
+      {replace_all(small, "CONSTMF", "FOO"), "unknown type name",
        "4: the membership function of input 1 in rule 1 of output 1, FOO, must be a type name such "
        "as TRIMF"},
-      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFX"), "unknown name of 15 characters",
+      {replace_all(small, "CONSTMF", "CONSTMFCONSTMFX"), "unknown name of 15 characters",
        "4: the membership function of input 1 in rule 1 of output 1, CONSTMFCONSTMFX, must be a "
        "type name such as TRIMF"},
-      {replaceAll(small, "CONSTMF", "CONSTMFCONSTMFXX"), "name of 16 characters",
+      {replace_all(small, "CONSTMF", "CONSTMFCONSTMFXX"), "name of 16 characters",
        "4: the membership function of input 1 in rule 1 of output 1 must be a type name of at most "
        "15 characters"},
-      {replaceAll(small, "CONSTMF", "CONSTMF" + std::string(5000, 'X')), "name of 5007 characters",
+      {replace_all(small, "CONSTMF", "CONSTMF" + std::string(5000, 'X')), "name of 5007 characters",
        "4: the membership function of input 1 in rule 1 of output 1 must be a type name of at most "
        "15 characters"},
-      {replaceAll(small, "CONSTMF", std::string("CONSTMF\0", 8)), "name with a NUL byte",
+      {replace_all(small, "CONSTMF", std::string("CONSTMF\0", 8)), "name with a NUL byte",
        "4: the membership function of input 1 in rule 1 of output 1 must be a type name such as "
        "TRIMF"},
-      {replaceAll(small, "CONSTMF\t1", "CONSTMF\tx"), "letters where a parameter is due",
+      {replace_all(small, "CONSTMF\t1", "CONSTMF\tx"), "letters where a parameter is due",
        "4: parameter 1 of CONSTMF for input 1 in rule 1 of output 1 must be a number"},
-      {replaceAll(small, "0\t1\t\n", "0\t.\t\n"), "a lone point where a coefficient is due",
+      {replace_all(small, "0\t1\t\n", "0\t.\t\n"), "a lone point where a coefficient is due",
        "5: coefficient 1 of rule 1 of output 1 must be a number"},
       {cut, "ends after the last consequent",
        "7: the file ends where the lower bound of the range of input 1 is due"},
       {small.substr(0, small.rfind("100")), "ends before the last upper bound",
        "9: the file ends where the upper bound of the range of output 1 is due"},
-      {smallFile("-"), "last upper bound is a sign alone",
+      {small_file("-"), "last upper bound is a sign alone",
        "9: the upper bound of the range of output 1 must be a number"},
       {"1\t1\n2000000000\t\n\nCONSTMF\t1\t\n0\t1\t\n\n", "rule count far beyond the file",
        "7: the file ends where the membership function of input 1 in rule 2 of output 1 is due"},
@@ -340,20 +340,20 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
       {"2147483647\t2147483647\n", "largest counts",
        "2: the file ends where the rule count of output 1 is due"},
   };
-  System before = twoRuleModel();
+  System before = two_rule_model();
   for (Case const& c : cases) {
-    writeFile(path("model.txt"), c.content);
+    write_file(path("model.txt"), c.content);
     SCOPED_TRACE(c.why);
-    System target = twoRuleModel();
+    System target = two_rule_model();
     std::string lines =
         printed([&] { EXPECT_EQ(TXT2System(path("model.txt").c_str(), target), 0); });
     EXPECT_EQ(lines, "");
-    expectSameModel(target, before);
+    expect_same_model(target, before);
     TxtRefusal why;
     UniqueFile file(std::fopen(path("model.txt").c_str(), "rt"));
     EXPECT_EQ(read_txt_model(file.get(), target, &why), 0);
     EXPECT_EQ(std::to_string(why.line) + ": " + why.what, c.reason);
-    expectSameModel(target, before);
+    expect_same_model(target, before);
   }
 }
 
@@ -373,7 +373,7 @@ TEST_F(TxtReader, says_when_memory_runs_out) {
   std::string text = "1\t1\n200000\n";
   for (int r = 0; r < 200000; ++r) text += "TRIMF 0 1 2\n0 1\n";
   text += "0 1\n0 1\n";
-  writeFile(path("big.txt"), text);
+  write_file(path("big.txt"), text);
   std::string file = path("big.txt");
   pid_t child = fork();
   if (child == 0) {
@@ -400,10 +400,10 @@ TEST_F(TxtReader, says_when_memory_runs_out) {
 TEST_F(TxtReader, survives_random_damage_to_a_file) {
   // Bytes changed, dropped or repeated anywhere: each read either succeeds or
   // leaves the target as it was (the sanitizer build checks every access).
-  std::string file = twoRuleFile();
+  std::string file = two_rule_file();
   char const alphabet[] = "0123456789.+-eEinfaxp( )\t\n\r\0TRIMFNOMF";
   std::mt19937 rng(2024);
-  System before = twoRuleModel();
+  System before = two_rule_model();
   for (int round = 0; round < 2000; ++round) {
     std::string damaged = file;
     for (int edits = 1 + rng() % 4; edits > 0; --edits) {
@@ -424,29 +424,29 @@ TEST_F(TxtReader, survives_random_damage_to_a_file) {
       }
       if (damaged.empty()) damaged = "2";
     }
-    writeFile(path("model.txt"), damaged);
-    System target = twoRuleModel();
+    write_file(path("model.txt"), damaged);
+    System target = two_rule_model();
     if (TXT2System(path("model.txt").c_str(), target) == 0) {
       SCOPED_TRACE(damaged);
-      expectSameModel(target, before);
+      expect_same_model(target, before);
     }
   }
 }
 
 TEST_F(TxtReader, refuses_a_missing_file_a_folder_and_no_path) {
-  System target = twoRuleModel();
-  System before = twoRuleModel();
+  System target = two_rule_model();
+  System before = two_rule_model();
   EXPECT_EQ(TXT2System(path("missing.txt").c_str(), target), 0);
   EXPECT_EQ(TXT2System(folder_.string().c_str(), target), 0);
   EXPECT_EQ(TXT2System(nullptr, target), 0);
-  expectSameModel(target, before);
+  expect_same_model(target, before);
 }
 
 TEST_F(TxtReader, replaces_what_the_target_held) {
-  System target = everyTypeModel(unchanged);
-  ASSERT_EQ(TXT2System(dataFile("two_inputs_trimf_nomf.txt").c_str(), target), 1);
-  System expected = twoRuleModel(0.123456789);
-  expectSameModel(target, expected);
+  System target = every_type_model(unchanged);
+  ASSERT_EQ(TXT2System(data_file("two_inputs_trimf_nomf.txt").c_str(), target), 1);
+  System expected = two_rule_model(0.123456789);
+  expect_same_model(target, expected);
 }
 
 }  // namespace

@@ -26,21 +26,21 @@ struct Antecedent {
 };
 
 // Sets every function and coefficient of rule r of output o.
-inline void setRule(System& model, int r, int o, std::vector<Antecedent> const& antecedents,
-                    std::vector<double> const& tsk) {
+inline void set_rule(System& model, int r, int o, std::vector<Antecedent> const& antecedents,
+                     std::vector<double> const& tsk) {
   Rule* rule = model.read_Rule(r, o);
   ASSERT_NE(rule, nullptr);
   for (int i = 0; i < static_cast<int>(antecedents.size()); ++i)
-    setFunction(*rule, i, antecedents[i].type, antecedents[i].params);
-  setConsequent(*rule, tsk);
+    set_function(*rule, i, antecedents[i].type, antecedents[i].params);
+  set_consequent(*rule, tsk);
 }
 
 // Two inputs, one output of two rules: TRIMF and NOMF, then TRAPMF and TRIMF.
-inline System twoRuleModel(double coefficient = 0.1234567890123) {
+inline System two_rule_model(double coefficient = 0.1234567890123) {
   int counts[] = {2};
   System model(2, 1, counts);
-  setRule(model, 0, 0, {{TRIMF, {0, 0.25, 0.5}}, {NOMF, {}}}, {1.5, 2, -0.5});
-  setRule(model, 1, 0, {{TRAPMF, {0.25, 0.5, 0.75, 1}}, {TRIMF, {-1, 0, 1}}}, {0, coefficient, 3});
+  set_rule(model, 0, 0, {{TRIMF, {0, 0.25, 0.5}}, {NOMF, {}}}, {1.5, 2, -0.5});
+  set_rule(model, 1, 0, {{TRAPMF, {0.25, 0.5, 0.75, 1}}, {TRIMF, {-1, 0, 1}}}, {0, coefficient, 3});
   double lower[] = {0, -1}, upper[] = {1, 1};
   model.in_min(lower);
   model.in_max(upper);
@@ -48,7 +48,7 @@ inline System twoRuleModel(double coefficient = 0.1234567890123) {
 }
 
 // Read in text mode, as the files are written: on Windows CR LF comes back as LF.
-inline std::string readFile(std::filesystem::path const& path) {
+inline std::string read_file(std::filesystem::path const& path) {
   std::ifstream in(path);
   std::ostringstream content;
   content << in.rdbuf();
@@ -56,11 +56,11 @@ inline std::string readFile(std::filesystem::path const& path) {
 }
 
 // Written byte for byte, so that a test can give a file CR LF line ends or NUL bytes.
-inline void writeFile(std::filesystem::path const& path, std::string const& content) {
+inline void write_file(std::filesystem::path const& path, std::string const& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-inline std::string dataFile(char const* name) { return std::string(TSK_TEST_DATA "/") + name; }
+inline std::string data_file(char const* name) { return std::string(TSK_TEST_DATA "/") + name; }
 
 // A fresh, empty folder for each test, removed afterwards.
 class TempFolder : public ::testing::Test {
@@ -76,7 +76,7 @@ class TempFolder : public ::testing::Test {
     std::filesystem::remove_all(folder_, ec);
   }
   std::string path(char const* name) const { return (folder_ / name).string(); }
-  std::vector<std::string> folderContents() const {
+  std::vector<std::string> folder_contents() const {
     std::vector<std::string> names;
     for (auto const& entry : std::filesystem::directory_iterator(folder_))
       names.push_back(entry.path().filename().string());

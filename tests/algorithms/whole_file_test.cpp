@@ -26,7 +26,7 @@ using namespace txt_test;
 namespace fs = std::filesystem;
 using wholefile::SystemCalls;
 
-std::string readBytes(fs::path const& path) {
+std::string read_bytes(fs::path const& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
@@ -48,7 +48,7 @@ struct Script {
 };
 Script script;
 
-long failingWrite(int fd, void const* data, std::size_t size) {
+long failing_write(int fd, void const* data, std::size_t size) {
   if (script.writes_before-- > 0) {
     std::size_t n = script.short_write > 0 && static_cast<std::size_t>(script.short_write) < size
                         ? static_cast<std::size_t>(script.short_write)
@@ -58,35 +58,35 @@ long failingWrite(int fd, void const* data, std::size_t size) {
   errno = script.fail_errno;
   return -1;
 }
-long shortWrite(int fd, void const* data, std::size_t size) {
+long short_write(int fd, void const* data, std::size_t size) {
   std::size_t n = static_cast<std::size_t>(script.short_write) < size
                       ? static_cast<std::size_t>(script.short_write)
                       : size;
   return wholefile::platform_calls().write(fd, data, n);
 }
-long writesNothing(int, void const*, std::size_t) { return 0; }
-int failingFd(int) {
+long writes_nothing(int, void const*, std::size_t) { return 0; }
+int failing_fd(int) {
   errno = script.fail_errno;
   return -1;
 }
-int failingSetMode(int, unsigned) {
+int failing_set_mode(int, unsigned) {
   errno = script.fail_errno;
   return -1;
 }
-int failingClose(int fd) {
+int failing_close(int fd) {
   wholefile::platform_calls().close(fd);
   errno = script.fail_errno;
   return -1;
 }
-int failingRename(char const*, char const*) {
+int failing_rename(char const*, char const*) {
   errno = script.fail_errno;
   return -1;
 }
-int failingCreate(char const*) {
+int failing_create(char const*) {
   errno = script.fail_errno;
   return -1;
 }
-int watchedCreate(char const* path) {
+int watched_create(char const* path) {
   script.created.push_back(path);
   if (script.before_create) script.before_create(path);
   return wholefile::platform_calls().create_exclusive(path);
@@ -116,13 +116,13 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
       {"the folder allows no new file",
        [](SystemCalls& c) {
          script.fail_errno = EACCES;
-         c.create_exclusive = failingCreate;
+         c.create_exclusive = failing_create;
        },
        EACCES},
       {"the disk is full at once",
        [](SystemCalls& c) {
          script.fail_errno = ENOSPC;
-         c.write = failingWrite;
+         c.write = failing_write;
        },
        ENOSPC},
       {"the disk fills after some short writes",
@@ -130,39 +130,39 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
          script.fail_errno = ENOSPC;
          script.short_write = 4096;
          script.writes_before = 3;
-         c.write = failingWrite;
+         c.write = failing_write;
        },
        ENOSPC},
-      {"a write takes nothing and gives no reason", [](SystemCalls& c) { c.write = writesNothing; },
-       ENOSPC},
+      {"a write takes nothing and gives no reason",
+       [](SystemCalls& c) { c.write = writes_nothing; }, ENOSPC},
       {"an I/O error",
        [](SystemCalls& c) {
          script.fail_errno = EIO;
-         c.write = failingWrite;
+         c.write = failing_write;
        },
        EIO},
       {"fsync fails",
        [](SystemCalls& c) {
          script.fail_errno = EIO;
-         c.fsync = failingFd;
+         c.fsync = failing_fd;
        },
        EIO},
       {"the permission bits cannot be set",
        [](SystemCalls& c) {
          script.fail_errno = EPERM;
-         c.set_mode = failingSetMode;
+         c.set_mode = failing_set_mode;
        },
        EPERM},
       {"close reports a late write error",
        [](SystemCalls& c) {
          script.fail_errno = EIO;
-         c.close = failingClose;
+         c.close = failing_close;
        },
        EIO},
       {"rename fails",
        [](SystemCalls& c) {
          script.fail_errno = EXDEV;
-         c.rename = failingRename;
+         c.rename = failing_rename;
        },
        EXDEV},
   };
@@ -171,7 +171,7 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
     for (bool exists : {true, false}) {
       std::error_code ec;
       fs::remove(path("out.fis"), ec);
-      if (exists) writeFile(path("out.fis"), kOld);
+      if (exists) write_file(path("out.fis"), kOld);
       script = Script{};
       c.change(wholefile::system_calls());
       errno = 0;
@@ -181,10 +181,10 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
       EXPECT_EQ(result.error, c.error);
       EXPECT_EQ(errno, c.error) << "errno tells a caller that passes on 0 only";
       if (exists) {
-        EXPECT_EQ(readBytes(path("out.fis")), kOld);
-        EXPECT_EQ(folderContents(), std::vector<std::string>{"out.fis"});
+        EXPECT_EQ(read_bytes(path("out.fis")), kOld);
+        EXPECT_EQ(folder_contents(), std::vector<std::string>{"out.fis"});
       } else {
-        EXPECT_EQ(folderContents(), std::vector<std::string>{});
+        EXPECT_EQ(folder_contents(), std::vector<std::string>{});
       }
     }
   }
@@ -192,21 +192,21 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
 
 TEST_F(WholeFile, short_writes_are_continued_until_every_byte_is_written) {
   script.short_write = 7;
-  wholefile::system_calls().write = shortWrite;
-  writeFile(path("out.fis"), kOld);
+  wholefile::system_calls().write = short_write;
+  write_file(path("out.fis"), kOld);
   ASSERT_TRUE(write("out.fis", kNew).written);
-  EXPECT_EQ(readBytes(path("out.fis")), kNew);
+  EXPECT_EQ(read_bytes(path("out.fis")), kNew);
 }
 
 TEST_F(WholeFile, text_mode_writes_the_platforms_line_ends_and_binary_mode_the_bytes) {
   ASSERT_TRUE(write("text.txt", "a\nb\n", FileMode::Text).written);
   ASSERT_TRUE(write("bytes.fis", "a\nb\r\n", FileMode::Binary).written);
 #ifdef _WIN32
-  EXPECT_EQ(readBytes(path("text.txt")), "a\r\nb\r\n");
+  EXPECT_EQ(read_bytes(path("text.txt")), "a\r\nb\r\n");
 #else
-  EXPECT_EQ(readBytes(path("text.txt")), "a\nb\n");
+  EXPECT_EQ(read_bytes(path("text.txt")), "a\nb\n");
 #endif
-  EXPECT_EQ(readBytes(path("bytes.fis")), "a\nb\r\n");
+  EXPECT_EQ(read_bytes(path("bytes.fis")), "a\nb\r\n");
 }
 
 TEST_F(WholeFile, refuses_what_is_no_file_to_write) {
@@ -227,30 +227,30 @@ TEST_F(WholeFile, refuses_what_is_no_file_to_write) {
     EXPECT_EQ(result.error, c.error);
   }
   EXPECT_FALSE(write_whole_file(nullptr, kNew, FileMode::Binary).written);
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"folder"});
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"folder"});
 }
 
 // ---- links ----
 
-bool makeLink(fs::path const& to, fs::path const& at) {
+bool make_link(fs::path const& to, fs::path const& at) {
   std::error_code ec;
   fs::create_symlink(to, at, ec);
   return !ec;
 }
 
 TEST_F(WholeFile, a_link_planted_at_every_name_it_tries_is_never_written_through) {
-  writeFile(path("victim"), "victim's content");
-  writeFile(path("out.fis"), kOld);
-  if (!makeLink(path("victim"), path("probe"))) GTEST_SKIP() << "no symbolic links here";
+  write_file(path("victim"), "victim's content");
+  write_file(path("out.fis"), kOld);
+  if (!make_link(path("victim"), path("probe"))) GTEST_SKIP() << "no symbolic links here";
   fs::remove(path("probe"));
   // Another user who may write the folder wins every race for the name.
-  script.before_create = [&](char const* name) { makeLink(path("victim"), name); };
-  wholefile::system_calls().create_exclusive = watchedCreate;
+  script.before_create = [&](char const* name) { make_link(path("victim"), name); };
+  wholefile::system_calls().create_exclusive = watched_create;
   const FileWrite result = write("out.fis", kNew);
   EXPECT_FALSE(result.written);
   EXPECT_EQ(result.error, EEXIST);
-  EXPECT_EQ(readBytes(path("victim")), "victim's content");
-  EXPECT_EQ(readBytes(path("out.fis")), kOld);
+  EXPECT_EQ(read_bytes(path("victim")), "victim's content");
+  EXPECT_EQ(read_bytes(path("out.fis")), kOld);
   EXPECT_FALSE(fs::is_symlink(path("out.fis")));
   ASSERT_FALSE(script.created.empty());
   for (std::string const& name : script.created) {
@@ -260,45 +260,45 @@ TEST_F(WholeFile, a_link_planted_at_every_name_it_tries_is_never_written_through
 }
 
 TEST_F(WholeFile, links_planted_at_the_first_names_and_the_old_names_are_passed_over) {
-  writeFile(path("victim"), "victim's content");
-  writeFile(path("out.fis"), kOld);
-  if (!makeLink(path("victim"), path("out.fis.writefis~"))) GTEST_SKIP() << "no symbolic links";
+  write_file(path("victim"), "victim's content");
+  write_file(path("out.fis"), kOld);
+  if (!make_link(path("victim"), path("out.fis.writefis~"))) GTEST_SKIP() << "no symbolic links";
   for (int k = 0; k < 20; ++k)
-    makeLink(path("victim"), folder_ / ("out.fis.tmp" + std::to_string(100000 + k)));
+    make_link(path("victim"), folder_ / ("out.fis.tmp" + std::to_string(100000 + k)));
   int planted = 0;
   script.before_create = [&](char const* name) {
-    if (planted++ < 5) makeLink(path("victim"), name);
+    if (planted++ < 5) make_link(path("victim"), name);
   };
-  wholefile::system_calls().create_exclusive = watchedCreate;
+  wholefile::system_calls().create_exclusive = watched_create;
   ASSERT_TRUE(write("out.fis", kNew).written);
   EXPECT_EQ(script.created.size(), 6u);
-  EXPECT_EQ(readBytes(path("victim")), "victim's content");
-  EXPECT_EQ(readBytes(path("out.fis")), kNew);
+  EXPECT_EQ(read_bytes(path("victim")), "victim's content");
+  EXPECT_EQ(read_bytes(path("out.fis")), kNew);
   EXPECT_FALSE(fs::is_symlink(path("out.fis")));
 }
 
 TEST_F(WholeFile, a_link_at_the_target_is_followed_and_stays) {
   fs::create_directory(path("real"));
-  writeFile(path("real/model.txt"), kOld);
-  if (!makeLink("real/model.txt", path("link.txt"))) GTEST_SKIP() << "no symbolic links";
-  makeLink("link.txt", path("link_to_link.txt"));
-  makeLink("real/new.txt", path("dangling.txt"));
-  makeLink("loop_b.txt", path("loop_a.txt"));
-  makeLink("loop_a.txt", path("loop_b.txt"));
+  write_file(path("real/model.txt"), kOld);
+  if (!make_link("real/model.txt", path("link.txt"))) GTEST_SKIP() << "no symbolic links";
+  make_link("link.txt", path("link_to_link.txt"));
+  make_link("real/new.txt", path("dangling.txt"));
+  make_link("loop_b.txt", path("loop_a.txt"));
+  make_link("loop_a.txt", path("loop_b.txt"));
 
   ASSERT_TRUE(write("link_to_link.txt", kNew).written);
-  EXPECT_EQ(readBytes(path("real/model.txt")), kNew);
+  EXPECT_EQ(read_bytes(path("real/model.txt")), kNew);
   EXPECT_TRUE(fs::is_symlink(path("link.txt")));
   EXPECT_TRUE(fs::is_symlink(path("link_to_link.txt")));
 
   ASSERT_TRUE(write("dangling.txt", "made\n").written) << "the file it names is made";
   EXPECT_TRUE(fs::is_symlink(path("dangling.txt")));
-  EXPECT_EQ(readBytes(path("real/new.txt")), "made\n");
+  EXPECT_EQ(read_bytes(path("real/new.txt")), "made\n");
 
   const FileWrite loop = write("loop_a.txt", kNew);
   EXPECT_FALSE(loop.written);
   EXPECT_EQ(loop.error, ELOOP);
-  EXPECT_EQ(folderContents(),
+  EXPECT_EQ(folder_contents(),
             (std::vector<std::string>{"dangling.txt", "link.txt", "link_to_link.txt", "loop_a.txt",
                                       "loop_b.txt", "real"}));
 }
@@ -308,7 +308,7 @@ TEST_F(WholeFile, a_link_at_the_target_is_followed_and_stays) {
 #ifndef _WIN32
 // Runs check in a child process as a user who owns nothing here (when the
 // tests run as root, who may write anything); its result is the child's.
-bool asOtherUser(std::function<bool()> const& check) {
+bool as_other_user(std::function<bool()> const& check) {
   pid_t child = fork();
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
@@ -319,7 +319,7 @@ bool asOtherUser(std::function<bool()> const& check) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-mode_t modeOf(std::string const& path) {
+mode_t mode_of(std::string const& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
@@ -331,10 +331,10 @@ TEST_F(WholeFile, keeps_the_permission_bits_and_gives_a_new_file_the_usual) {
 #else
   for (mode_t mode : {0600, 0640, 0755, 0604}) {
     SCOPED_TRACE(mode);
-    writeFile(path("out.fis"), kOld);
+    write_file(path("out.fis"), kOld);
     chmod(path("out.fis").c_str(), mode);
     ASSERT_TRUE(write("out.fis", kNew).written);
-    EXPECT_EQ(modeOf(path("out.fis")), mode);
+    EXPECT_EQ(mode_of(path("out.fis")), mode);
   }
   for (mode_t mask : {022, 077, 002}) {
     SCOPED_TRACE(mask);
@@ -344,7 +344,7 @@ TEST_F(WholeFile, keeps_the_permission_bits_and_gives_a_new_file_the_usual) {
     FileWrite result = write("new.fis", kNew);
     umask(saved);
     ASSERT_TRUE(result.written);
-    EXPECT_EQ(modeOf(path("new.fis")), 0666 & ~mask);
+    EXPECT_EQ(mode_of(path("new.fis")), 0666 & ~mask);
   }
 #endif
 }
@@ -355,15 +355,15 @@ TEST_F(WholeFile, refuses_a_file_or_folder_the_caller_may_not_write) {
 #else
   // The folder lets everyone make files; the targets are another user's.
   chmod(folder_.c_str(), 0777);
-  writeFile(path("read_only.fis"), kOld);
+  write_file(path("read_only.fis"), kOld);
   chmod(path("read_only.fis").c_str(), 0444);
-  writeFile(path("private.fis"), kOld);
+  write_file(path("private.fis"), kOld);
   chmod(path("private.fis").c_str(), 0600);
   fs::create_directory(path("closed"));
-  writeFile(path("closed/open.fis"), kOld);
+  write_file(path("closed/open.fis"), kOld);
   chmod(path("closed/open.fis").c_str(), 0666);
   chmod(path("closed").c_str(), 0555);
-  writeFile(path("open.fis"), kOld);
+  write_file(path("open.fis"), kOld);
   chmod(path("open.fis").c_str(), 0666);
 
   struct Case {
@@ -378,19 +378,19 @@ TEST_F(WholeFile, refuses_a_file_or_folder_the_caller_may_not_write) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.why);
     std::string target = path(c.name);
-    EXPECT_TRUE(asOtherUser([&] {
+    EXPECT_TRUE(as_other_user([&] {
       FileWrite result = write_whole_file(target.c_str(), kNew, FileMode::Binary);
       return !result.written && result.error == c.error;
     }));
-    EXPECT_EQ(readBytes(target), kOld) << "no write in place";
+    EXPECT_EQ(read_bytes(target), kOld) << "no write in place";
   }
   std::string open = path("open.fis");
-  EXPECT_TRUE(
-      asOtherUser([&] { return write_whole_file(open.c_str(), kNew, FileMode::Binary).written; }));
-  EXPECT_EQ(readBytes(open), kNew);
-  EXPECT_EQ(modeOf(open), 0666);
+  EXPECT_TRUE(as_other_user(
+      [&] { return write_whole_file(open.c_str(), kNew, FileMode::Binary).written; }));
+  EXPECT_EQ(read_bytes(open), kNew);
+  EXPECT_EQ(mode_of(open), 0666);
   chmod(path("closed").c_str(), 0755);
-  EXPECT_EQ(folderContents(),
+  EXPECT_EQ(folder_contents(),
             (std::vector<std::string>{"closed", "open.fis", "private.fis", "read_only.fis"}));
 #endif
 }
@@ -410,12 +410,12 @@ TEST_F(WholeFile, writes_a_device_or_a_fifo_in_place) {
   }
   ASSERT_EQ(mkfifo(path("pipe.fis").c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = readBytes(path("pipe.fis")); });
+  std::thread reader([&] { received = read_bytes(path("pipe.fis")); });
   EXPECT_TRUE(write("pipe.fis", kNew).written);
   reader.join();
   EXPECT_EQ(received, kNew);
   EXPECT_TRUE(fs::is_fifo(path("pipe.fis")));
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"pipe.fis"});
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"pipe.fis"});
 #endif
 }
 
@@ -425,7 +425,7 @@ TEST_F(WholeFile, readers_racing_writers_see_one_whole_version_only) {
   // Versions of different sizes, each larger than one write of the disk.
   const std::string versions[] = {std::string(300000, 'a') + "\n", std::string(200000, 'b') + "\n",
                                   std::string(100000, 'c') + "\n"};
-  writeFile(path("out.fis"), versions[0]);
+  write_file(path("out.fis"), versions[0]);
   std::atomic<bool> stop{false};
   std::atomic<long> reads{0}, unopened{0}, seen_bad{0}, writes{0}, refused{0};
   std::vector<std::thread> threads;
@@ -468,23 +468,23 @@ TEST_F(WholeFile, readers_racing_writers_see_one_whole_version_only) {
   EXPECT_EQ(refused, 0);
   EXPECT_EQ(unopened, 0);
 #endif
-  EXPECT_EQ(folderContents(), std::vector<std::string>{"out.fis"});
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"out.fis"});
 }
 
 // ---- killed writers ----
 
 #ifndef _WIN32
-long blockingWrite(int, void const*, std::size_t) {
+long blocking_write(int, void const*, std::size_t) {
   for (;;) pause();
 }
 
 // A child that starts writing kNew to target and blocks in its first write;
 // returns its pid once its temporary exists.
-pid_t stuckWriter(std::string const& target, fs::path const& folder, bool with_handlers) {
+pid_t stuck_writer(std::string const& target, fs::path const& folder, bool with_handlers) {
   pid_t child = fork();
   if (child == 0) {
     if (with_handlers) remove_temporaries_on_signals();
-    wholefile::system_calls().write = blockingWrite;
+    wholefile::system_calls().write = blocking_write;
     write_whole_file(target.c_str(), kNew, FileMode::Binary);
     _exit(0);
   }
@@ -505,23 +505,23 @@ TEST_F(WholeFile, a_stale_temporary_of_a_killed_writer_does_not_block_a_later_wr
 #ifdef _WIN32
   GTEST_SKIP() << "needs fork and SIGKILL";
 #else
-  writeFile(path("out.fis"), kOld);
-  pid_t child = stuckWriter(path("out.fis"), folder_, false);
+  write_file(path("out.fis"), kOld);
+  pid_t child = stuck_writer(path("out.fis"), folder_, false);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
-  std::vector<std::string> left = folderContents();
+  std::vector<std::string> left = folder_contents();
   ASSERT_EQ(left.size(), 2u) << "the killed writer's temporary";
   const std::string stale = left[0] == "out.fis" ? left[1] : left[0];
-  EXPECT_EQ(readBytes(path("out.fis")), kOld);
+  EXPECT_EQ(read_bytes(path("out.fis")), kOld);
 
   for (int k = 0; k < 3; ++k) {
     ASSERT_TRUE(write("out.fis", kNew + std::to_string(k)).written);
-    EXPECT_EQ(readBytes(path("out.fis")), kNew + std::to_string(k));
+    EXPECT_EQ(read_bytes(path("out.fis")), kNew + std::to_string(k));
   }
-  EXPECT_EQ(readBytes(path(stale.c_str())), "") << "the stale file is left alone";
-  EXPECT_EQ(folderContents().size(), 2u);
+  EXPECT_EQ(read_bytes(path(stale.c_str())), "") << "the stale file is left alone";
+  EXPECT_EQ(folder_contents().size(), 2u);
 #endif
 }
 
@@ -531,16 +531,16 @@ TEST_F(WholeFile, sigterm_or_sigint_removes_the_temporary_of_a_write_under_way) 
 #else
   for (int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
-    writeFile(path("out.fis"), kOld);
-    pid_t child = stuckWriter(path("out.fis"), folder_, true);
-    ASSERT_EQ(folderContents().size(), 2u);
+    write_file(path("out.fis"), kOld);
+    pid_t child = stuck_writer(path("out.fis"), folder_, true);
+    ASSERT_EQ(folder_contents().size(), 2u);
     kill(child, signal_number);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
         << "the process still ends as the signal would end it";
-    EXPECT_EQ(folderContents(), std::vector<std::string>{"out.fis"});
-    EXPECT_EQ(readBytes(path("out.fis")), kOld);
+    EXPECT_EQ(folder_contents(), std::vector<std::string>{"out.fis"});
+    EXPECT_EQ(read_bytes(path("out.fis")), kOld);
   }
 #endif
 }

@@ -474,7 +474,7 @@ TEST(GATEWAY_SUITE, reads_sparse_index_arrays_as_the_full_ones) {
   System a, b;
   ASSERT_EQ(FIS2System(fromLogical.fis.get(), a), 1);
   ASSERT_EQ(FIS2System(fromFull.fis.get(), b), 1);
-  expectSameModel(a, b);
+  expect_same_model(a, b);
 }
 
 // --- FIS objects, as MATLAB R2018b and later hands them over ---
@@ -612,7 +612,7 @@ TEST(GATEWAY_SUITE, leaves_the_arguments_unchanged) {
   System read, again;
   ASSERT_EQ(FIS2System(model.get(), read), 1);
   ASSERT_EQ(FIS2System(before.get(), again), 1);
-  expectSameModel(read, again);
+  expect_same_model(read, again);
   EXPECT_EQ(doublesOf(outputs.get()), (std::vector<double>{2, 1, 1}));
 }
 

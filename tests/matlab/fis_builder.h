@@ -202,7 +202,7 @@ inline void expectFixedTexts(const mxArray* fis) {
 }
 
 // Every count, range, type, parameter and coefficient of the two models equal.
-inline void expectSameModel(System& actual, System& expected) {
+inline void expect_same_model(System& actual, System& expected) {
   ASSERT_EQ(actual.inputs(), expected.inputs());
   ASSERT_EQ(actual.outputs(), expected.outputs());
   for (int i = 0; i < expected.inputs(); ++i) {

@@ -213,7 +213,7 @@ TEST_P(FisImportChanges, with_a_warning_each_and_leaves_the_callers_structure_al
   mexhost::Capture capture;
   ASSERT_EQ(FIS2System(result.fis.get(), model), 1) << capture.text();
   System expected = c.expected();
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FisImportChanges, testing::ValuesIn(CHANGE_CASES),
@@ -366,7 +366,7 @@ TEST(FisImport, mixes_changes_in_one_model) {
   const MF HALF{CONSTMF, {0.5}};
   System expected = modelOf({{{TRI, HALF}, {{BELLMF, {2, 3, 5}}, SIG}}, {{TRI, HALF}}},
                             {{LINEAR, CONSTANT}, {{2, 0.5, -1}}});
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 // What the import does not recognise is copied as it is, and FIS2System

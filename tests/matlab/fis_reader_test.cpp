@@ -434,7 +434,7 @@ TEST_P(FisReaderRefuses, with_its_report_and_leaves_the_model_untouched) {
   EXPECT_EQ(FIS2System(s.get(), model), 0);
   EXPECT_EQ(capture.text(), c.printed);
   System expected = untouched();
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FisReaderRefuses, testing::ValuesIn(READ_CASES),
@@ -449,7 +449,7 @@ TEST(FisReader, reads_ranges_mfs_and_consequents) {
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   EXPECT_EQ(capture.text(), "");
   System expected = twoOutputsModel();
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 // Replaces every double field of the structure, at any depth, by its sparse equal.
@@ -483,7 +483,7 @@ TEST(FisReader, reads_sparse_numbers_as_the_full_ones) {
   mexhost::Capture capture;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   EXPECT_EQ(capture.text(), "");
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_others) {
@@ -502,7 +502,7 @@ TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_oth
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   System expected = twoOutputsModel();
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 TEST(FisReader, reads_every_type_with_its_parameters) {
@@ -530,7 +530,7 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
   mexhost::Array s = toStruct(fis);
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 TEST(FisReader, reads_whole_indices_and_a_negative_zero_consequent_as_none) {
@@ -541,7 +541,7 @@ TEST(FisReader, reads_whole_indices_and_a_negative_zero_consequent_as_none) {
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   System expected = twoOutputsModel();
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules) {

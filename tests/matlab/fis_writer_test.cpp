@@ -134,7 +134,7 @@ TEST(FisWriter, then_reader_gives_the_same_model_back) {
   mexhost::Capture capture;
   ASSERT_EQ(FIS2System(fis.get(), back), 1);
   EXPECT_EQ(capture.text(), "");
-  expectSameModel(back, model);
+  expect_same_model(back, model);
 }
 
 struct RefusedModel {
@@ -198,7 +198,7 @@ TEST(FisWriter, stores_each_field_by_its_name) {
   System fromShuffled, fromExpected;
   ASSERT_EQ(FIS2System(fis.get(), fromShuffled), 1);
   ASSERT_EQ(FIS2System(expected.get(), fromExpected), 1);
-  expectSameModel(fromShuffled, fromExpected);
+  expect_same_model(fromShuffled, fromExpected);
 
   const char* withoutRule[] = {"name",         "type",      "andMethod", "orMethod", "extra",
                                "defuzzMethod", "impMethod", "aggMethod", "input",    "output"};

@@ -129,7 +129,7 @@ TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
     EXPECT_EQ(read_name(name, model), 0) << name;
     EXPECT_EQ(capture.text(), "") << name;
     System expected = untouched();
-    expectSameModel(model, expected);
+    expect_same_model(model, expected);
   }
   EXPECT_TRUE(readfisNames.empty());
 }
@@ -143,7 +143,7 @@ TEST(ModelSource, reads_txt_files_in_any_letter_case) {
   for (const std::string& name : {TXT_FIXTURE, dir + "/MODEL.TXT", dir + "/txt"}) {
     System model = untouched();
     EXPECT_EQ(read_name(name, model), 1) << name;
-    expectSameModel(model, expected);
+    expect_same_model(model, expected);
   }
   // The bare name txt is the file of that name in the current folder.
   fs::path previous = fs::current_path();
@@ -151,7 +151,7 @@ TEST(ModelSource, reads_txt_files_in_any_letter_case) {
   System model;
   EXPECT_EQ(read_name("txt", model), 1);
   fs::current_path(previous);
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
@@ -211,7 +211,7 @@ TEST(ModelSource, refuses_other_values_before_any_reader_sees_them) {
     EXPECT_EQ(readModel(value.get(), model), 0);
     EXPECT_EQ(capture.text(), "");
     System expected = untouched();
-    expectSameModel(model, expected);
+    expect_same_model(model, expected);
   }
 }
 
@@ -223,7 +223,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
     EXPECT_EQ(read_name("missing.fis", model), 0);
     EXPECT_EQ(capture.text(), "Error using readfis\nFile not found.\n");
     System expected = untouched();
-    expectSameModel(model, expected);
+    expect_same_model(model, expected);
   }
   {
     ReadfisStandIn standIn(numberReadfis);
@@ -239,7 +239,7 @@ TEST(ModelSource, reads_a_fis_file_through_readfis) {
   System model;
   ASSERT_EQ(read_name(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
   System expected = twoOutputsThreeRules(kSqrt2);
-  expectSameModel(model, expected);
+  expect_same_model(model, expected);
 }
 
 }  // namespace

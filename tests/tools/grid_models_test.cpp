@@ -54,7 +54,7 @@ TEST(GridModels, FilesReadBackAsTheModelInMemory) {
     System built = grid_system(grid), read;
     mexhost::Array source(mxCreateString(path.c_str()));
     ASSERT_EQ(readModel(source.get(), read), 1);
-    expectSameModel(built, read);
+    expect_same_model(built, read);
     std::string const first = contents(path);
     ASSERT_TRUE(write_grid_fis(make_grid_model(*find_grid_model_spec(name)), path));
     EXPECT_EQ(contents(path), first);
