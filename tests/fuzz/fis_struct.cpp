@@ -20,13 +20,13 @@ namespace {
 // True when every array in a, at any depth, has at most one row. The FIS
 // reader counts the columns of an array, writefis its elements: the two agree
 // only on rows.
-bool onlyRows(const mxArray* a) {
+bool only_rows(const mxArray* a) {
   if (!a) return true;
   if (mxGetM(a) > 1 || mxGetNumberOfDimensions(a) > 2) return false;
   if (!mxIsStruct(a)) return true;
   for (mwSize e = 0; e < mxGetNumberOfElements(a); ++e)
     for (int f = 0; f < mxGetNumberOfFields(a); ++f)
-      if (!onlyRows(mxGetFieldByNumber(a, e, f))) return false;
+      if (!only_rows(mxGetFieldByNumber(a, e, f))) return false;
   return true;
 }
 
@@ -35,8 +35,8 @@ bool onlyRows(const mxArray* a) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::TempFile file("written.fis");
   fuzz::Bytes in(data, size);
-  mexhost::Array fis = fuzz::buildFis(in);
-  int read = fuzz::checkFisReader(fis.get());
+  mexhost::Array fis = fuzz::build_fis(in);
+  int read = fuzz::check_fis_reader(fis.get());
 
   // readModel hands a structure of 10 to 13 fields to FIS2System, and a FIS
   // object the structure its conversion gives (here what it holds; the host
@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool object = mxIsClass(source, "sugfis") || mxIsClass(source, "mamfis");
   if (object) {
     const mxArray* contents = mexhost::object_contents(source);
-    System converted = fuzz::startModel();
+    System converted = fuzz::start_model();
     candidate = contents != nullptr;
-    read = contents ? fuzz::readFis(contents, converted) : 0;
+    read = contents ? fuzz::read_fis(contents, converted) : 0;
   }
-  System model = fuzz::startModel();
+  System model = fuzz::start_model();
   const std::string start = fuzz::describe(model);
   int selected;
   std::string printed;
@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::describe(source, true) == before, "normalize_fis changed its argument");
     FUZZ_CHECK((imported.fis == nullptr) == !imported.refusal.empty(),
                "normalize_fis: a result with a refusal, or neither: " + imported.refusal);
-    System normalized = fuzz::startModel();
-    if (imported.fis) fuzz::readFis(imported.fis.get(), normalized);
+    System normalized = fuzz::start_model();
+    if (imported.fis) fuzz::read_fis(imported.fis.get(), normalized);
   }
 
   std::remove(file.path());
-  if (fuzz::callWritefis(source, file.path(), &printed) != 0) {
+  if (fuzz::call_writefis(source, file.path(), &printed) != 0) {
     FUZZ_CHECK(printed.rfind("writefis: ", 0) == 0,
                "writefis refused without a report: " + printed);
     FUZZ_CHECK(file.read().empty() && !std::ifstream(std::string(file.path()) + ".writefis~"),
@@ -86,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   mexhost::Array again;
-  FUZZ_CHECK(fuzz::callReadfis(file.path(), &again, &printed) == 0,
+  FUZZ_CHECK(fuzz::call_readfis(file.path(), &again, &printed) == 0,
              "readfis refused what writefis wrote: " + printed + file.read());
-  System first = fuzz::startModel(), second = fuzz::startModel();
-  if (read && onlyRows(source) && fuzz::readFis(again.get(), second)) {
-    FUZZ_CHECK(fuzz::readFis(source, first) == 1, "FIS2System");
+  System first = fuzz::start_model(), second = fuzz::start_model();
+  if (read && only_rows(source) && fuzz::read_fis(again.get(), second)) {
+    FUZZ_CHECK(fuzz::read_fis(source, first) == 1, "FIS2System");
     std::string why;
-    FUZZ_CHECK(fuzz::sameModel(first, second, false, &why),
+    FUZZ_CHECK(fuzz::same_model(first, second, false, &why),
                "the structure and its FIS file give different models: " + why);
   }
   return 0;

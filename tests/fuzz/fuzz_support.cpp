@@ -87,7 +87,7 @@ void appendf(std::string& s, const char* format, ...) {
 }
 
 // A real written exactly: its bits in hexadecimal.
-void appendHex(std::string& s, const unsigned char* data, size_t size) {
+void append_hex(std::string& s, const unsigned char* data, size_t size) {
   static const char digits[] = "0123456789abcdef";
   for (size_t k = 0; k < size; ++k) {
     s += digits[data[k] >> 4];
@@ -95,12 +95,12 @@ void appendHex(std::string& s, const unsigned char* data, size_t size) {
   }
 }
 
-void appendReal(std::string& s, double value) {
+void append_real(std::string& s, double value) {
   s += ' ';
-  appendHex(s, reinterpret_cast<const unsigned char*>(&value), sizeof value);
+  append_hex(s, reinterpret_cast<const unsigned char*>(&value), sizeof value);
 }
 
-bool sameReal(double a, double b, bool close) {
+bool same_real(double a, double b, bool close) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   if (!close) return std::memcmp(&a, &b, sizeof a) == 0;
   if (a == b) return true;
@@ -111,7 +111,7 @@ bool sameReal(double a, double b, bool close) {
   return std::fabs(a - b) <= 8 * DBL_EPSILON * scale || std::fabs(a - b) <= 1e-300;
 }
 
-bool isGaussianWidth(int type, int k) {
+bool is_gaussian_width(int type, int k) {
   return (type == GAUSSMF && k == 1) || (type == GAUSS2MF && (k == 1 || k == 3));
 }
 
@@ -123,14 +123,14 @@ std::string describe(System& model) {
   appendf(s, "inputs %d outputs %d\n", n_in, n_out);
   for (int i = 0; i < n_in; ++i) {
     appendf(s, "in %d", i);
-    appendReal(s, model.in_min(i));
-    appendReal(s, model.in_max(i));
+    append_real(s, model.in_min(i));
+    append_real(s, model.in_max(i));
     s += '\n';
   }
   for (int o = 0; o < n_out; ++o) {
     appendf(s, "out %d", o);
-    appendReal(s, model.out_min(o));
-    appendReal(s, model.out_max(o));
+    append_real(s, model.out_min(o));
+    append_real(s, model.out_max(o));
     appendf(s, " rules %d\n", model.rules(o));
     for (int r = 0; r < model.rules(o); ++r) {
       Rule* rule = model.read_Rule(r, o);
@@ -146,29 +146,29 @@ std::string describe(System& model) {
           continue;
         }
         appendf(s, " %d(", static_cast<int>(mf->type()));
-        for (int k = 0; k < mf->n_param(); ++k) appendReal(s, mf->read(k));
+        for (int k = 0; k < mf->n_param(); ++k) append_real(s, mf->read(k));
         s += " )";
       }
       s += " tsk";
-      for (int j = 0; j <= rule->n_inputs(); ++j) appendReal(s, rule->read_TSK(j));
+      for (int j = 0; j <= rule->n_inputs(); ++j) append_real(s, rule->read_TSK(j));
       s += '\n';
     }
   }
   return s;
 }
 
-bool sameModel(System& a, System& b, bool gaussian_widths_close, std::string* why) {
+bool same_model(System& a, System& b, bool gaussian_widths_close, std::string* why) {
   auto differ = [&](const std::string& what) {
     if (why) *why = what + "\nfirst:\n" + describe(a) + "second:\n" + describe(b);
     return false;
   };
   if (a.inputs() != b.inputs() || a.outputs() != b.outputs()) return differ("sizes");
   for (int i = 0; i < a.inputs(); ++i)
-    if (!sameReal(a.in_min(i), b.in_min(i), false) || !sameReal(a.in_max(i), b.in_max(i), false))
+    if (!same_real(a.in_min(i), b.in_min(i), false) || !same_real(a.in_max(i), b.in_max(i), false))
       return differ("input range");
   for (int o = 0; o < a.outputs(); ++o) {
-    if (!sameReal(a.out_min(o), b.out_min(o), false) ||
-        !sameReal(a.out_max(o), b.out_max(o), false))
+    if (!same_real(a.out_min(o), b.out_min(o), false) ||
+        !same_real(a.out_max(o), b.out_max(o), false))
       return differ("output range");
     if (a.rules(o) != b.rules(o)) return differ("rule count");
     for (int r = 0; r < a.rules(o); ++r) {
@@ -186,25 +186,25 @@ bool sameModel(System& a, System& b, bool gaussian_widths_close, std::string* wh
         if (fa->type() != fb->type() || fa->n_param() != fb->n_param())
           return differ("function type");
         for (int k = 0; k < fa->n_param(); ++k)
-          if (!sameReal(fa->read(k), fb->read(k),
-                        gaussian_widths_close && isGaussianWidth(fa->type(), k)))
+          if (!same_real(fa->read(k), fb->read(k),
+                         gaussian_widths_close && is_gaussian_width(fa->type(), k)))
             return differ("function parameter");
       }
       for (int j = 0; j <= ra->n_inputs(); ++j)
-        if (!sameReal(ra->read_TSK(j), rb->read_TSK(j), false)) return differ("consequent");
+        if (!same_real(ra->read_TSK(j), rb->read_TSK(j), false)) return differ("consequent");
     }
   }
   return true;
 }
 
-bool txtOf(System& model, const TempFile& file, std::string* text) {
+bool txt_of(System& model, const TempFile& file, std::string* text) {
   std::remove(file.path());
   if (!System2TXT(model, file.path())) return false;
   *text = file.read();
   return true;
 }
 
-System startModel() {
+System start_model() {
   int counts[] = {2, 1};
   System model(2, 2, counts);
   struct Slot {
@@ -236,7 +236,7 @@ System startModel() {
 
 namespace {
 
-void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
+void describe_into(std::string& s, const mxArray* a, int depth, bool any_nan) {
   if (!a) {
     s += "null";
     return;
@@ -254,7 +254,7 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
   if (mxGetClassID(a) == mxOBJECT_CLASS) {
     s += mxGetClassName(a);
     s += '[';
-    describeInto(s, mexhost::object_contents(a), depth + 1, any_nan);
+    describe_into(s, mexhost::object_contents(a), depth + 1, any_nan);
     s += ']';
   } else if (mxIsSparse(a)) {
     // Its column starts, and the row and value of each nonzero stored.
@@ -268,7 +268,7 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
     s += " ir";
     for (size_t p = 0; p < stored; ++p) appendf(s, " %llu", static_cast<unsigned long long>(ir[p]));
     s += " values ";
-    appendHex(s, static_cast<const unsigned char*>(mxGetData(a)), stored * mxGetElementSize(a));
+    append_hex(s, static_cast<const unsigned char*>(mxGetData(a)), stored * mxGetElementSize(a));
   } else if (mxIsStruct(a)) {
     int fields = mxGetNumberOfFields(a);
     s += '{';
@@ -279,14 +279,14 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
     }
     for (mwSize e = 0; e < n; ++e)
       for (int f = 0; f < fields; ++f) {
-        describeInto(s, mxGetFieldByNumber(a, e, f), depth + 1, any_nan);
+        describe_into(s, mxGetFieldByNumber(a, e, f), depth + 1, any_nan);
         s += ',';
       }
     s += '}';
   } else if (mxIsCell(a)) {
     s += '(';
     for (mwSize e = 0; e < n; ++e) {
-      describeInto(s, mxGetCell(a, e), depth + 1, any_nan);
+      describe_into(s, mxGetCell(a, e), depth + 1, any_nan);
       s += ',';
     }
     s += ')';
@@ -295,14 +295,14 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
     const unsigned char* data = static_cast<const unsigned char*>(mxGetData(a));
     if (any_nan && mxIsDouble(a) && data) {
       const double* pr = mxGetPr(a);
-      for (mwSize k = 0; k < n; ++k) appendReal(s, std::isnan(pr[k]) ? NAN : pr[k]);
+      for (mwSize k = 0; k < n; ++k) append_real(s, std::isnan(pr[k]) ? NAN : pr[k]);
     } else if (data) {
-      appendHex(s, data, bytes);
+      append_hex(s, data, bytes);
     }
     if (mxIsComplex(a)) {
       s += 'i';
       const unsigned char* im = reinterpret_cast<const unsigned char*>(mxGetPi(a));
-      if (im) appendHex(s, im, bytes);
+      if (im) append_hex(s, im, bytes);
     }
   }
 }
@@ -311,7 +311,7 @@ void describeInto(std::string& s, const mxArray* a, int depth, bool any_nan) {
 
 std::string describe(const mxArray* array, bool any_nan) {
   std::string s;
-  describeInto(s, array, 0, any_nan);
+  describe_into(s, array, 0, any_nan);
   return s;
 }
 
@@ -319,7 +319,7 @@ namespace {
 
 // The full equal of a sparse array, its nonzeros placed column by column;
 // null when its indices leave the array or its room.
-Array fullOfSparse(const mxArray* a) {
+Array full_of_sparse(const mxArray* a) {
   const size_t m = mxGetM(a), n = m == 0 ? 0 : mxGetNumberOfElements(a) / m;
   const mwIndex* jc = mxGetJc(a);
   const mwIndex* ir = mxGetIr(a);
@@ -345,10 +345,10 @@ Array fullOfSparse(const mxArray* a) {
 
 }  // namespace
 
-Array fullCopy(const mxArray* array) {
+Array full_copy(const mxArray* array) {
   if (!array) return nullptr;
   if (mxIsSparse(array)) {
-    Array full = fullOfSparse(array);
+    Array full = full_of_sparse(array);
     return full ? std::move(full) : Array(mxCreateCellMatrix(1, 1));
   }
   Array copy(mxDuplicateArray(array));
@@ -358,20 +358,20 @@ Array fullCopy(const mxArray* array) {
         const mxArray* value = mxGetFieldByNumber(array, e, f);
         if (!value) continue;
         mxDestroyArray(mxGetFieldByNumber(copy.get(), e, f));
-        mxSetFieldByNumber(copy.get(), e, f, fullCopy(value).release());
+        mxSetFieldByNumber(copy.get(), e, f, full_copy(value).release());
       }
   }
   return copy;
 }
 
-Array fisOf(System& model) {
+Array fis_of(System& model) {
   Array fis = create_fis_structure();
   mexhost::Capture quiet;
   if (!System2FIS(model, fis.get())) return nullptr;
   return fis;
 }
 
-int callReadfis(const char* path, Array* fis, std::string* printed) {
+int call_readfis(const char* path, Array* fis, std::string* printed) {
   Array name(mxCreateString(path));
   mxArray* args[] = {name.get()};
   mxArray* result = nullptr;
@@ -382,7 +382,7 @@ int callReadfis(const char* path, Array* fis, std::string* printed) {
   return status;
 }
 
-int callWritefis(const mxArray* fis, const char* path, std::string* printed) {
+int call_writefis(const mxArray* fis, const char* path, std::string* printed) {
   Array name(mxCreateString(path));
   mxArray* args[] = {const_cast<mxArray*>(fis), name.get()};
   mexhost::Capture capture;
@@ -391,37 +391,37 @@ int callWritefis(const mxArray* fis, const char* path, std::string* printed) {
   return status;
 }
 
-int readFis(const mxArray* fis, System& model) {
+int read_fis(const mxArray* fis, System& model) {
   mexhost::Capture quiet;
   return FIS2System(fis, model);
 }
 
-int checkFisReader(const mxArray* fis) {
+int check_fis_reader(const mxArray* fis) {
   const std::string structure = describe(fis);
   // Sparse numbers read as the full ones: the same report, or the same model.
-  Array full = fullCopy(fis);
+  Array full = full_copy(fis);
   if (describe(full.get()) != structure) {
-    System fromSparse = startModel(), fromFull = startModel();
-    std::string sparsePrinted, fullPrinted;
-    int sparseRead, fullRead;
+    System from_sparse = start_model(), from_full = start_model();
+    std::string sparse_printed, full_printed;
+    int sparse_read, full_read;
     {
       mexhost::Capture capture;
-      sparseRead = FIS2System(fis, fromSparse);
-      sparsePrinted = capture.text();
+      sparse_read = FIS2System(fis, from_sparse);
+      sparse_printed = capture.text();
     }
     {
       mexhost::Capture capture;
-      fullRead = FIS2System(full.get(), fromFull);
-      fullPrinted = capture.text();
+      full_read = FIS2System(full.get(), from_full);
+      full_printed = capture.text();
     }
     FUZZ_CHECK(
-        sparseRead == fullRead && sparsePrinted == fullPrinted,
-        "sparse and full numbers read differently:\n" + sparsePrinted + "---\n" + fullPrinted);
+        sparse_read == full_read && sparse_printed == full_printed,
+        "sparse and full numbers read differently:\n" + sparse_printed + "---\n" + full_printed);
     std::string why;
-    FUZZ_CHECK(sameModel(fromSparse, fromFull, false, &why),
+    FUZZ_CHECK(same_model(from_sparse, from_full, false, &why),
                "sparse and full models differ: " + why);
   }
-  System model = startModel();
+  System model = start_model();
   const std::string start = describe(model);
   int read;
   std::string printed;
@@ -440,13 +440,13 @@ int checkFisReader(const mxArray* fis) {
   bool every_output_has_rules = true;
   for (int o = 0; o < model.outputs(); ++o)
     if (model.rules(o) < 1) every_output_has_rules = false;
-  Array written = fisOf(model);
+  Array written = fis_of(model);
   if (!every_output_has_rules) {
     FUZZ_CHECK(!written, "System2FIS wrote a model with an output without rules");
     return 1;
   }
   FUZZ_CHECK(written != nullptr, "System2FIS refused a model FIS2System read\n" + describe(model));
-  System again = startModel();
+  System again = start_model();
   {
     mexhost::Capture capture;
     int back = FIS2System(written.get(), again);
@@ -454,7 +454,7 @@ int checkFisReader(const mxArray* fis) {
     FUZZ_CHECK(back == 1, "FIS2System refused what System2FIS wrote\n" + printed);
   }
   std::string why;
-  FUZZ_CHECK(sameModel(model, again, true, &why), "FIS round trip changed the model: " + why);
+  FUZZ_CHECK(same_model(model, again, true, &why), "FIS round trip changed the model: " + why);
   return 1;
 }
 
@@ -609,14 +609,14 @@ Array reals(Bytes& in, size_t n) {
   return numbers(in, values);
 }
 
-Array structArray(mwSize rows, mwSize columns, const std::vector<std::string>& fields) {
+Array struct_array(mwSize rows, mwSize columns, const std::vector<std::string>& fields) {
   std::vector<const char*> names;
   for (const std::string& f : fields) names.push_back(f.c_str());
   return Array(mxCreateStructMatrix(rows, columns, static_cast<int>(names.size()), names.data()));
 }
 
 // Drops or adds fields now and then.
-std::vector<std::string> mutateFields(Bytes& in, std::vector<std::string> fields) {
+std::vector<std::string> mutate_fields(Bytes& in, std::vector<std::string> fields) {
   while (in.rare(10)) {
     unsigned what = in.below(3);
     if (what == 0 && !fields.empty())
@@ -653,12 +653,12 @@ void shape(Bytes& in, mwSize n, mwSize* rows, mwSize* columns) {
 
 using FieldMaker = std::function<Array(const std::string& field, mwSize element)>;
 
-Array structOf(Bytes& in, mwSize n, const std::vector<std::string>& expected,
-               const FieldMaker& make) {
-  std::vector<std::string> fields = mutateFields(in, expected);
+Array struct_of(Bytes& in, mwSize n, const std::vector<std::string>& expected,
+                const FieldMaker& make) {
+  std::vector<std::string> fields = mutate_fields(in, expected);
   mwSize rows, columns;
   shape(in, n, &rows, &columns);
-  Array s = structArray(rows, columns, fields);
+  Array s = struct_array(rows, columns, fields);
   if (!s) return s;
   mwSize elements = mxGetNumberOfElements(s.get());
   for (mwSize e = 0; e < elements; ++e)
@@ -697,11 +697,11 @@ Array word(Bytes& in, const char* const (&words)[N], std::string* chosen = nullp
     case 3:
       return text(std::string(256, 'a'));
     default:
-      return buildOddValue(in);
+      return build_odd_value(in);
   }
 }
 
-int typeOfWord(const std::string& w) {
+int type_of_word(const std::string& w) {
   for (int t = 0; t < MF_TYPE_COUNT; ++t)
     if (same_ascii_text(w, MF_NAMES[t])) return t;
   return -1;
@@ -709,23 +709,23 @@ int typeOfWord(const std::string& w) {
 
 // The params of an MF that expects n of them, now and then of another length or class.
 Array params(Bytes& in, size_t n) {
-  if (in.rare(16)) return buildOddValue(in);
+  if (in.rare(16)) return build_odd_value(in);
   if (in.rare(10)) n = in.below(10);
   return reals(in, n);
 }
 
-// An mf list of count elements; fillMfs gives them their type and params.
-Array mfList(Bytes& in, mwSize count) {
-  return structOf(in, count, {std::begin(kMfFields), std::end(kMfFields)},
-                  [&](const std::string& f, mwSize) {
-                    if (f == "name") return in.rare(16) ? buildOddValue(in) : text("mf");
-                    if (f == "type" || f == "params") return Array();
-                    return buildOddValue(in);
-                  });
+// An mf list of count elements; fill_mfs gives them their type and params.
+Array mf_list(Bytes& in, mwSize count) {
+  return struct_of(in, count, {std::begin(kMfFields), std::end(kMfFields)},
+                   [&](const std::string& f, mwSize) {
+                     if (f == "name") return in.rare(16) ? build_odd_value(in) : text("mf");
+                     if (f == "type" || f == "params") return Array();
+                     return build_odd_value(in);
+                   });
 }
 
 // Fills the type and params fields of each element of an mf list.
-void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
+void fill_mfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
   if (!mfs || !mxIsStruct(mfs)) return;
   int type_field = mxGetFieldNumber(mfs, "type");
   int params_field = mxGetFieldNumber(mfs, "params");
@@ -735,7 +735,7 @@ void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
     Array type = input ? word(in, kInputTypes, &chosen) : word(in, kOutputTypes, &chosen);
     size_t expected = 1;
     if (input) {
-      int t = typeOfWord(chosen);
+      int t = type_of_word(chosen);
       expected = t >= 0 ? static_cast<size_t>(MF_PARAM_NUMBER[t]) : in.below(5);
     } else if (same_ascii_text(chosen, "LINEAR")) {
       expected = static_cast<size_t>(n_in) + 1;
@@ -747,32 +747,32 @@ void fillMfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
 }
 
 Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int n_in) {
-  return structOf(in, mf_counts.size(), {std::begin(kVariableFields), std::end(kVariableFields)},
-                  [&](const std::string& f, mwSize e) -> Array {
-                    if (f == "name") return in.rare(16) ? buildOddValue(in) : text("v");
-                    if (f == "range") {
-                      if (in.rare(16)) return buildOddValue(in);
-                      return in.rare(8) ? reals(in, in.below(4)) : reals(in, 2);
-                    }
-                    if (f == "mf") {
-                      if (in.rare(20)) return buildOddValue(in);
-                      mwSize count = e < mf_counts.size() ? mf_counts[e] : 1;
-                      Array mfs = mfList(in, count);
-                      fillMfs(in, mfs.get(), input, n_in);
-                      return mfs;
-                    }
-                    return buildOddValue(in);
-                  });
+  return struct_of(in, mf_counts.size(), {std::begin(kVariableFields), std::end(kVariableFields)},
+                   [&](const std::string& f, mwSize e) -> Array {
+                     if (f == "name") return in.rare(16) ? build_odd_value(in) : text("v");
+                     if (f == "range") {
+                       if (in.rare(16)) return build_odd_value(in);
+                       return in.rare(8) ? reals(in, in.below(4)) : reals(in, 2);
+                     }
+                     if (f == "mf") {
+                       if (in.rare(20)) return build_odd_value(in);
+                       mwSize count = e < mf_counts.size() ? mf_counts[e] : 1;
+                       Array mfs = mf_list(in, count);
+                       fill_mfs(in, mfs.get(), input, n_in);
+                       return mfs;
+                     }
+                     return build_odd_value(in);
+                   });
 }
 
-Array numberOr1(Bytes& in) {
+Array number_or_1(Bytes& in) {
   if (!in.rare(12)) return Array(mxCreateDoubleScalar(1.0));
-  return in.rare(3) ? buildOddValue(in) : numbers(in, {in.real()});
+  return in.rare(3) ? build_odd_value(in) : numbers(in, {in.real()});
 }
 
 }  // namespace
 
-Array buildOddValue(Bytes& in, std::vector<double>* numbers) {
+Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
   std::vector<double> ignored;
   std::vector<double>& values = numbers ? *numbers : ignored;
   values.clear();
@@ -796,9 +796,9 @@ Array buildOddValue(Bytes& in, std::vector<double>* numbers) {
     case 6:
       return text("");
     case 7:
-      return structArray(1, 1, {});
+      return struct_array(1, 1, {});
     case 8:
-      return structArray(1, 2, {"type", "params"});
+      return struct_array(1, 2, {"type", "params"});
     case 9: {
       Array cell(mxCreateCellMatrix(1, 2));
       mxSetCell(cell.get(), 0, mxCreateString("linear"));
@@ -858,14 +858,14 @@ Array buildOddValue(Bytes& in, std::vector<double>* numbers) {
     case 4:
       return Array(mexhost::create_object("sugfis", nullptr));
     case 5:
-      return Array(mexhost::create_object("containers.Map", structArray(1, 1, {}).release()));
+      return Array(mexhost::create_object("containers.Map", struct_array(1, 1, {}).release()));
     default:
       return Array();  // the field stays empty (null)
   }
 }
 
-Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
-                      std::vector<double>* numbers) {
+Array build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
+                        std::vector<double>* numbers) {
   std::vector<double> ignored;
   std::vector<double>& values = numbers ? *numbers : ignored;
   size_t n = static_cast<size_t>(rows) * columns;
@@ -964,8 +964,8 @@ Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit
   return a;
 }
 
-Array buildFis(Bytes& in) {
-  if (in.rare(40)) return buildOddValue(in);
+Array build_fis(Bytes& in) {
+  if (in.rare(40)) return build_odd_value(in);
   int n_in = 1 + in.below(3);
   int n_out = 1 + in.below(2);
   int n_rules = n_out + in.below(3);
@@ -974,37 +974,38 @@ Array buildFis(Bytes& in) {
   for (mwSize& k : out_mfs) k = 1 + in.below(3);
 
   static const std::vector<std::string> kTop(std::begin(kFisFields), std::end(kFisFields));
-  return structOf(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
+  return struct_of(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
     if (f == "type") return word(in, kTypes);
     if (f == "andMethod") return word(in, kAnd);
     if (f == "defuzzMethod") return word(in, kDefuzz);
-    if (f == "input") return in.rare(30) ? buildOddValue(in) : variables(in, in_mfs, true, n_in);
-    if (f == "output") return in.rare(30) ? buildOddValue(in) : variables(in, out_mfs, false, n_in);
+    if (f == "input") return in.rare(30) ? build_odd_value(in) : variables(in, in_mfs, true, n_in);
+    if (f == "output")
+      return in.rare(30) ? build_odd_value(in) : variables(in, out_mfs, false, n_in);
     if (f == "rule") {
-      if (in.rare(30)) return buildOddValue(in);
-      return structOf(in, n_rules, {std::begin(kRuleFields), std::end(kRuleFields)},
-                      [&](const std::string& g, mwSize) -> Array {
-                        if (g == "antecedent") {
-                          if (in.rare(20)) return buildOddValue(in);
-                          int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_in;
-                          std::vector<double> values(n);
-                          for (int l = 0; l < n; ++l)
-                            values[l] = in.index(static_cast<unsigned>(in_mfs[l % n_in]));
-                          return numbers(in, values);
-                        }
-                        if (g == "consequent") {
-                          if (in.rare(20)) return buildOddValue(in);
-                          int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_out;
-                          int named = static_cast<int>(in.below(static_cast<unsigned>(n_out)));
-                          std::vector<double> values(n, 0.0);
-                          for (int k = 0; k < n; ++k)
-                            if (k == named || in.rare(10))
-                              values[k] = in.index(static_cast<unsigned>(out_mfs[k % n_out]));
-                          return numbers(in, values);
-                        }
-                        if (g == "weight" || g == "connection") return numberOr1(in);
-                        return buildOddValue(in);
-                      });
+      if (in.rare(30)) return build_odd_value(in);
+      return struct_of(in, n_rules, {std::begin(kRuleFields), std::end(kRuleFields)},
+                       [&](const std::string& g, mwSize) -> Array {
+                         if (g == "antecedent") {
+                           if (in.rare(20)) return build_odd_value(in);
+                           int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_in;
+                           std::vector<double> values(n);
+                           for (int l = 0; l < n; ++l)
+                             values[l] = in.index(static_cast<unsigned>(in_mfs[l % n_in]));
+                           return numbers(in, values);
+                         }
+                         if (g == "consequent") {
+                           if (in.rare(20)) return build_odd_value(in);
+                           int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_out;
+                           int named = static_cast<int>(in.below(static_cast<unsigned>(n_out)));
+                           std::vector<double> values(n, 0.0);
+                           for (int k = 0; k < n; ++k)
+                             if (k == named || in.rare(10))
+                               values[k] = in.index(static_cast<unsigned>(out_mfs[k % n_out]));
+                           return numbers(in, values);
+                         }
+                         if (g == "weight" || g == "connection") return number_or_1(in);
+                         return build_odd_value(in);
+                       });
     }
     return word(in, kOther);
   });

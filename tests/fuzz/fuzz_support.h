@@ -43,13 +43,13 @@ std::string describe(System& model);
 // count as equal) except the widths of Gaussians when gaussian_widths_close:
 // those go through a division and a multiplication by sqrt(2) on the way
 // through a FIS structure and may differ in the last bits.
-bool sameModel(System& a, System& b, bool gaussian_widths_close, std::string* why);
+bool same_model(System& a, System& b, bool gaussian_widths_close, std::string* why);
 
 // System2TXT into file; the text written, and whether it was written.
-bool txtOf(System& model, const TempFile& file, std::string* text);
+bool txt_of(System& model, const TempFile& file, std::string* text);
 
 // A fixed model of 2 inputs and 2 outputs that any reader's target starts from.
-System startModel();
+System start_model();
 
 // An exact description of an mx array: class, sizes, data, fields, cells.
 // With any_nan, every NaN of a double array is described alike (a NaN's sign
@@ -60,26 +60,26 @@ std::string describe(const mxArray* array, bool any_nan = false);
 // full array of the same class and elements, and a sparse array whose
 // indices describe no array by a cell holding nothing (no number, yet not
 // empty).
-mexhost::Array fullCopy(const mxArray* array);
+mexhost::Array full_copy(const mxArray* array);
 
 // A FIS structure filled by System2FIS (null when it refused).
-mexhost::Array fisOf(System& model);
+mexhost::Array fis_of(System& model);
 
 // The host's readfis(path): 0 with the structure, or non-zero and no result;
 // what it printed goes to printed.
-int callReadfis(const char* path, mexhost::Array* fis, std::string* printed);
+int call_readfis(const char* path, mexhost::Array* fis, std::string* printed);
 // The host's writefis(fis, path): 0 when written.
-int callWritefis(const mxArray* fis, const char* path, std::string* printed);
+int call_writefis(const mxArray* fis, const char* path, std::string* printed);
 
-// FIS2System(fis) into a model that starts as startModel(); quiet.
-int readFis(const mxArray* fis, System& model);
+// FIS2System(fis) into a model that starts as start_model(); quiet.
+int read_fis(const mxArray* fis, System& model);
 
 // The property of a structure handed to FIS2System: the structure is not
 // changed; a refusal prints a report and leaves the target as it was; a
 // success gives a model that System2FIS writes and FIS2System reads back to
 // the same model (when every output has a rule, as the writer requires).
 // Returns 1 when FIS2System read the structure.
-int checkFisReader(const mxArray* fis);
+int check_fis_reader(const mxArray* fis);
 
 // Reads the fuzz bytes as a stream of choices; once they run out every
 // choice is 0, which builders use for the ordinary, well-formed case.
@@ -109,19 +109,19 @@ class Bytes {
 // A FIS structure built from the bytes: by default well formed, with
 // mutations (wrong classes, missing or extra fields, empty arrays, wrong
 // sizes, NaN and huge indices) chosen by the bytes.
-mexhost::Array buildFis(Bytes& in);
+mexhost::Array build_fis(Bytes& in);
 
 // A value of a class or shape other than expected (chosen by the bytes): of
 // other classes, sparse, objects. When it holds numbers, numbers (if given)
 // receives their values as doubles, column by column, worked out from the
 // bytes rather than read back from the array; otherwise it is emptied.
-mexhost::Array buildOddValue(Bytes& in, std::vector<double>* numbers = nullptr);
+mexhost::Array build_odd_value(Bytes& in, std::vector<double>* numbers = nullptr);
 
 // A double (or other numeric class or logical, now and then, and full or
 // sparse) array of indices; numbers, if given, receives the values of its
-// elements as buildOddValue gives them.
-mexhost::Array buildIndexArray(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
-                               std::vector<double>* numbers = nullptr);
+// elements as build_odd_value gives them.
+mexhost::Array build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
+                                 std::vector<double>* numbers = nullptr);
 
 }  // namespace fuzz
 

@@ -46,7 +46,7 @@ std::vector<std::string> reports() {
   return texts;
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
+bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
@@ -61,10 +61,10 @@ struct Files {
   std::string too_long;  // a name of 256 characters
 
   Files() {
-    System model = fuzz::startModel();
+    System model = fuzz::start_model();
     std::string text;
-    if (!fuzz::txtOf(model, txt, &text)) fuzz::fail("cannot write the TXT model");
-    structure = fuzz::fisOf(model);
+    if (!fuzz::txt_of(model, txt, &text)) fuzz::fail("cannot write the TXT model");
+    structure = fuzz::fis_of(model);
     Array name(mxCreateString(fis.path()));
     mxArray* args[] = {structure.get(), name.get()};
     mexhost::Capture quiet;
@@ -97,47 +97,47 @@ struct Registrations {
 // The structure the readfis stand-in puts into the objects it returns.
 const mxArray* readfis_contents = nullptr;
 
-void readfisMakingObjects(int, mxArray* plhs[], int, const mxArray*[]) {
+void readfis_making_objects(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mexhost::create_object("sugfis", mxDuplicateArray(readfis_contents));
 }
 
-void convertToStructFailing(int, mxArray*[], int, const mxArray*[]) {
+void convert_to_struct_failing(int, mxArray*[], int, const mxArray*[]) {
   mexPrintf("convertToStruct: cannot convert\n");
   mexhost::fail();
 }
 
-void convertToStructGivingANumber(int, mxArray* plhs[], int, const mxArray*[]) {
+void convert_to_struct_giving_a_number(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mxCreateDoubleScalar(1);
 }
 
 // A FIS object: holding a structure built from the bytes, returned by a
 // readfis stand-in, or one whose conversion fails.
-Array fisObject(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
+Array fis_object(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
   switch (in.below(5)) {
     case 0:
-      return Array(mexhost::create_object("sugfis", fuzz::buildFis(in).release()));
+      return Array(mexhost::create_object("sugfis", fuzz::build_fis(in).release()));
     case 1:
-      return Array(mexhost::create_object("mamfis", fuzz::buildFis(in).release()));
+      return Array(mexhost::create_object("mamfis", fuzz::build_fis(in).release()));
     case 2:
       readfis_contents = files.structure.get();
-      registrations.add("readfis", readfisMakingObjects);
+      registrations.add("readfis", readfis_making_objects);
       return Array(mxCreateString(files.fis.path()));
     case 3:
-      registrations.add("convertToStruct",
-                        in.below(2) ? convertToStructFailing : convertToStructGivingANumber);
-      return Array(mexhost::create_object("sugfis", fuzz::buildFis(in).release()));
+      registrations.add("convertToStruct", in.below(2) ? convert_to_struct_failing
+                                                       : convert_to_struct_giving_a_number);
+      return Array(mexhost::create_object("sugfis", fuzz::build_fis(in).release()));
     default:
       // Of a class that holds no model: never converted.
-      return Array(mexhost::create_object("timeseries", fuzz::buildFis(in).release()));
+      return Array(mexhost::create_object("timeseries", fuzz::build_fis(in).release()));
   }
 }
 
-Array modelArgument(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
+Array model_argument(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
   switch (in.below(10)) {
     case 0:
     case 1:
     case 2:
-      return fuzz::buildFis(in);
+      return fuzz::build_fis(in);
     case 3:
       return Array(mxCreateString(files.txt.path()));
     case 4:
@@ -166,9 +166,9 @@ Array modelArgument(fuzz::Bytes& in, const Files& files, Registrations& registra
       return Array(mxCreateStructMatrix(1, 1, static_cast<int>(n), names.data()));
     }
     case 8:
-      return fisObject(in, files, registrations);
+      return fis_object(in, files, registrations);
     default:
-      return fuzz::buildOddValue(in);
+      return fuzz::build_odd_value(in);
   }
 }
 
@@ -194,7 +194,7 @@ Array expected(const mxArray* model_argument, const std::vector<double>& output_
     rules[k] = zero_based(rule_values[k]);
   }
   if (subSystem(model, sub, static_cast<int>(n), outputs.data(), rules.data()) != 0) return nullptr;
-  return fuzz::fisOf(sub);
+  return fuzz::fis_of(sub);
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Registrations registrations;
   std::vector<Array> owned;
   std::vector<std::vector<double>> numbers(6);
-  owned.push_back(modelArgument(in, files, registrations));
+  owned.push_back(model_argument(in, files, registrations));
   unsigned rows = 1, columns = 1 + in.below(4);
   if (in.rare(4)) std::swap(rows, columns);
   if (in.rare(10)) rows = in.below(3);
@@ -218,8 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       r = in.below(3);
       c = in.below(3);
     }
-    owned.push_back(in.rare(30) ? fuzz::buildOddValue(in, &numbers[k])
-                                : fuzz::buildIndexArray(in, r, c, 3, &numbers[k]));
+    owned.push_back(in.rare(30) ? fuzz::build_odd_value(in, &numbers[k])
+                                : fuzz::build_index_array(in, r, c, 3, &numbers[k]));
   }
   std::vector<const mxArray*> args;
   std::vector<std::string> before;
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<std::string> gateway_reports = reports();
   if (!result[0]) {
     bool reported = false;
-    for (const std::string& r : gateway_reports) reported = reported || endsWith(printed, r);
+    for (const std::string& r : gateway_reports) reported = reported || ends_with(printed, r);
     FUZZ_CHECK(reported, "a call without a result does not end with a report\n" + printed);
     return 0;
   }
@@ -260,6 +260,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Array wanted = expected(args[0], numbers[1], numbers[2]);
   FUZZ_CHECK(wanted && fuzz::describe(wanted.get()) == fuzz::describe(fis),
              "the result is not the subsystem of the selected rules");
-  fuzz::checkFisReader(fis);
+  fuzz::check_fis_reader(fis);
   return 0;
 }

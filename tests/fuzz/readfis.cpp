@@ -15,25 +15,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   mexhost::Array fis;
   std::string printed;
-  int status = fuzz::callReadfis(file.path(), &fis, &printed);
+  int status = fuzz::call_readfis(file.path(), &fis, &printed);
   int read = 0;
   if (status != 0) {
     FUZZ_CHECK(!fis, "a failed readfis returned a result");
     FUZZ_CHECK(printed.rfind("readfis: ", 0) == 0, "a refused file without a report: " + printed);
   } else {
     FUZZ_CHECK(fis && mxIsStruct(fis.get()), "readfis returned no structure");
-    FUZZ_CHECK(fuzz::callWritefis(fis.get(), copy.path(), &printed) == 0,
+    FUZZ_CHECK(fuzz::call_writefis(fis.get(), copy.path(), &printed) == 0,
                "writefis refused what readfis read: " + printed);
     mexhost::Array again;
-    FUZZ_CHECK(fuzz::callReadfis(copy.path(), &again, &printed) == 0,
+    FUZZ_CHECK(fuzz::call_readfis(copy.path(), &again, &printed) == 0,
                "readfis refused what writefis wrote: " + printed + copy.read());
     FUZZ_CHECK(fuzz::describe(again.get(), true) == fuzz::describe(fis.get(), true),
                "readfis(writefis(fis)) differs from fis\n" + copy.read());
-    read = fuzz::checkFisReader(fis.get());
+    read = fuzz::check_fis_reader(fis.get());
   }
 
   mexhost::Array name(mxCreateString(file.path()));
-  System model = fuzz::startModel();
+  System model = fuzz::start_model();
   const std::string start = fuzz::describe(model);
   int selected;
   {

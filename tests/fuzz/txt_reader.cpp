@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::TempFile second("second.txt");
   input.write(data, size);
 
-  System model = fuzz::startModel();
+  System model = fuzz::start_model();
   const std::string start = fuzz::describe(model);
   int read;
   std::string printed;
@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(read == 1, "result");
   std::string text1, text2;
-  FUZZ_CHECK(fuzz::txtOf(model, first, &text1),
+  FUZZ_CHECK(fuzz::txt_of(model, first, &text1),
              "System2TXT refused a model TXT2System read\n" + fuzz::describe(model));
-  System again = fuzz::startModel();
+  System again = fuzz::start_model();
   FUZZ_CHECK(TXT2System(first.path(), again) == 1,
              "TXT2System refused what System2TXT wrote\n" + text1);
-  FUZZ_CHECK(fuzz::txtOf(again, second, &text2), "second write");
+  FUZZ_CHECK(fuzz::txt_of(again, second, &text2), "second write");
   FUZZ_CHECK(text1 == text2,
              "TXT round trip changed the model\nfirst:\n" + text1 + "second:\n" + text2);
   return 0;

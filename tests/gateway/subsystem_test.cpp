@@ -19,7 +19,7 @@ using mexhost::Array;
 namespace {
 
 const double kSqrt2 = 1.4142135623730951;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string report(const std::string& message) {
   return std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" + message + "\n\n";
@@ -36,11 +36,11 @@ const std::string kNotVectorsReport = report("Error in inputs arguments, see the
 const std::string kModelReport = report("Error reading model.");
 const std::string kRuleCountReport = report(GATEWAY_RULE_COUNT_MESSAGE);
 
-const std::string DATA = TSK_TEST_DATA;
+const std::string kData = TSK_TEST_DATA;
 
 // The model of two_outputs_three_rules.fis as a structure: output 1 has two
 // rules, output 2 one, and the rule of output 2 comes first.
-Fis twoOutputsThreeRules() {
+Fis two_outputs_three_rules() {
   Fis fis;
   fis.input = {
       {{0.0, 1.0},
@@ -53,14 +53,14 @@ Fis twoOutputsThreeRules() {
   return fis;
 }
 
-Array row(std::vector<double> values) { return Array(doubleRow(values)); }
+Array row(std::vector<double> values) { return Array(double_row(values)); }
 Array column(std::vector<double> values) {
   Array a(mxCreateDoubleMatrix(values.size(), 1, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) mxGetPr(a.get())[k] = values[k];
   return a;
 }
 Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
-Array fisStruct() { return toStruct(twoOutputsThreeRules()); }
+Array fis_struct() { return to_struct(two_outputs_three_rules()); }
 
 struct Result {
   int status;
@@ -97,23 +97,23 @@ struct ReportCase {
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
-Array int32Row(std::vector<int> values) {
+Array int32_row(std::vector<int> values) {
   Array a(mxCreateNumericMatrix(1, values.size(), mxINT32_CLASS, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) static_cast<int*>(mxGetData(a.get()))[k] = values[k];
   return a;
 }
 
-Array singleRow(std::vector<float> values) {
+Array single_row(std::vector<float> values) {
   Array a(mxCreateNumericMatrix(1, values.size(), mxSINGLE_CLASS, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) static_cast<float*>(mxGetData(a.get()))[k] = values[k];
   return a;
 }
 
-Array sparseRow(std::vector<double> values) { return Array(sparseOf(row(values).get())); }
-Array sparseColumn(std::vector<double> values) { return Array(sparseOf(column(values).get())); }
+Array sparse_row(std::vector<double> values) { return Array(sparse_of(row(values).get())); }
+Array sparse_column(std::vector<double> values) { return Array(sparse_of(column(values).get())); }
 
 // A sparse logical row of true and false.
-Array sparseLogicalRow(std::vector<bool> values) {
+Array sparse_logical_row(std::vector<bool> values) {
   Array a(mxCreateSparseLogicalMatrix(1, values.size(), values.size()));
   size_t p = 0;
   for (size_t j = 0; j < values.size(); ++j) {
@@ -127,81 +127,81 @@ Array sparseLogicalRow(std::vector<bool> values) {
 }
 
 // A 1-by-n sparse row of zeros: n elements held in next to no memory.
-Array zerosRow(size_t n) { return Array(mxCreateSparse(1, n, 0, mxREAL)); }
+Array zeros_row(size_t n) { return Array(mxCreateSparse(1, n, 0, mxREAL)); }
 
 const std::string kPairLimitLine =
     "Too many pairs of indices: at most 2097152 rules can be kept.\n";
 
 Array mamdani() {
-  Fis fis = twoOutputsThreeRules();
+  Fis fis = two_outputs_three_rules();
   fis.type = "mamdani";
-  return toStruct(fis);
+  return to_struct(fis);
 }
 
-const ReportCase REPORT_CASES[] = {
-    {"two_arguments", [] { return list(fisStruct(), row({1})); }, 1, kInputCountReport},
+const ReportCase kReportCases[] = {
+    {"two_arguments", [] { return list(fis_struct(), row({1})); }, 1, kInputCountReport},
     {"four_arguments",
      [] {
-       return list(fisStruct(), row({1, 2}), row({1, 1}), row({1}));
+       return list(fis_struct(), row({1, 2}), row({1, 1}), row({1}));
      },
      1, kInputCountReport},
     {"no_arguments", [] { return list(); }, 0, kInputCountReport},
-    {"argument_count_before_result_count", [] { return list(fisStruct()); }, 2, kInputCountReport},
+    {"argument_count_before_result_count", [] { return list(fis_struct()); }, 2, kInputCountReport},
     {"two_results",
      [] {
-       return list(fisStruct(), row({1, 2}), row({1, 1}));
+       return list(fis_struct(), row({1, 2}), row({1, 1}));
      },
      2, kOutputCountReport},
-    {"empty_outputs", [] { return list(fisStruct(), row({}), row({1})); }, 1, kEmptyOrNanReport},
-    {"nan_rules", [] { return list(fisStruct(), row({1}), row({NaN})); }, 1, kEmptyOrNanReport},
+    {"empty_outputs", [] { return list(fis_struct(), row({}), row({1})); }, 1, kEmptyOrNanReport},
+    {"nan_rules", [] { return list(fis_struct(), row({1}), row({kNaN})); }, 1, kEmptyOrNanReport},
     {"nan_first_output",
      [] {
-       return list(fisStruct(), row({NaN, 1}), row({1, 1}));
+       return list(fis_struct(), row({kNaN, 1}), row({1, 1}));
      },
      1, kEmptyOrNanReport},
-    {"nan_single_rules", [] { return list(fisStruct(), row({1}), singleRow({NAN})); }, 1,
+    {"nan_single_rules", [] { return list(fis_struct(), row({1}), single_row({NAN})); }, 1,
      kEmptyOrNanReport},
     {"empty_model", [] { return list(row({}), row({1}), row({1})); }, 1, kEmptyOrNanReport},
-    {"nan_model", [] { return list(row({NaN}), row({1}), row({1})); }, 1, kEmptyOrNanReport},
+    {"nan_model", [] { return list(row({kNaN}), row({1}), row({1})); }, 1, kEmptyOrNanReport},
     {"empty_model_name", [] { return list(text(""), row({1}), row({1})); }, 1, kEmptyOrNanReport},
     {"text_outputs",
      [] {
-       return list(fisStruct(), text("12"), row({1, 1}));
+       return list(fis_struct(), text("12"), row({1, 1}));
      },
      1, kEmptyOrNanReport},
     {"complex_rules",
-     [] { return list(fisStruct(), row({1}), Array(mxCreateDoubleMatrix(1, 1, mxCOMPLEX))); }, 1,
+     [] { return list(fis_struct(), row({1}), Array(mxCreateDoubleMatrix(1, 1, mxCOMPLEX))); }, 1,
      kEmptyOrNanReport},
-    {"cell_rules", [] { return list(fisStruct(), row({1}), Array(mxCreateCellMatrix(1, 1))); }, 1,
+    {"cell_rules", [] { return list(fis_struct(), row({1}), Array(mxCreateCellMatrix(1, 1))); }, 1,
      kEmptyOrNanReport},
     {"sparse_nan_first_output",
      [] {
-       return list(fisStruct(), sparseRow({NaN, 1}), row({1, 1}));
+       return list(fis_struct(), sparse_row({kNaN, 1}), row({1, 1}));
      },
      1, kEmptyOrNanReport},
     {"sparse_rules_with_a_row_beyond_their_rows",
      [] {
-       Array rules = sparseRow({1, 2});
+       Array rules = sparse_row({1, 2});
        mxGetIr(rules.get())[1] = 1;
-       return list(fisStruct(), row({1, 2}), std::move(rules));
+       return list(fis_struct(), row({1, 2}), std::move(rules));
      },
      1, kEmptyOrNanReport},
     // Sparse index lists hold their zeros too: shapes and lengths count them.
     {"sparse_row_and_full_column",
      [] {
-       return list(fisStruct(), sparseRow({2, 0, 1}), column({1, 2, 1}));
+       return list(fis_struct(), sparse_row({2, 0, 1}), column({1, 2, 1}));
      },
      1, kSizeMismatchReport},
     {"sparse_matrices",
      [] {
-       return list(fisStruct(), Array(mxCreateSparse(2, 2, 1, mxREAL)),
+       return list(fis_struct(), Array(mxCreateSparse(2, 2, 1, mxREAL)),
                    Array(mxCreateSparse(2, 2, 1, mxREAL)));
      },
      1, kNotVectorsReport},
     // Refused before the model is read: the mamdani model is not looked at.
     {"pairs_beyond_the_limit",
      [] {
-       return list(mamdani(), zerosRow((size_t{1} << 21) + 1), zerosRow((size_t{1} << 21) + 1));
+       return list(mamdani(), zeros_row((size_t{1} << 21) + 1), zeros_row((size_t{1} << 21) + 1));
      },
      1, kPairLimitLine + kNotVectorsReport},
     {"pairs_beyond_the_limit_in_columns",
@@ -213,17 +213,17 @@ const ReportCase REPORT_CASES[] = {
      1, kPairLimitLine + kNotVectorsReport},
     {"row_and_column",
      [] {
-       return list(fisStruct(), row({2, 1, 1}), column({1, 2, 1}));
+       return list(fis_struct(), row({2, 1, 1}), column({1, 2, 1}));
      },
      1, kSizeMismatchReport},
     {"lengths_differ",
      [] {
-       return list(fisStruct(), row({2, 1, 1}), row({1, 2}));
+       return list(fis_struct(), row({2, 1, 1}), row({1, 2}));
      },
      1, kSizeMismatchReport},
     {"matrices",
      [] {
-       return list(fisStruct(), Array(mxCreateDoubleMatrix(2, 2, mxREAL)),
+       return list(fis_struct(), Array(mxCreateDoubleMatrix(2, 2, mxREAL)),
                    Array(mxCreateDoubleMatrix(2, 2, mxREAL)));
      },
      1, kNotVectorsReport},
@@ -239,7 +239,7 @@ const ReportCase REPORT_CASES[] = {
      1, kModelReport},
     {"model_structure_of_nine_fields",
      [] {
-       return list(toStruct(twoOutputsThreeRules(), {"aggMethod"}), row({1, 2}), row({1, 1}));
+       return list(to_struct(two_outputs_three_rules(), {"aggMethod"}), row({1, 2}), row({1, 1}));
      },
      1, kModelReport},
     {"model_mamdani_structure",
@@ -247,15 +247,18 @@ const ReportCase REPORT_CASES[] = {
        return list(mamdani(), row({1, 2}), row({1, 1}));
      },
      1, "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
-    {"model_mamdani_fis_file", [] { return list(text(DATA + "/mamdani.fis"), row({1}), row({1})); },
-     1, "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
-    {"model_min_and_fis_file", [] { return list(text(DATA + "/min_and.fis"), row({1}), row({1})); },
-     1, "Implication method must be 'prod'.\n\n" + kModelReport},
-    {"model_missing_fis_file", [] { return list(text(DATA + "/missing.fis"), row({1}), row({1})); },
-     1, "readfis: " + DATA + "/missing.fis: cannot open the file\n" + kModelReport},
+    {"model_mamdani_fis_file",
+     [] { return list(text(kData + "/mamdani.fis"), row({1}), row({1})); }, 1,
+     "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
+    {"model_min_and_fis_file",
+     [] { return list(text(kData + "/min_and.fis"), row({1}), row({1})); }, 1,
+     "Implication method must be 'prod'.\n\n" + kModelReport},
+    {"model_missing_fis_file",
+     [] { return list(text(kData + "/missing.fis"), row({1}), row({1})); }, 1,
+     "readfis: " + kData + "/missing.fis: cannot open the file\n" + kModelReport},
     {"model_missing_txt_file",
      [] {
-       return list(text(DATA + "/missing.txt"), row({1, 2}), row({1, 1}));
+       return list(text(kData + "/missing.txt"), row({1, 2}), row({1, 1}));
      },
      1, kModelReport},
     // Index checks come after the model: a bad model hides bad indices.
@@ -263,68 +266,68 @@ const ReportCase REPORT_CASES[] = {
      "Model 'type' should be 'sugeno'.\n\n" + kModelReport},
     {"output_without_rule",
      [] {
-       return list(fisStruct(), row({1, 1}), row({1, 2}));
+       return list(fis_struct(), row({1, 1}), row({1, 2}));
      },
      1, kRuleCountReport},
     {"nan_later_output",
      [] {
-       return list(fisStruct(), row({1, NaN}), row({1, 1}));
+       return list(fis_struct(), row({1, kNaN}), row({1, 1}));
      },
      1, kRuleCountReport},
     {"output_past_last",
      [] {
-       return list(fisStruct(), row({1, 2, 3}), row({1, 1, 1}));
+       return list(fis_struct(), row({1, 2, 3}), row({1, 1, 1}));
      },
      1, kRuleCountReport},
     {"rule_zero",
      [] {
-       return list(fisStruct(), row({1, 2}), row({0, 1}));
+       return list(fis_struct(), row({1, 2}), row({0, 1}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_half",
      [] {
-       return list(fisStruct(), row({1, 2}), row({1, 0.5}));
+       return list(fis_struct(), row({1, 2}), row({1, 0.5}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_negative",
      [] {
-       return list(fisStruct(), row({1, 2}), row({-2, 1}));
+       return list(fis_struct(), row({1, 2}), row({-2, 1}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_past_last",
      [] {
-       return list(fisStruct(), row({1, 2}), row({3, 1}));
+       return list(fis_struct(), row({1, 2}), row({3, 1}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_beyond_int",
      [] {
-       return list(fisStruct(), row({1, 2}), row({1, 1e10}));
+       return list(fis_struct(), row({1, 2}), row({1, 1e10}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"rule_infinite",
      [] {
-       return list(fisStruct(), row({1, 2}), row({1, -INFINITY}));
+       return list(fis_struct(), row({1, 2}), row({1, -INFINITY}));
      },
      1, "Rule limit exceeded.\n" + kRuleCountReport},
     {"sparse_zero_output",
      [] {
-       return list(fisStruct(), sparseRow({2, 0, 1}), row({1, 2, 1}));
+       return list(fis_struct(), sparse_row({2, 0, 1}), row({1, 2, 1}));
      },
      1, kRuleCountReport},
     // One 1 and 99,999 zeros: a crash once, when the stored values were read as all of them.
     {"long_sparse_rows",
      [] {
-       Array outputs = zerosRow(100000), rules = zerosRow(100000);
+       Array outputs = zeros_row(100000), rules = zeros_row(100000);
        for (Array* a : {&outputs, &rules}) {
          mxGetPr(a->get())[0] = 1;
          for (size_t j = 1; j <= 100000; ++j) mxGetJc(a->get())[j] = 1;
        }
-       return list(fisStruct(), std::move(outputs), std::move(rules));
+       return list(fis_struct(), std::move(outputs), std::move(rules));
      },
      1, kRuleCountReport},
     {"output_beyond_int",
      [] {
-       return list(fisStruct(), row({1, 4294967297.0}), row({1, 1}));
+       return list(fis_struct(), row({1, 4294967297.0}), row({1, 1}));
      },
      1, kRuleCountReport},
 };
@@ -339,23 +342,23 @@ TEST_P(GATEWAY_SUITE, prints_its_report_last_and_returns_no_result) {
   EXPECT_EQ(result.fis, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reports, GATEWAY_SUITE, testing::ValuesIn(REPORT_CASES),
+INSTANTIATE_TEST_SUITE_P(Reports, GATEWAY_SUITE, testing::ValuesIn(kReportCases),
                          [](const testing::TestParamInfo<ReportCase>& info) {
                            return std::string(info.param.name);
                          });
 
 // The reduced model of outputs [2 1 1], rules [1 2 1] on two_outputs_three_rules,
 // field by field. The Gaussian widths are those of the .fis file times scale.
-void expectReducedModel(const mxArray* fis, double scale) {
+void expect_reduced_model(const mxArray* fis, double scale) {
   ASSERT_NE(fis, nullptr);
   ASSERT_TRUE(mxIsStruct(fis));
   ASSERT_EQ(mxGetM(fis), 1u);
   ASSERT_EQ(mxGetN(fis), 1u);
-  expectFieldNames(fis, TOP_FIELD_NAMES);
-  expectFixedTexts(fis);
+  expect_field_names(fis, kTopFieldNames);
+  expect_fixed_texts(fis);
 
-  auto expectValues = [](const mxArray* value, std::vector<double> expected, std::string where) {
-    std::vector<double> actual = doublesOf(value);
+  auto expect_values = [](const mxArray* value, std::vector<double> expected, std::string where) {
+    std::vector<double> actual = doubles_of(value);
     ASSERT_EQ(actual.size(), expected.size()) << where;
     EXPECT_EQ(mxGetM(value), 1u) << where;
     for (size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(actual[k], expected[k]) << where;
@@ -363,7 +366,7 @@ void expectReducedModel(const mxArray* fis, double scale) {
 
   struct Variable {
     const char* name;
-    std::vector<const char*> mfNames, mfTypes;
+    std::vector<const char*> mf_names, mf_types;
     std::vector<std::vector<double>> params;
   };
   const Variable inputs[] = {
@@ -388,15 +391,16 @@ void expectReducedModel(const mxArray* fis, double scale) {
     const Variable* expected = std::string(list) == "input" ? inputs : outputs;
     ASSERT_EQ(mxGetN(variables), 2u) << list;
     for (int v = 0; v < 2; ++v) {
-      EXPECT_EQ(textOf(get(variables, "name", v)), expected[v].name);
+      EXPECT_EQ(text_value_of(get(variables, "name", v)), expected[v].name);
       // The subsystem's ranges, not the source's.
-      expectValues(get(variables, "range", v), {-100.0, 100.0}, expected[v].name);
+      expect_values(get(variables, "range", v), {-100.0, 100.0}, expected[v].name);
       const mxArray* mfs = get(variables, "mf", v);
-      ASSERT_EQ(mxGetN(mfs), expected[v].mfNames.size()) << expected[v].name;
-      for (size_t k = 0; k < expected[v].mfNames.size(); ++k) {
-        EXPECT_EQ(textOf(get(mfs, "name", k)), expected[v].mfNames[k]);
-        EXPECT_EQ(textOf(get(mfs, "type", k)), expected[v].mfTypes[k]) << expected[v].mfNames[k];
-        expectValues(get(mfs, "params", k), expected[v].params[k], expected[v].mfNames[k]);
+      ASSERT_EQ(mxGetN(mfs), expected[v].mf_names.size()) << expected[v].name;
+      for (size_t k = 0; k < expected[v].mf_names.size(); ++k) {
+        EXPECT_EQ(text_value_of(get(mfs, "name", k)), expected[v].mf_names[k]);
+        EXPECT_EQ(text_value_of(get(mfs, "type", k)), expected[v].mf_types[k])
+            << expected[v].mf_names[k];
+        expect_values(get(mfs, "params", k), expected[v].params[k], expected[v].mf_names[k]);
       }
     }
   }
@@ -405,109 +409,109 @@ void expectReducedModel(const mxArray* fis, double scale) {
   const std::vector<double> consequents[] = {{1, 0}, {2, 0}, {0, 1}};
   for (int t = 0; t < 3; ++t) {
     std::string where = "rule " + std::to_string(t + 1);
-    expectValues(get(rules, "antecedent", t), {t + 1.0, t + 1.0}, where);
-    expectValues(get(rules, "consequent", t), consequents[t], where);
-    expectValues(get(rules, "weight", t), {1.0}, where);
-    expectValues(get(rules, "connection", t), {1.0}, where);
+    expect_values(get(rules, "antecedent", t), {t + 1.0, t + 1.0}, where);
+    expect_values(get(rules, "consequent", t), consequents[t], where);
+    expect_values(get(rules, "weight", t), {1.0}, where);
+    expect_values(get(rules, "connection", t), {1.0}, where);
   }
 }
 
 TEST(GATEWAY_SUITE, reduces_a_fis_structure) {
-  Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})));
+  Result result = run(list(fis_struct(), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
 }
 
 TEST(GATEWAY_SUITE, reduces_a_fis_file_read_through_readfis) {
   Result result =
-      run(list(text(DATA + "/two_outputs_three_rules.fis"), column({2, 1, 1}), column({1, 2, 1})));
+      run(list(text(kData + "/two_outputs_three_rules.fis"), column({2, 1, 1}), column({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
 }
 
 TEST(GATEWAY_SUITE, reduces_a_txt_model_file) {
   Result result =
-      run(list(text(DATA + "/two_outputs_three_rules.txt"), row({2, 1, 1}), row({1, 2, 1})));
+      run(list(text(kData + "/two_outputs_three_rules.txt"), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0 / kSqrt2);
+  expect_reduced_model(result.fis.get(), 1.0 / kSqrt2);
 }
 
 TEST(GATEWAY_SUITE, fills_the_first_slot_also_without_a_result_asked_for) {
-  Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})), 0);
+  Result result = run(list(fis_struct(), row({2, 1, 1}), row({1, 2, 1})), 0);
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
 }
 
 TEST(GATEWAY_SUITE, truncates_indices_toward_zero) {
-  Result result = run(list(fisStruct(), row({2.9, 1.5, 1.0}), row({1.99, 2.9, 1.2})));
+  Result result = run(list(fis_struct(), row({2.9, 1.5, 1.0}), row({1.99, 2.9, 1.2})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
 }
 
 TEST(GATEWAY_SUITE, converts_index_arrays_of_other_real_classes) {
-  Array logicalRules(mxCreateLogicalMatrix(1, 3));
-  for (int k = 0; k < 3; ++k) static_cast<mxLogical*>(mxGetData(logicalRules.get()))[k] = true;
-  Result fromInt = run(list(fisStruct(), int32Row({2, 1, 1}), singleRow({1.0f, 2.0f, 1.0f})));
-  EXPECT_EQ(fromInt.printed, "");
-  expectReducedModel(fromInt.fis.get(), 1.0);
+  Array logical_rules(mxCreateLogicalMatrix(1, 3));
+  for (int k = 0; k < 3; ++k) static_cast<mxLogical*>(mxGetData(logical_rules.get()))[k] = true;
+  Result from_int = run(list(fis_struct(), int32_row({2, 1, 1}), single_row({1.0f, 2.0f, 1.0f})));
+  EXPECT_EQ(from_int.printed, "");
+  expect_reduced_model(from_int.fis.get(), 1.0);
   // true selects rule 1 of each output.
-  Result fromLogical = run(list(fisStruct(), int32Row({1, 2, 1}), std::move(logicalRules)));
-  EXPECT_EQ(fromLogical.printed, "");
-  ASSERT_NE(fromLogical.fis, nullptr);
-  EXPECT_EQ(mxGetN(get(fromLogical.fis.get(), "rule")), 3u);
+  Result from_logical = run(list(fis_struct(), int32_row({1, 2, 1}), std::move(logical_rules)));
+  EXPECT_EQ(from_logical.printed, "");
+  ASSERT_NE(from_logical.fis, nullptr);
+  EXPECT_EQ(mxGetN(get(from_logical.fis.get(), "rule")), 3u);
 }
 
 TEST(GATEWAY_SUITE, reads_sparse_index_arrays_as_the_full_ones) {
-  Result fromSparse = run(list(fisStruct(), sparseRow({2, 1, 1}), sparseRow({1, 2, 1})));
-  EXPECT_EQ(fromSparse.printed, "");
-  expectReducedModel(fromSparse.fis.get(), 1.0);
-  Result fromColumns = run(list(fisStruct(), sparseColumn({2, 1, 1}), column({1, 2, 1})));
-  EXPECT_EQ(fromColumns.printed, "");
-  expectReducedModel(fromColumns.fis.get(), 1.0);
+  Result from_sparse = run(list(fis_struct(), sparse_row({2, 1, 1}), sparse_row({1, 2, 1})));
+  EXPECT_EQ(from_sparse.printed, "");
+  expect_reduced_model(from_sparse.fis.get(), 1.0);
+  Result from_columns = run(list(fis_struct(), sparse_column({2, 1, 1}), column({1, 2, 1})));
+  EXPECT_EQ(from_columns.printed, "");
+  expect_reduced_model(from_columns.fis.get(), 1.0);
   // true selects rule 1 of each output, as a full logical array does.
-  Result fromLogical = run(list(fisStruct(), row({1, 2}), sparseLogicalRow({true, true})));
-  Result fromFull = run(list(fisStruct(), row({1, 2}), row({1, 1})));
-  EXPECT_EQ(fromLogical.printed, "");
-  ASSERT_NE(fromLogical.fis, nullptr);
-  ASSERT_NE(fromFull.fis, nullptr);
+  Result from_logical = run(list(fis_struct(), row({1, 2}), sparse_logical_row({true, true})));
+  Result from_full = run(list(fis_struct(), row({1, 2}), row({1, 1})));
+  EXPECT_EQ(from_logical.printed, "");
+  ASSERT_NE(from_logical.fis, nullptr);
+  ASSERT_NE(from_full.fis, nullptr);
   System a, b;
-  ASSERT_EQ(FIS2System(fromLogical.fis.get(), a), 1);
-  ASSERT_EQ(FIS2System(fromFull.fis.get(), b), 1);
+  ASSERT_EQ(FIS2System(from_logical.fis.get(), a), 1);
+  ASSERT_EQ(FIS2System(from_full.fis.get(), b), 1);
   expect_same_model(a, b);
 }
 
 // --- FIS objects, as MATLAB R2018b and later hands them over ---
 
 int conversions = 0;
-const mxArray* readfisGives = nullptr;
+const mxArray* readfis_gives = nullptr;
 
-void convertToStructCounting(int, mxArray* plhs[], int, const mxArray* prhs[]) {
+void convert_to_struct_counting(int, mxArray* plhs[], int, const mxArray* prhs[]) {
   ++conversions;
   plhs[0] = mxDuplicateArray(mexhost::object_contents(prhs[0]));
 }
-void convertToStructFailing(int, mxArray*[], int, const mxArray*[]) {
+void convert_to_struct_failing(int, mxArray*[], int, const mxArray*[]) {
   ++conversions;
   mexPrintf("the model cannot be had\n");
   mexhost::fail();
 }
-void convertToStructGivingANumber(int, mxArray* plhs[], int, const mxArray*[]) {
+void convert_to_struct_giving_a_number(int, mxArray* plhs[], int, const mxArray*[]) {
   ++conversions;
   plhs[0] = mxCreateDoubleScalar(1);
 }
-void readfisFailing(int, mxArray*[], int, const mxArray*[]) {
+void readfis_failing(int, mxArray*[], int, const mxArray*[]) {
   mexPrintf("the model cannot be had\n");
   mexhost::fail();
 }
-void readfisGivingANumber(int, mxArray* plhs[], int, const mxArray*[]) {
+void readfis_giving_a_number(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mxCreateDoubleScalar(1);
 }
-void readfisGiving(int, mxArray* plhs[], int, const mxArray*[]) {
-  plhs[0] = mxDuplicateArray(readfisGives);
+void readfis_giving(int, mxArray* plhs[], int, const mxArray*[]) {
+  plhs[0] = mxDuplicateArray(readfis_gives);
 }
 
-Array object(const char* className, Array contents) {
-  return Array(mexhost::create_object(className, contents.release()));
+Array object(const char* class_name, Array contents) {
+  return Array(mexhost::create_object(class_name, contents.release()));
 }
 
 // Registers fn under name for the lifetime of the object.
@@ -520,11 +524,11 @@ struct Registered {
 };
 
 TEST(GATEWAY_SUITE, reads_a_fis_object_as_the_structure_it_converts_to) {
-  Registered counting("convertToStruct", convertToStructCounting);
+  Registered counting("convertToStruct", convert_to_struct_counting);
   conversions = 0;
-  Result result = run(list(object("sugfis", fisStruct()), row({2, 1, 1}), row({1, 2, 1})));
+  Result result = run(list(object("sugfis", fis_struct()), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
   EXPECT_EQ(conversions, 1);
   // A model the reader refuses prints what the structure prints.
   Result refused = run(list(object("mamfis", mamdani()), row({1, 2}), row({1, 1})));
@@ -532,18 +536,18 @@ TEST(GATEWAY_SUITE, reads_a_fis_object_as_the_structure_it_converts_to) {
   EXPECT_EQ(refused.fis, nullptr);
   // The host's own convertToStruct gives the object's structure too.
   mexhost::register_function("convertToStruct", nullptr);
-  Result builtIn = run(list(object("sugfis", fisStruct()), row({2, 1, 1}), row({1, 2, 1})));
-  EXPECT_EQ(builtIn.printed, "");
-  expectReducedModel(builtIn.fis.get(), 1.0);
+  Result built_in = run(list(object("sugfis", fis_struct()), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(built_in.printed, "");
+  expect_reduced_model(built_in.fis.get(), 1.0);
 }
 
 TEST(GATEWAY_SUITE, reads_the_fis_object_that_readfis_returns) {
-  Array given = object("sugfis", fisStruct());
-  readfisGives = given.get();
-  Registered readfis("readfis", readfisGiving);
+  Array given = object("sugfis", fis_struct());
+  readfis_gives = given.get();
+  Registered readfis("readfis", readfis_giving);
   Result result = run(list(text("model.fis"), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
 }
 
 // A conversion that fails is refused as a readfis that fails: its own lines,
@@ -552,30 +556,30 @@ TEST(GATEWAY_SUITE, refuses_a_failed_conversion_as_a_failed_readfis) {
   struct Case {
     const char* what;
     mexhost::MexFunction convert, readfis;
-    const char* className;
+    const char* class_name;
     int conversions;
   };
   const Case cases[] = {
-      {"conversion fails", convertToStructFailing, readfisFailing, "sugfis", 1},
-      {"conversion gives no structure", convertToStructGivingANumber, readfisGivingANumber,
+      {"conversion fails", convert_to_struct_failing, readfis_failing, "sugfis", 1},
+      {"conversion gives no structure", convert_to_struct_giving_a_number, readfis_giving_a_number,
        "mamfis", 1},
-      {"another class", convertToStructCounting, nullptr, "plant_model", 0},
+      {"another class", convert_to_struct_counting, nullptr, "plant_model", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Registered convert("convertToStruct", c.convert);
     conversions = 0;
-    Result fromObject = run(list(object(c.className, fisStruct()), row({1, 2}), row({1, 1})));
-    EXPECT_EQ(fromObject.fis, nullptr);
+    Result from_object = run(list(object(c.class_name, fis_struct()), row({1, 2}), row({1, 1})));
+    EXPECT_EQ(from_object.fis, nullptr);
     EXPECT_EQ(conversions, c.conversions);
     if (!c.readfis) {
-      EXPECT_EQ(fromObject.printed, kModelReport);
+      EXPECT_EQ(from_object.printed, kModelReport);
       continue;
     }
     Registered readfis("readfis", c.readfis);
-    Result fromReadfis = run(list(text("model.fis"), row({1, 2}), row({1, 1})));
-    EXPECT_EQ(fromObject.printed, fromReadfis.printed);
-    EXPECT_NE(fromObject.printed, kModelReport);  // the lines of the failure come first
+    Result from_readfis = run(list(text("model.fis"), row({1, 2}), row({1, 1})));
+    EXPECT_EQ(from_object.printed, from_readfis.printed);
+    EXPECT_NE(from_object.printed, kModelReport);  // the lines of the failure come first
   }
 }
 
@@ -584,23 +588,23 @@ TEST(GATEWAY_SUITE, selects_one_pair_from_scalars) {
   fis.input = {{{0.0, 1.0}, {{"trimf", {0.0, 0.5, 1.0}}}}};
   fis.output = {{{0.0, 1.0}, {{"linear", {2.0, 3.0}}, {"constant", {4.0}}}}};
   fis.rule = {{{1}, {1}}, {{1}, {2}}};
-  Result result = run(list(toStruct(fis), row({1}), row({2})));
+  Result result = run(list(to_struct(fis), row({1}), row({2})));
   EXPECT_EQ(result.printed, "");
   ASSERT_NE(result.fis, nullptr);
   const mxArray* mfs = get(get(result.fis.get(), "output"), "mf");
   ASSERT_EQ(mxGetN(mfs), 1u);
-  EXPECT_EQ(doublesOf(get(mfs, "params")), (std::vector<double>{0.0, 4.0}));
+  EXPECT_EQ(doubles_of(get(mfs, "params")), (std::vector<double>{0.0, 4.0}));
 }
 
 TEST(GATEWAY_SUITE, starts_afresh_after_a_report) {
-  EXPECT_EQ(run(list(fisStruct(), row({1, 1}), row({1, 2}))).printed, kRuleCountReport);
-  Result result = run(list(fisStruct(), row({2, 1, 1}), row({1, 2, 1})));
+  EXPECT_EQ(run(list(fis_struct(), row({1, 1}), row({1, 2}))).printed, kRuleCountReport);
+  Result result = run(list(fis_struct(), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
-  expectReducedModel(result.fis.get(), 1.0);
+  expect_reduced_model(result.fis.get(), 1.0);
 }
 
 TEST(GATEWAY_SUITE, leaves_the_arguments_unchanged) {
-  Array model = fisStruct();
+  Array model = fis_struct();
   Array before(mxDuplicateArray(model.get()));
   Array outputs = row({2, 1, 1});
   Array rules = row({1, 2, 1});
@@ -613,7 +617,7 @@ TEST(GATEWAY_SUITE, leaves_the_arguments_unchanged) {
   ASSERT_EQ(FIS2System(model.get(), read), 1);
   ASSERT_EQ(FIS2System(before.get(), again), 1);
   expect_same_model(read, again);
-  EXPECT_EQ(doublesOf(outputs.get()), (std::vector<double>{2, 1, 1}));
+  EXPECT_EQ(doubles_of(outputs.get()), (std::vector<double>{2, 1, 1}));
 }
 
 }  // namespace

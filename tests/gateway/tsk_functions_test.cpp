@@ -21,8 +21,8 @@ using mexhost::Array;
 
 namespace {
 
-const std::string DATA = std::string(TSK_TEST_DATA) + "/";
-const std::string TWO = DATA + "two_outputs_three_rules";  // 2 inputs, 2 outputs, 3 rules
+const std::string kData = std::string(TSK_TEST_DATA) + "/";
+const std::string kTwo = kData + "two_outputs_three_rules";  // 2 inputs, 2 outputs, 3 rules
 
 struct Result {
   int status;
@@ -30,13 +30,13 @@ struct Result {
   std::vector<Array> values;
 };
 
-const mexhost::MexFunction TSKEVAL = tskmex::run<tskmex::tskeval>;
-const mexhost::MexFunction TSKLINEARIZE = tskmex::run<tskmex::tsklinearize>;
-const mexhost::MexFunction TSKFIRING = tskmex::run<tskmex::tskfiring>;
-const mexhost::MexFunction TSKPARAMS = tskmex::run<tskmex::tskparams>;
-const mexhost::MexFunction TSKREAD = tskmex::run<tskmex::tskread>;
-const mexhost::MexFunction TSKWRITE = tskmex::run<tskmex::tskwrite>;
-const mexhost::MexFunction TSKLIST = tskmex::run<tskmex::tsklist>;
+const mexhost::MexFunction kTskeval = tskmex::run<tskmex::tskeval>;
+const mexhost::MexFunction kTsklinearize = tskmex::run<tskmex::tsklinearize>;
+const mexhost::MexFunction kTskfiring = tskmex::run<tskmex::tskfiring>;
+const mexhost::MexFunction kTskparams = tskmex::run<tskmex::tskparams>;
+const mexhost::MexFunction kTskread = tskmex::run<tskmex::tskread>;
+const mexhost::MexFunction kTskwrite = tskmex::run<tskmex::tskwrite>;
+const mexhost::MexFunction kTsklist = tskmex::run<tskmex::tsklist>;
 
 Result call(mexhost::MexFunction fn, const char* name, int nlhs,
             const std::vector<const mxArray*>& args) {
@@ -51,9 +51,9 @@ Result call(mexhost::MexFunction fn, const char* name, int nlhs,
 }
 
 Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
-Array matrix(size_t rows, size_t cols, std::vector<double> columnMajor) {
+Array matrix(size_t rows, size_t cols, std::vector<double> column_major) {
   Array a(mxCreateDoubleMatrix(rows, cols, mxREAL));
-  for (size_t k = 0; k < columnMajor.size(); ++k) mxGetPr(a.get())[k] = columnMajor[k];
+  for (size_t k = 0; k < column_major.size(); ++k) mxGetPr(a.get())[k] = column_major[k];
   return a;
 }
 Array row(std::vector<double> v) { return matrix(1, v.size(), v); }
@@ -76,7 +76,7 @@ std::string temp(const std::string& name) {
          "_" + name;
 }
 
-std::string writeText(const std::string& name, const std::string& text) {
+std::string write_text(const std::string& name, const std::string& text) {
   const std::string path = temp(name);
   std::ofstream(path) << text;
   return path;
@@ -98,20 +98,20 @@ System load(const std::string& path) {
 
 // One input, one output: rule 1 a constmf 0.25 with 1 + 2x, rule 2 a constmf
 // 0.75 with 3. At x = 2: (0.25*5 + 0.75*3) / 1 = 3.5.
-const char* CONSTANT_WEIGHTS =
+const char* const kConstantWeights =
     "1 1\n2\n\nCONSTMF 0.25\n1 2\n\nCONSTMF 0.75\n3 0\n\n-100 100\n-100 100\n";
 // One state input x and one external input u: one rule, constmf 1 on both,
 // y = 0.5 + 2x + 3u.
-const char* LINEAR_PLANT = "2 1\n1\n\nCONSTMF 1 CONSTMF 1\n0.5 2 3\n\n0 1\n0 1\n0 1\n";
-// Feeds LINEAR_PLANT's external input: one input, one rule that tests
+const char* const kLinearPlant = "2 1\n1\n\nCONSTMF 1 CONSTMF 1\n0.5 2 3\n\n0 1\n0 1\n0 1\n";
+// Feeds kLinearPlant's external input: one input, one rule that tests
 // nothing, the constant 4.
-const char* CONSTANT_FEEDER = "1 1\n1\n\nNOMF\n4 0\n\n0 1\n0 1\n";
+const char* const kConstantFeeder = "1 1\n1\n\nNOMF\n4 0\n\n0 1\n0 1\n";
 
 TEST(TskEval, gives_the_weighted_average_at_each_row) {
-  const std::string model = writeText("weights.txt", CONSTANT_WEIGHTS);
+  const std::string model = write_text("weights.txt", kConstantWeights);
   Array name = text(model);
   Array x = matrix(3, 1, {2.0, 0.0, -1.0});
-  Result r = call(TSKEVAL, "tskeval", 1, {name.get(), x.get()});
+  Result r = call(kTskeval, "tskeval", 1, {name.get(), x.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   ASSERT_EQ(mxGetM(r.values[0].get()), 3u);
   ASSERT_EQ(mxGetN(r.values[0].get()), 1u);
@@ -125,19 +125,19 @@ TEST(TskEval, gives_the_weighted_average_at_each_row) {
 TEST(TskEval, rows_are_points_and_columns_outputs) {
   // Each row evaluated alone must give that row of the matrix result.
   const std::vector<std::vector<double>> points = {{0.2, 0.6}, {0.45, -0.3}, {0.9, 0.9}};
-  std::vector<double> columnMajor;
+  std::vector<double> column_major;
   for (int i = 0; i < 2; ++i)
-    for (const auto& p : points) columnMajor.push_back(p[i]);
-  Array name = text(TWO + ".fis");
-  Array x = matrix(3, 2, columnMajor);
-  Result all = call(TSKEVAL, "tskeval", 1, {name.get(), x.get()});
+    for (const auto& p : points) column_major.push_back(p[i]);
+  Array name = text(kTwo + ".fis");
+  Array x = matrix(3, 2, column_major);
+  Result all = call(kTskeval, "tskeval", 1, {name.get(), x.get()});
   ASSERT_EQ(all.status, 0) << all.printed;
   ASSERT_EQ(mxGetM(all.values[0].get()), 3u);
   ASSERT_EQ(mxGetN(all.values[0].get()), 2u);
-  System model = load(TWO + ".fis");
+  System model = load(kTwo + ".fis");
   for (size_t p = 0; p < points.size(); ++p) {
     Array one = row(points[p]);
-    Result single = call(TSKEVAL, "tskeval", 1, {name.get(), one.get()});
+    Result single = call(kTskeval, "tskeval", 1, {name.get(), one.get()});
     ASSERT_EQ(single.status, 0);
     double y[2];
     ASSERT_EQ(Evaluate(points[p].data(), y, model), 1);
@@ -147,17 +147,17 @@ TEST(TskEval, rows_are_points_and_columns_outputs) {
     }
   }
   Array none = matrix(0, 2, {});
-  Result empty = call(TSKEVAL, "tskeval", 1, {name.get(), none.get()});
+  Result empty = call(kTskeval, "tskeval", 1, {name.get(), none.get()});
   ASSERT_EQ(empty.status, 0);
   EXPECT_EQ(mxGetM(empty.values[0].get()), 0u);
   EXPECT_EQ(mxGetN(empty.values[0].get()), 2u);
 }
 
 TEST(TskEval, a_feeder_gives_the_external_inputs) {
-  Array plant = text(writeText("plant.txt", LINEAR_PLANT));
-  Array feeder = text(writeText("feeder.txt", CONSTANT_FEEDER));
+  Array plant = text(write_text("plant.txt", kLinearPlant));
+  Array feeder = text(write_text("feeder.txt", kConstantFeeder));
   Array x = matrix(2, 1, {0.5, -1.0});
-  Result r = call(TSKEVAL, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
+  Result r = call(kTskeval, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   // 0.5 + 2x + 3*4
   EXPECT_NEAR(mxGetPr(r.values[0].get())[0], 13.5, 1e-12);
@@ -168,35 +168,35 @@ TEST(TskEval, a_feeder_may_have_more_outputs_than_inputs) {
   // One state x and two external inputs, y = 1 + x + 2 u1 + 3 u2; the feeder
   // gives u1 = 2x and u2 = -1 from x alone.
   Array plant =
-      text(writeText("plant3.txt", "3 1\n1\n\nNOMF NOMF NOMF\n1 1 2 3\n\n0 1\n0 1\n0 1\n0 1\n"));
+      text(write_text("plant3.txt", "3 1\n1\n\nNOMF NOMF NOMF\n1 1 2 3\n\n0 1\n0 1\n0 1\n0 1\n"));
   Array feeder =
-      text(writeText("feeder2.txt", "1 2\n1 1\n\nNOMF\n0 2\n\nNOMF\n-1 0\n\n0 1\n0 1\n0 1\n"));
+      text(write_text("feeder2.txt", "1 2\n1 1\n\nNOMF\n0 2\n\nNOMF\n-1 0\n\n0 1\n0 1\n0 1\n"));
   Array x = matrix(2, 1, {0.5, 2.0});
-  Result r = call(TSKEVAL, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
+  Result r = call(kTskeval, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   EXPECT_NEAR(mxGetPr(r.values[0].get())[0], 1 + 0.5 + 2 * 1.0 - 3, 1e-12);
   EXPECT_NEAR(mxGetPr(r.values[0].get())[1], 1 + 2.0 + 2 * 4.0 - 3, 1e-12);
 }
 
 TEST(TskLinearize, closed_form_and_differences_of_a_linear_plant) {
-  Array plant = text(writeText("plant.txt", LINEAR_PLANT));
+  Array plant = text(write_text("plant.txt", kLinearPlant));
   Array x = scalar(0.25), u = scalar(0.5), h = scalar(1e-6);
-  Result exact = call(TSKLINEARIZE, "tsklinearize", 3, {plant.get(), x.get(), u.get()});
+  Result exact = call(kTsklinearize, "tsklinearize", 3, {plant.get(), x.get(), u.get()});
   ASSERT_EQ(exact.status, 0) << exact.printed;
   EXPECT_DOUBLE_EQ(mxGetScalar(exact.values[0].get()), 2.0);
   EXPECT_DOUBLE_EQ(mxGetScalar(exact.values[1].get()), 3.0);
   EXPECT_DOUBLE_EQ(mxGetScalar(exact.values[2].get()), 0.5 + 0.5 + 1.5);
-  Result diff = call(TSKLINEARIZE, "tsklinearize", 2, {plant.get(), x.get(), u.get(), h.get()});
+  Result diff = call(kTsklinearize, "tsklinearize", 2, {plant.get(), x.get(), u.get(), h.get()});
   ASSERT_EQ(diff.status, 0) << diff.printed;
   EXPECT_NEAR(mxGetScalar(diff.values[0].get()), 2.0, 1e-8);
   EXPECT_NEAR(mxGetScalar(diff.values[1].get()), 3.0, 1e-8);
 }
 
 TEST(TskLinearize, a_is_outputs_by_states_as_differences_of_tskeval_show) {
-  Array name = text(TWO + ".fis");
+  Array name = text(kTwo + ".fis");
   const double x0[2] = {0.3, 0.55};
   Array x = row({x0[0], x0[1]}), u = matrix(0, 0, {});
-  Result r = call(TSKLINEARIZE, "tsklinearize", 3, {name.get(), x.get(), u.get()});
+  Result r = call(kTsklinearize, "tsklinearize", 3, {name.get(), x.get(), u.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   ASSERT_EQ(mxGetM(r.values[0].get()), 2u);
   ASSERT_EQ(mxGetN(r.values[0].get()), 2u);
@@ -208,7 +208,7 @@ TEST(TskLinearize, a_is_outputs_by_states_as_differences_of_tskeval_show) {
     up[t] += h;
     down[t] -= h;
     Array points = matrix(2, 2, {up[0], down[0], up[1], down[1]});
-    Result y = call(TSKEVAL, "tskeval", 1, {name.get(), points.get()});
+    Result y = call(kTskeval, "tskeval", 1, {name.get(), points.get()});
     ASSERT_EQ(y.status, 0);
     for (int i = 0; i < 2; ++i) {
       const double slope =
@@ -220,11 +220,11 @@ TEST(TskLinearize, a_is_outputs_by_states_as_differences_of_tskeval_show) {
 }
 
 TEST(TskFiring, degrees_and_gradients_of_one_outputs_rules) {
-  Array name = text(TWO + ".fis");
+  Array name = text(kTwo + ".fis");
   Array output = scalar(1.0);
   const double x1 = 0.4, x2 = 0.6;
   Array x = row({x1, x2});
-  Result r = call(TSKFIRING, "tskfiring", 2, {name.get(), output.get(), x.get()});
+  Result r = call(kTskfiring, "tskfiring", 2, {name.get(), output.get(), x.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   ASSERT_EQ(mxGetM(r.values[0].get()), 2u);  // output 1 has two rules
   ASSERT_EQ(mxGetN(r.values[0].get()), 1u);
@@ -242,10 +242,10 @@ TEST(TskFiring, degrees_and_gradients_of_one_outputs_rules) {
 }
 
 TEST(TskParams, reads_whole_and_per_rule_vectors_in_the_librarys_order) {
-  Array name = text(TWO + ".fis");
+  Array name = text(kTwo + ".fis");
   Array ante = text("antecedents"), cons = text("Consequents");
   Array o1 = scalar(1.0), r2 = scalar(2.0);
-  Result a = call(TSKPARAMS, "tskparams", 1, {name.get(), ante.get()});
+  Result a = call(kTskparams, "tskparams", 1, {name.get(), ante.get()});
   ASSERT_EQ(a.status, 0) << a.printed;
   // Output 1: trimf (3) + nomf (0), gaussmf (2) + trapmf (4); output 2: gauss2mf (4) + bellmf (3).
   const double s = 1.4142135623730951;
@@ -255,19 +255,19 @@ TEST(TskParams, reads_whole_and_per_rule_vectors_in_the_librarys_order) {
   EXPECT_EQ(mxGetN(a.values[0].get()), 1u);
   for (size_t k = 0; k < expected.size(); ++k)
     EXPECT_DOUBLE_EQ(values(a.values[0].get())[k], expected[k]) << k;
-  Result c = call(TSKPARAMS, "tskparams", 1, {name.get(), cons.get(), o1.get(), r2.get()});
+  Result c = call(kTskparams, "tskparams", 1, {name.get(), cons.get(), o1.get(), r2.get()});
   ASSERT_EQ(c.status, 0) << c.printed;
   EXPECT_EQ(values(c.values[0].get()), (std::vector<double>{0, 0.125, 3}));
 }
 
 TEST(TskParams, writes_into_a_copy_that_keeps_the_names) {
-  System model = load(TWO + ".fis");
-  Array fisName = text(TWO + ".fis");
+  System model = load(kTwo + ".fis");
+  Array fis_name = text(kTwo + ".fis");
   Array cons = text("consequents"), ante = text("antecedents");
   Array o2 = scalar(2.0), r1 = scalar(1.0);
   Array p = row({7, 8, 9});
   Result w =
-      call(TSKPARAMS, "tskparams", 1, {fisName.get(), p.get(), cons.get(), o2.get(), r1.get()});
+      call(kTskparams, "tskparams", 1, {fis_name.get(), p.get(), cons.get(), o2.get(), r1.get()});
   ASSERT_EQ(w.status, 0) << w.printed;
   const mxArray* fis = w.values[0].get();
   EXPECT_EQ(mxGetNumberOfFields(fis), 10);
@@ -278,23 +278,23 @@ TEST(TskParams, writes_into_a_copy_that_keeps_the_names) {
   EXPECT_STREQ(buffer, "x2");
   mxGetString(mxGetField(mxGetField(fis, 0, "output"), 1, "name"), buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "y2");
-  Result back = call(TSKPARAMS, "tskparams", 1, {fis, cons.get()});
+  Result back = call(kTskparams, "tskparams", 1, {fis, cons.get()});
   ASSERT_EQ(back.status, 0);
   EXPECT_EQ(values(back.values[0].get()),
             (std::vector<double>{1.5, 2, -0.5, 0, 0.125, 3, 7, 8, 9}));
   // Writing back what was read changes nothing; the structure passed in stays as it was.
-  Result read = call(TSKPARAMS, "tskparams", 1, {fis, ante.get()});
-  Result same = call(TSKPARAMS, "tskparams", 1, {fis, read.values[0].get(), ante.get()});
+  Result read = call(kTskparams, "tskparams", 1, {fis, ante.get()});
+  Result same = call(kTskparams, "tskparams", 1, {fis, read.values[0].get(), ante.get()});
   ASSERT_EQ(same.status, 0);
-  Result again = call(TSKPARAMS, "tskparams", 1, {same.values[0].get(), ante.get()});
+  Result again = call(kTskparams, "tskparams", 1, {same.values[0].get(), ante.get()});
   EXPECT_EQ(values(again.values[0].get()), values(read.values[0].get()));
-  Result unchanged = call(TSKPARAMS, "tskparams", 1, {fis, cons.get(), o2.get(), r1.get()});
+  Result unchanged = call(kTskparams, "tskparams", 1, {fis, cons.get(), o2.get(), r1.get()});
   EXPECT_EQ(values(unchanged.values[0].get()), (std::vector<double>{7, 8, 9}));
 }
 
 TEST(TskRead, gives_the_toolkits_layout_with_the_files_version) {
-  Array name = text(TWO + ".fis");
-  Result r = call(TSKREAD, "tskread", 1, {name.get()});
+  Array name = text(kTwo + ".fis");
+  Result r = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   const mxArray* fis = r.values[0].get();
   const char* fields[] = {"name",     "type",      "version",   "andMethod",
@@ -322,8 +322,8 @@ TEST(TskRead, gives_the_toolkits_layout_with_the_files_version) {
 }
 
 TEST(TskRead, a_txt_model_gets_default_names_version_1_and_aggmethod_sum) {
-  Array name = text(TWO + ".txt");
-  Result r = call(TSKREAD, "tskread", 1, {name.get()});
+  Array name = text(kTwo + ".txt");
+  Result r = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   const mxArray* fis = r.values[0].get();
   ASSERT_EQ(mxGetNumberOfFields(fis), 11);
@@ -339,19 +339,19 @@ TEST(TskRead, a_txt_model_gets_default_names_version_1_and_aggmethod_sum) {
 }
 
 TEST(TskWrite, txt_and_fis_files_read_back_to_the_same_outputs) {
-  Array model = text(TWO + ".fis");
+  Array model = text(kTwo + ".fis");
   Array x = matrix(2, 2, {0.1, 0.45, 0.7, -0.2});
-  Result original = call(TSKEVAL, "tskeval", 1, {model.get(), x.get()});
+  Result original = call(kTskeval, "tskeval", 1, {model.get(), x.get()});
   ASSERT_EQ(original.status, 0);
   for (const char* file : {"written.txt", "written.fis"}) {
     SCOPED_TRACE(file);
     const std::string path = temp(file);
     std::remove(path.c_str());
     Array out = text(path);
-    Result w = call(TSKWRITE, "tskwrite", 0, {model.get(), out.get()});
+    Result w = call(kTskwrite, "tskwrite", 0, {model.get(), out.get()});
     ASSERT_EQ(w.status, 0) << w.printed;
     EXPECT_EQ(w.values[0], nullptr);
-    Result again = call(TSKEVAL, "tskeval", 1, {out.get(), x.get()});
+    Result again = call(kTskeval, "tskeval", 1, {out.get(), x.get()});
     ASSERT_EQ(again.status, 0) << again.printed;
     for (int k = 0; k < 4; ++k)
       EXPECT_NEAR(mxGetPr(again.values[0].get())[k], mxGetPr(original.values[0].get())[k], 1e-9);
@@ -365,8 +365,8 @@ TEST(TskWrite, txt_and_fis_files_read_back_to_the_same_outputs) {
 }
 
 TEST(TskList, lists_with_the_models_own_names_by_default) {
-  Array model = text(DATA + "two_inputs_trimf_nomf.txt");
-  Result r = call(TSKLIST, "tsklist", 1, {model.get()});
+  Array model = text(kData + "two_inputs_trimf_nomf.txt");
+  Result r = call(kTsklist, "tsklist", 1, {model.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   char buffer[512];
   mxGetString(r.values[0].get(), buffer, sizeof buffer);
@@ -377,13 +377,13 @@ TEST(TskList, lists_with_the_models_own_names_by_default) {
                "IF Input1 is TRAPMF(0.25;0.5;0.75;1) and Input2 is TRIMF(-1;0;1)\n"
                "   THEN Output1 = +0.123456789*Input1+3*Input2\n");
   Array p = scalar(4.0);
-  Result named = call(TSKLIST, "tsklist", 1, {model.get(), p.get()});
+  Result named = call(kTsklist, "tsklist", 1, {model.get(), p.get()});
   mxGetString(named.values[0].get(), buffer, sizeof buffer);
   EXPECT_NE(std::string(buffer).find("+0.1235*Input1"), std::string::npos);
 
-  Array fis = text(TWO + ".fis");
+  Array fis = text(kTwo + ".fis");
   Array two = scalar(2.0);
-  Result own = call(TSKLIST, "tsklist", 1, {fis.get(), two.get()});
+  Result own = call(kTsklist, "tsklist", 1, {fis.get(), two.get()});
   ASSERT_EQ(own.status, 0) << own.printed;
   mxGetString(own.values[0].get(), buffer, sizeof buffer);
   // Gaussian widths are the library's, sigma times sqrt(2): 0.3 gives 0.42.
@@ -396,7 +396,7 @@ TEST(TskList, lists_with_the_models_own_names_by_default) {
                "   THEN y2 = -1+0.5*x1+0.25*x2\n");
   Array none = matrix(0, 0, {});
   Array inputs = cell({"speed", "load"}), outputs = cell({"power", "heat"});
-  Result given = call(TSKLIST, "tsklist", 1, {fis.get(), none.get(), inputs.get(), outputs.get()});
+  Result given = call(kTsklist, "tsklist", 1, {fis.get(), none.get(), inputs.get(), outputs.get()});
   ASSERT_EQ(given.status, 0) << given.printed;
   mxGetString(given.values[0].get(), buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer).substr(0, 86),
@@ -422,101 +422,105 @@ std::vector<Array> list(Arrays... arrays) {
 }
 
 TEST(TskErrors, each_raises_its_identifier_and_message_and_leaves_no_result) {
-  const std::string fis = TWO + ".fis", txt = TWO + ".txt";
+  const std::string fis = kTwo + ".fis", txt = kTwo + ".txt";
   const std::string fewer =
-      writeText("fewer.txt", "1 2\n1 1\n\nCONSTMF 1\n0 1\n\nCONSTMF 1\n0 1\n\n0 1\n0 1\n0 1\n");
-  const std::string plant = writeText("plant.txt", LINEAR_PLANT);
-  const std::string unreadable = writeText("bad.fis", "[System]\nName='x'\nNumInputs=two\n");
-  const std::string noDir = testing::TempDir() + "no/such/folder/model.txt";
-  const auto M = [](const std::string& s) { return text(s); };
+      write_text("fewer.txt", "1 2\n1 1\n\nCONSTMF 1\n0 1\n\nCONSTMF 1\n0 1\n\n0 1\n0 1\n0 1\n");
+  const std::string plant = write_text("plant.txt", kLinearPlant);
+  const std::string unreadable = write_text("bad.fis", "[System]\nName='x'\nNumInputs=two\n");
+  const std::string no_dir = testing::TempDir() + "no/such/folder/model.txt";
+  const auto as_text = [](const std::string& s) { return text(s); };
   const ErrorCase cases[] = {
-      {"no argument", TSKEVAL, "tskeval", 1, [] { return list(); }, "tsk:arguments",
+      {"no argument", kTskeval, "tskeval", 1, [] { return list(); }, "tsk:arguments",
        "expects MODEL, X and perhaps FEEDER"},
-      {"two results", TSKEVAL, "tskeval", 2,
+      {"two results", kTskeval, "tskeval", 2,
        [&] {
-         return list(M(fis), row({1, 2}));
+         return list(as_text(fis), row({1, 2}));
        },
        "tsk:arguments", "gives one result"},
-      {"X of another width", TSKEVAL, "tskeval", 1,
+      {"X of another width", kTskeval, "tskeval", 1,
        [&] {
-         return list(M(fis), row({1, 2, 3}));
+         return list(as_text(fis), row({1, 2, 3}));
        },
        "tsk:arguments", "X must be a real double matrix with 2 columns, one point per row"},
-      {"X as text", TSKEVAL, "tskeval", 1, [&] { return list(M(fis), M("ab")); }, "tsk:arguments",
-       "X must be a real double matrix with 2 columns, one point per row"},
-      {"a name of another kind", TSKEVAL, "tskeval", 1,
-       [&] { return list(M("model.dat"), row({1})); }, "tsk:arguments",
+      {"X as text", kTskeval, "tskeval", 1, [&] { return list(as_text(fis), as_text("ab")); },
+       "tsk:arguments", "X must be a real double matrix with 2 columns, one point per row"},
+      {"a name of another kind", kTskeval, "tskeval", 1,
+       [&] { return list(as_text("model.dat"), row({1})); }, "tsk:arguments",
        "the model must be a FIS structure or the name of a .fis or .txt file, not 'model.dat'"},
-      {"a number as the model", TSKEVAL, "tskeval", 1, [&] { return list(scalar(3), row({1})); },
+      {"a number as the model", kTskeval, "tskeval", 1, [&] { return list(scalar(3), row({1})); },
        "tsk:arguments", "the model must be a FIS structure or the name of a .fis or .txt file"},
-      {"a name of 256 characters", TSKEVAL, "tskeval", 1,
-       [&] { return list(M(std::string(252, 'a') + ".txt"), row({1})); }, "tsk:arguments",
+      {"a name of 256 characters", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(std::string(252, 'a') + ".txt"), row({1})); }, "tsk:arguments",
        "the model file name must be text of at most 255 characters"},
-      {"a missing TXT file", TSKEVAL, "tskeval", 1,
-       [&] { return list(M("missing.txt"), row({1})); }, "tsk:file",
+      {"a missing TXT file", kTskeval, "tskeval", 1,
+       [&] { return list(as_text("missing.txt"), row({1})); }, "tsk:file",
        "'missing.txt' cannot be read as a TXT model"},
-      {"a FIS file readfis refuses", TSKEVAL, "tskeval", 1,
-       [&] { return list(M(unreadable), row({1})); }, "tsk:file",
+      {"a FIS file readfis refuses", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(unreadable), row({1})); }, "tsk:file",
        "readfis cannot read '" + unreadable + "'"},
-      {"a mamdani model", TSKEVAL, "tskeval", 1,
-       [&] { return list(M(DATA + "mamdani.fis"), row({1})); }, "tsk:model",
-       "'" + DATA + "mamdani.fis' is not a model this library can use (see above)"},
-      {"fewer inputs than outputs", TSKEVAL, "tskeval", 1, [&] { return list(M(fewer), row({1})); },
-       "tsk:model", "MODEL has 1 inputs and 2 outputs: its first inputs must be one per output"},
-      {"a feeder that does not fit", TSKEVAL, "tskeval", 1,
-       [&] { return list(M(plant), row({1}), M(txt)); }, "tsk:model",
+      {"a mamdani model", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(kData + "mamdani.fis"), row({1})); }, "tsk:model",
+       "'" + kData + "mamdani.fis' is not a model this library can use (see above)"},
+      {"fewer inputs than outputs", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(fewer), row({1})); }, "tsk:model",
+       "MODEL has 1 inputs and 2 outputs: its first inputs must be one per output"},
+      {"a feeder that does not fit", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(plant), row({1}), as_text(txt)); }, "tsk:model",
        "FEEDER does not fit MODEL: MODEL has 1 outputs and 2 inputs, so FEEDER needs 1 "
        "inputs and 1 outputs; it has 2 and 2"},
-      {"a state vector too long", TSKLINEARIZE, "tsklinearize", 1,
+      {"a state vector too long", kTsklinearize, "tsklinearize", 1,
        [&] {
-         return list(M(plant), row({1, 2}), scalar(0.5));
+         return list(as_text(plant), row({1, 2}), scalar(0.5));
        },
        "tsk:arguments", "X must be a real double vector of 1, one value per state input"},
-      {"external values where there are none", TSKLINEARIZE, "tsklinearize", 1,
+      {"external values where there are none", kTsklinearize, "tsklinearize", 1,
        [&] {
-         return list(M(fis), row({1, 2}), scalar(0.5));
+         return list(as_text(fis), row({1, 2}), scalar(0.5));
        },
        "tsk:arguments", "U must be a real double vector of 0, one value per external input"},
-      {"a form that is not 'declared'", TSKLINEARIZE, "tsklinearize", 1,
-       [&] { return list(M(plant), scalar(1), scalar(0.5), M("exact")); }, "tsk:arguments",
-       "the fourth argument must be a step H or 'declared'"},
-      {"a step of 0", TSKLINEARIZE, "tsklinearize", 1,
-       [&] { return list(M(plant), scalar(1), scalar(0.5), scalar(0)); }, "tsk:arguments",
+      {"a form that is not 'declared'", kTsklinearize, "tsklinearize", 1,
+       [&] { return list(as_text(plant), scalar(1), scalar(0.5), as_text("exact")); },
+       "tsk:arguments", "the fourth argument must be a step H or 'declared'"},
+      {"a step of 0", kTsklinearize, "tsklinearize", 1,
+       [&] { return list(as_text(plant), scalar(1), scalar(0.5), scalar(0)); }, "tsk:arguments",
        "H must be a finite real step other than 0"},
-      {"an output the model lacks", TSKFIRING, "tskfiring", 1,
+      {"an output the model lacks", kTskfiring, "tskfiring", 1,
        [&] {
-         return list(M(fis), scalar(3), row({0, 0}));
+         return list(as_text(fis), scalar(3), row({0, 0}));
        },
        "tsk:arguments", "OUTPUT must be a whole number from 1 to 2, an output of the model"},
-      {"an output that is not whole", TSKFIRING, "tskfiring", 1,
+      {"an output that is not whole", kTskfiring, "tskfiring", 1,
        [&] {
-         return list(M(fis), scalar(1.5), row({0, 0}));
+         return list(as_text(fis), scalar(1.5), row({0, 0}));
        },
        "tsk:arguments", "OUTPUT must be a whole number from 1 to 2, an output of the model"},
-      {"an unknown kind", TSKPARAMS, "tskparams", 1, [&] { return list(M(fis), M("both")); },
-       "tsk:arguments", "KIND must be 'antecedents' or 'consequents'"},
-      {"a vector of the wrong length", TSKPARAMS, "tskparams", 1,
+      {"an unknown kind", kTskparams, "tskparams", 1,
+       [&] { return list(as_text(fis), as_text("both")); }, "tsk:arguments",
+       "KIND must be 'antecedents' or 'consequents'"},
+      {"a vector of the wrong length", kTskparams, "tskparams", 1,
        [&] {
-         return list(M(fis), row({1, 2}), M("consequents"));
+         return list(as_text(fis), row({1, 2}), as_text("consequents"));
        },
        "tsk:arguments", "P must be a real double vector of 9, one value per parameter"},
-      {"a rule the output lacks", TSKPARAMS, "tskparams", 1,
-       [&] { return list(M(fis), M("consequents"), scalar(2), scalar(2)); }, "tsk:arguments",
-       "RULE must be a whole number from 1 to 1, a rule of that output"},
-      {"a file of another kind", TSKREAD, "tskread", 1, [] { return list(text("x.dat")); },
+      {"a rule the output lacks", kTskparams, "tskparams", 1,
+       [&] { return list(as_text(fis), as_text("consequents"), scalar(2), scalar(2)); },
+       "tsk:arguments", "RULE must be a whole number from 1 to 1, a rule of that output"},
+      {"a file of another kind", kTskread, "tskread", 1, [] { return list(text("x.dat")); },
        "tsk:arguments", "FILE must end in .fis or .txt, not 'x.dat'"},
-      {"a line that does not fit", TSKREAD, "tskread", 1, [&] { return list(M(unreadable)); },
-       "tsk:file",
+      {"a line that does not fit", kTskread, "tskread", 1,
+       [&] { return list(as_text(unreadable)); }, "tsk:file",
        "" + unreadable + ":3: NumInputs must be a whole number from 0 to 2147483647, not 'two'"},
-      {"a folder that does not exist", TSKWRITE, "tskwrite", 0,
-       [&] { return list(M(fis), M(noDir)); }, "tsk:file", "cannot write '" + noDir + "'"},
-      {"a result asked of tskwrite", TSKWRITE, "tskwrite", 1,
-       [&] { return list(M(fis), M(temp("x.fis"))); }, "tsk:arguments", "gives no result"},
-      {"a precision of 18", TSKLIST, "tsklist", 1, [&] { return list(M(fis), scalar(18)); },
+      {"a folder that does not exist", kTskwrite, "tskwrite", 0,
+       [&] { return list(as_text(fis), as_text(no_dir)); }, "tsk:file",
+       "cannot write '" + no_dir + "'"},
+      {"a result asked of tskwrite", kTskwrite, "tskwrite", 1,
+       [&] { return list(as_text(fis), as_text(temp("x.fis"))); }, "tsk:arguments",
+       "gives no result"},
+      {"a precision of 18", kTsklist, "tsklist", 1, [&] { return list(as_text(fis), scalar(18)); },
        "tsk:arguments", "PRECISION must be a whole number from 1 to 17, the significant digits"},
-      {"too few names", TSKLIST, "tsklist", 1,
+      {"too few names", kTsklist, "tsklist", 1,
        [&] {
-         return list(M(fis), row({}), cell({"a"}), cell({"b", "c"}));
+         return list(as_text(fis), row({}), cell({"a"}), cell({"b", "c"}));
        },
        "tsk:arguments", "INPUTS must be a cell array of 2 names, none of them empty"},
   };

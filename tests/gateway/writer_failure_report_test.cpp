@@ -14,14 +14,14 @@
 
 namespace {
 
-int writerCalls = 0;
-bool readerOutOfMemory = false;
-bool writerOutOfMemory = false;
+int writer_calls = 0;
+bool reader_out_of_memory = false;
+bool writer_out_of_memory = false;
 
 }  // namespace
 
 int readModel(const mxArray*, System& model) {
-  if (readerOutOfMemory) throw std::bad_alloc();
+  if (reader_out_of_memory) throw std::bad_alloc();
   int rules[] = {1};
   System read(1, 1, rules);
   read.read_Rule(0, 0)->change_function(TRIMF, 0);
@@ -30,8 +30,8 @@ int readModel(const mxArray*, System& model) {
 }
 
 int System2FIS(System&, mxArray* fis) {
-  ++writerCalls;
-  if (writerOutOfMemory) throw std::bad_alloc();
+  ++writer_calls;
+  if (writer_out_of_memory) throw std::bad_alloc();
   mxSetFieldByNumber(fis, 0, 0, mxCreateString("Unnamed"));  // destroyed with the structure
   return 0;
 }
@@ -41,7 +41,7 @@ namespace {
 // Calls the gateway as subsystem('any.txt', 1, 1) with one result slot; the
 // call must return (not be ended by an error), print the lines before the
 // report and the report, and fill no slot.
-void expectReport(const char* report, const std::string& before = "") {
+void expect_report(const char* report, const std::string& before = "") {
   mexhost::Array model(mxCreateString("any.txt"));
   mexhost::Array outputs(mxCreateDoubleScalar(1.0));
   mexhost::Array rules(mxCreateDoubleScalar(1.0));
@@ -55,8 +55,8 @@ void expectReport(const char* report, const std::string& before = "") {
 }
 
 TEST(GATEWAY_SUITE, reports_a_failed_fill_and_leaves_the_result_slot_empty) {
-  expectReport("Error writing FIS.");
-  EXPECT_EQ(writerCalls, 1);
+  expect_report("Error writing FIS.");
+  EXPECT_EQ(writer_calls, 1);
 }
 
 TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
@@ -66,11 +66,11 @@ TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
   } cases[] = {{true, false, "Error reading model."}, {false, true, "Error writing FIS."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    readerOutOfMemory = c.reader;
-    writerOutOfMemory = c.writer;
-    expectReport(c.report, "Not enough memory for this call.\n");
+    reader_out_of_memory = c.reader;
+    writer_out_of_memory = c.writer;
+    expect_report(c.report, "Not enough memory for this call.\n");
   }
-  readerOutOfMemory = writerOutOfMemory = false;
+  reader_out_of_memory = writer_out_of_memory = false;
 }
 
 }  // namespace

@@ -118,8 +118,8 @@ inline bool same_array(const mxArray* a, const mxArray* b, std::string* where,
   return differ("class not compared");
 }
 
-// gtest assertion form: EXPECT_TRUE(SameArray(a, b)).
-inline testing::AssertionResult SameArray(const mxArray* a, const mxArray* b) {
+// gtest assertion form: EXPECT_TRUE(same_array(a, b)).
+inline testing::AssertionResult same_array(const mxArray* a, const mxArray* b) {
   std::string where;
   if (same_array(a, b, &where)) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "arrays differ at " << where;

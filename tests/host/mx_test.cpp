@@ -385,7 +385,7 @@ TEST(MxSparse, a_new_sparse_array_stores_no_nonzero_and_has_room_for_nzmax) {
 }
 
 // [0 7; 0 0; 5 0] stored by hand: column 1 holds row 3, column 2 row 1.
-Array sparseExample() {
+Array sparse_example() {
   Array a(mxCreateSparse(3, 2, 2, mxREAL));
   mwIndex* ir = mxGetIr(a.get());
   mwIndex* jc = mxGetJc(a.get());
@@ -400,7 +400,7 @@ Array sparseExample() {
 }
 
 TEST(MxSparse, holds_its_nonzeros_and_duplicates_deeply) {
-  Array a = sparseExample();
+  Array a = sparse_example();
   // The first nonzero stored, not the first element (which is 0).
   EXPECT_EQ(mxGetScalar(a.get()), 5.0);
   Array copy(mxDuplicateArray(a.get()));

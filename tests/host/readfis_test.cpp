@@ -30,7 +30,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(fis));
   EXPECT_EQ(mxGetM(fis), 1u);
   EXPECT_EQ(mxGetN(fis), 1u);
-  fistest::expectFieldNames(fis, fistest::TOP_FIELD_NAMES);
+  fistest::expect_field_names(fis, fistest::kTopFieldNames);
   EXPECT_EQ(text_of(field(fis, "name")), "two_outputs");
   EXPECT_EQ(text_of(field(fis, "type")), "sugeno");
   EXPECT_EQ(text_of(field(fis, "andMethod")), "prod");
@@ -43,7 +43,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(in));
   EXPECT_EQ(mxGetM(in), 1u);
   EXPECT_EQ(mxGetN(in), 2u);
-  fistest::expectFieldNames(in, fistest::VARIABLE_FIELD_NAMES);
+  fistest::expect_field_names(in, fistest::kVariableFieldNames);
   EXPECT_EQ(text_of(field(in, "name", 1)), "x2");
   expect_row(field(in, "range", 0), {-1, 1});
   expect_row(field(in, "range", 1), {0, 10});
@@ -51,7 +51,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(mf));
   EXPECT_EQ(mxGetM(mf), 1u);
   EXPECT_EQ(mxGetN(mf), 2u);
-  fistest::expectFieldNames(mf, fistest::MF_FIELD_NAMES);
+  fistest::expect_field_names(mf, fistest::kMfFieldNames);
   EXPECT_EQ(text_of(field(mf, "name", 1)), "high");
   EXPECT_EQ(text_of(field(mf, "type", 1)), "gauss2mf");
   expect_row(field(mf, "params", 1), {0.25, 0.5, 0.30000000000000004, 1});
@@ -71,7 +71,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   ASSERT_TRUE(mxIsStruct(rule));
   EXPECT_EQ(mxGetM(rule), 1u);
   EXPECT_EQ(mxGetN(rule), 3u);
-  fistest::expectFieldNames(rule, fistest::RULE_FIELD_NAMES);
+  fistest::expect_field_names(rule, fistest::kRuleFieldNames);
   expect_row(field(rule, "antecedent", 0), {1, 1});
   expect_row(field(rule, "consequent", 0), {1, 0});
   expect_row(field(rule, "antecedent", 2), {1, 2});
@@ -124,7 +124,7 @@ TEST(ReadFis, liberal_layout_reads_like_the_plain_file) {
   const Called plain = read_fis(data_file("two_output_sugeno.fis"));
   const Called liberal = read_fis(data_file("liberal_layout.fis"));
   ASSERT_EQ(liberal.status, 0) << liberal.printed;
-  EXPECT_TRUE(SameArray(plain.result.get(), liberal.result.get()));
+  EXPECT_TRUE(same_array(plain.result.get(), liberal.result.get()));
 }
 
 TEST(ReadFis, crlf_line_ends_read_like_lf) {
@@ -135,7 +135,7 @@ TEST(ReadFis, crlf_line_ends_read_like_lf) {
   const Called plain = read_fis(data_file("two_output_sugeno.fis"));
   const Called r = read_fis(file.path());
   ASSERT_EQ(r.status, 0) << r.printed;
-  EXPECT_TRUE(SameArray(plain.result.get(), r.result.get()));
+  EXPECT_TRUE(same_array(plain.result.get(), r.result.get()));
 }
 
 // A small model; the table below breaks it one line at a time.

@@ -67,7 +67,7 @@ TEST(WriteFis, what_it_writes_reads_back_to_the_same_structure) {
     ASSERT_EQ(write_fis(fis.get(), path).status, 0);
     const Called back = read_fis(path);
     ASSERT_EQ(back.status, 0) << back.printed;
-    EXPECT_TRUE(SameArray(fis.get(), back.result.get()));
+    EXPECT_TRUE(same_array(fis.get(), back.result.get()));
     std::remove(path.c_str());
   }
 }
@@ -82,7 +82,7 @@ TEST(WriteFis, texts_with_tabs_read_back) {
   ASSERT_EQ(w.status, 0) << w.printed;
   const Called back = read_fis(path);
   ASSERT_EQ(back.status, 0) << back.printed;
-  EXPECT_TRUE(SameArray(fis.get(), back.result.get()));
+  EXPECT_TRUE(same_array(fis.get(), back.result.get()));
   std::remove(path.c_str());
 }
 
@@ -111,7 +111,7 @@ TEST(WriteFis, every_real_reads_back_exactly) {
   ASSERT_EQ(write_fis(fis.get(), path).status, 0);
   const Called back = read_fis(path);
   ASSERT_EQ(back.status, 0) << back.printed;
-  EXPECT_TRUE(SameArray(fis.get(), back.result.get()));
+  EXPECT_TRUE(same_array(fis.get(), back.result.get()));
   const std::vector<double> read = values_of(
       mxGetField(mxGetField(mxGetField(back.result.get(), 0, "input"), 0, "mf"), 0, "params"));
   ASSERT_EQ(read.size(), reals.size());

@@ -18,15 +18,15 @@ namespace fistest {
 // The field names of each level of a FIS structure, in order, as the Fuzzy
 // Logic Toolbox names them: what the code's own table is checked against.
 using Names = std::vector<std::string>;
-inline const Names TOP_FIELD_NAMES = {"name",         "type",      "andMethod", "orMethod",
-                                      "defuzzMethod", "impMethod", "aggMethod", "input",
-                                      "output",       "rule"};
-inline const Names VARIABLE_FIELD_NAMES = {"name", "range", "mf"};
-inline const Names MF_FIELD_NAMES = {"name", "type", "params"};
-inline const Names RULE_FIELD_NAMES = {"antecedent", "consequent", "weight", "connection"};
+inline const Names kTopFieldNames = {"name",         "type",      "andMethod", "orMethod",
+                                     "defuzzMethod", "impMethod", "aggMethod", "input",
+                                     "output",       "rule"};
+inline const Names kVariableFieldNames = {"name", "range", "mf"};
+inline const Names kMfFieldNames = {"name", "type", "params"};
+inline const Names kRuleFieldNames = {"antecedent", "consequent", "weight", "connection"};
 
 // The structure's fields are exactly these names, in this order.
-inline void expectFieldNames(const mxArray* s, const Names& names) {
+inline void expect_field_names(const mxArray* s, const Names& names) {
   ASSERT_EQ(mxGetNumberOfFields(s), static_cast<int>(names.size()));
   for (size_t f = 0; f < names.size(); ++f) {
     const char* name = mxGetFieldNameByNumber(s, static_cast<int>(f));
@@ -61,23 +61,23 @@ struct Fis {
   std::vector<FisVariable> input;
   std::vector<FisVariable> output;
   std::vector<FisRule> rule;
-  int extraFields = 0;  // fields added after the ten standard ones
+  int extra_fields = 0;  // fields added after the ten standard ones
 };
 
-inline mxArray* doubleRow(const std::vector<double>& values) {
+inline mxArray* double_row(const std::vector<double>& values) {
   mxArray* row = mxCreateDoubleMatrix(1, values.size(), mxREAL);
   for (size_t k = 0; k < values.size(); ++k) mxGetPr(row)[k] = values[k];
   return row;
 }
 
 template <size_t N>
-std::vector<const char*> fieldsOf(const char* const (&fields)[N]) {
+std::vector<const char*> fields_of(const char* const (&fields)[N]) {
   return std::vector<const char*>(fields, fields + N);
 }
 
 // A sparse double array equal to the full double array given: its nonzeros,
 // column by column.
-inline mxArray* sparseOf(const mxArray* full) {
+inline mxArray* sparse_of(const mxArray* full) {
   const size_t m = mxGetM(full), count = mxGetNumberOfElements(full);
   const size_t n = m == 0 ? 0 : count / m;
   const double* values = mxGetPr(full);
@@ -101,8 +101,8 @@ inline mxArray* sparseOf(const mxArray* full) {
 // given as paths such as "rule.weight" or "input.mf.params".
 using Omitted = std::set<std::string>;
 
-inline mxArray* structRow(size_t n, std::vector<const char*> names, const std::string& path,
-                          const Omitted& omit) {
+inline mxArray* struct_row(size_t n, std::vector<const char*> names, const std::string& path,
+                           const Omitted& omit) {
   std::vector<const char*> kept;
   for (const char* name : names) {
     if (omit.count(path + name) == 0) kept.push_back(name);
@@ -121,16 +121,16 @@ inline void put(mxArray* s, size_t i, const char* name, mxArray* value) {
 
 inline mxArray* variables(const std::vector<FisVariable>& list, const std::string& path,
                           const std::string& kind, const Omitted& omit) {
-  mxArray* s = structRow(list.size(), fieldsOf(kVariableFields), path + ".", omit);
+  mxArray* s = struct_row(list.size(), fields_of(kVariableFields), path + ".", omit);
   for (size_t v = 0; v < list.size(); ++v) {
     put(s, v, "name", mxCreateString((kind + std::to_string(v + 1)).c_str()));
-    put(s, v, "range", doubleRow(list[v].range));
+    put(s, v, "range", double_row(list[v].range));
     const std::vector<FisMF>& mfs = list[v].mf;
-    mxArray* m = structRow(mfs.size(), fieldsOf(kMfFields), path + ".mf.", omit);
+    mxArray* m = struct_row(mfs.size(), fields_of(kMfFields), path + ".mf.", omit);
     for (size_t k = 0; k < mfs.size(); ++k) {
       put(m, k, "name", mxCreateString(("mf" + std::to_string(k + 1)).c_str()));
       put(m, k, "type", mxCreateString(mfs[k].type.c_str()));
-      put(m, k, "params", doubleRow(mfs[k].params));
+      put(m, k, "params", double_row(mfs[k].params));
     }
     put(s, v, "mf", m);
   }
@@ -138,12 +138,12 @@ inline mxArray* variables(const std::vector<FisVariable>& list, const std::strin
 }
 
 // The structure as readfis returns it; the caller owns it.
-inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
+inline mexhost::Array to_struct(const Fis& fis, const Omitted& omit = {}) {
   std::vector<std::string> extras;
-  for (int e = 0; e < fis.extraFields; ++e) extras.push_back("extra" + std::to_string(e + 1));
-  std::vector<const char*> names = fieldsOf(kFisFields);
+  for (int e = 0; e < fis.extra_fields; ++e) extras.push_back("extra" + std::to_string(e + 1));
+  std::vector<const char*> names = fields_of(kFisFields);
   for (const std::string& e : extras) names.push_back(e.c_str());
-  mxArray* s = structRow(1, names, "", omit);
+  mxArray* s = struct_row(1, names, "", omit);
   put(s, 0, "name", mxCreateString("test"));
   put(s, 0, "type", mxCreateString(fis.type.c_str()));
   put(s, 0, "andMethod", mxCreateString(fis.andMethod.c_str()));
@@ -153,10 +153,10 @@ inline mexhost::Array toStruct(const Fis& fis, const Omitted& omit = {}) {
   put(s, 0, "aggMethod", mxCreateString(fis.aggMethod.c_str()));
   put(s, 0, "input", variables(fis.input, "input", "in", omit));
   put(s, 0, "output", variables(fis.output, "output", "out", omit));
-  mxArray* rules = structRow(fis.rule.size(), fieldsOf(kRuleFields), "rule.", omit);
+  mxArray* rules = struct_row(fis.rule.size(), fields_of(kRuleFields), "rule.", omit);
   for (size_t r = 0; r < fis.rule.size(); ++r) {
-    put(rules, r, "antecedent", doubleRow(fis.rule[r].antecedent));
-    put(rules, r, "consequent", doubleRow(fis.rule[r].consequent));
+    put(rules, r, "antecedent", double_row(fis.rule[r].antecedent));
+    put(rules, r, "consequent", double_row(fis.rule[r].consequent));
     put(rules, r, "weight", mxCreateDoubleScalar(fis.rule[r].weight));
     put(rules, r, "connection", mxCreateDoubleScalar(fis.rule[r].connection));
   }
@@ -177,28 +177,28 @@ inline const mxArray* get(const mxArray* s, const char* name, size_t i = 0) {
   return mxGetField(s, i, name);
 }
 
-inline std::string textOf(const mxArray* value) {
+inline std::string text_value_of(const mxArray* value) {
   if (value == nullptr || !mxIsChar(value)) return "<not text>";
   std::vector<char> buffer(mxGetNumberOfElements(value) + 1);
   mxGetString(value, buffer.data(), buffer.size());
   return buffer.data();
 }
 
-inline std::vector<double> doublesOf(const mxArray* value) {
+inline std::vector<double> doubles_of(const mxArray* value) {
   if (value == nullptr || !mxIsDouble(value)) return {-12345.0};
   const double* p = mxGetPr(value);
   return std::vector<double>(p, p + mxGetNumberOfElements(value));
 }
 
 // The seven texts the writer puts into every FIS structure.
-inline void expectFixedTexts(const mxArray* fis) {
+inline void expect_fixed_texts(const mxArray* fis) {
   const struct {
     const char* field;
     const char* text;
   } texts[] = {{"name", "Unnamed"},    {"type", "sugeno"},         {"andMethod", "prod"},
                {"orMethod", "probor"}, {"defuzzMethod", "wtaver"}, {"impMethod", "prod"},
                {"aggMethod", "max"}};
-  for (const auto& t : texts) EXPECT_EQ(textOf(get(fis, t.field)), t.text) << t.field;
+  for (const auto& t : texts) EXPECT_EQ(text_value_of(get(fis, t.field)), t.text) << t.field;
 }
 
 // Every count, range, type, parameter and coefficient of the two models equal.
@@ -235,22 +235,22 @@ inline void expect_same_model(System& actual, System& expected) {
 }
 
 // Sets the function of input i of rule r of output o, and its parameters.
-inline void setMF(System& model, int r, int o, int i, TYPE_MF t, std::vector<double> params) {
+inline void set_mf(System& model, int r, int o, int i, TYPE_MF t, std::vector<double> params) {
   Rule* rule = model.read_Rule(r, o);
   rule->change_function(t, i);
   for (size_t p = 0; p < params.size(); ++p) rule->read_function(i)->edit(p, params[p]);
 }
 
 // Lower and upper ends of every input, then of every output.
-inline void setRanges(System& model, std::vector<double> inMin, std::vector<double> inMax,
-                      std::vector<double> outMin, std::vector<double> outMax) {
-  model.in_min(inMin.data());
-  model.in_max(inMax.data());
-  model.out_min(outMin.data());
-  model.out_max(outMax.data());
+inline void set_ranges(System& model, std::vector<double> in_min, std::vector<double> in_max,
+                       std::vector<double> out_min, std::vector<double> out_max) {
+  model.in_min(in_min.data());
+  model.in_max(in_max.data());
+  model.out_min(out_min.data());
+  model.out_max(out_max.data());
 }
 
-inline void setTSK(System& model, int r, int o, std::vector<double> tsk) {
+inline void set_tsk(System& model, int r, int o, std::vector<double> tsk) {
   for (size_t j = 0; j < tsk.size(); ++j) model.read_Rule(r, o)->write_TSK(tsk[j], j);
 }
 

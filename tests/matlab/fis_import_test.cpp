@@ -16,8 +16,8 @@ using namespace fistest;
 
 namespace {
 
-const double SQRT2 = 1.4142135623730951;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double kSqrt2 = 1.4142135623730951;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Two inputs on [0, 10], one output; rule 1 tests MF 1 of both inputs, rule 2 MF 2.
 Fis base() {
@@ -35,41 +35,41 @@ struct MF {
   std::vector<double> params;
 };
 
-System modelOf(const std::vector<std::vector<std::vector<MF>>>& rules,
-               const std::vector<std::vector<std::vector<double>>>& tsk) {
+System model_of(const std::vector<std::vector<std::vector<MF>>>& rules,
+                const std::vector<std::vector<std::vector<double>>>& tsk) {
   std::vector<int> counts;
   for (const auto& output : rules) counts.push_back(static_cast<int>(output.size()));
   System model(2, static_cast<int>(rules.size()), counts.data());
-  std::vector<double> outMin(rules.size(), -10.0), outMax(rules.size(), 10.0);
-  setRanges(model, {0.0, 0.0}, {10.0, 10.0}, outMin, outMax);
+  std::vector<double> out_min(rules.size(), -10.0), out_max(rules.size(), 10.0);
+  set_ranges(model, {0.0, 0.0}, {10.0, 10.0}, out_min, out_max);
   for (size_t o = 0; o < rules.size(); ++o) {
     for (size_t r = 0; r < rules[o].size(); ++r) {
       for (int i = 0; i < 2; ++i) {
-        setMF(model, static_cast<int>(r), static_cast<int>(o), i, rules[o][r][i].type,
-              rules[o][r][i].params);
+        set_mf(model, static_cast<int>(r), static_cast<int>(o), i, rules[o][r][i].type,
+               rules[o][r][i].params);
       }
-      setTSK(model, static_cast<int>(r), static_cast<int>(o), tsk[o][r]);
+      set_tsk(model, static_cast<int>(r), static_cast<int>(o), tsk[o][r]);
     }
   }
   return model;
 }
 
-const MF TRI{TRIMF, {0, 5, 10}};
-const MF GAUSS{GAUSSMF, {5, 2 * SQRT2}};
-const MF TRAP{TRAPMF, {0, 2, 8, 10}};
-const MF SIG{SIGMF, {1, 5}};
-const MF NONE{NOMF, {}};
-const std::vector<double> LINEAR{3, 1, 2};  // [1 2 3] as coefficients a0, a1, a2
-const std::vector<double> CONSTANT{4, 0, 0};
+const MF kTri{TRIMF, {0, 5, 10}};
+const MF kGauss{GAUSSMF, {5, 2 * kSqrt2}};
+const MF kTrap{TRAPMF, {0, 2, 8, 10}};
+const MF kSig{SIGMF, {1, 5}};
+const MF kNone{NOMF, {}};
+const std::vector<double> kLinear{3, 1, 2};  // [1 2 3] as coefficients a0, a1, a2
+const std::vector<double> kConstant{4, 0, 0};
 
 // Every class, size and value of an array, fields by name, as text.
 std::string dump(const mxArray* a) {
   if (a == nullptr) return "null";
   std::string text = std::to_string(mxGetM(a)) + "x" + std::to_string(mxGetN(a));
-  if (mxIsChar(a)) return text + "'" + textOf(a) + "'";
+  if (mxIsChar(a)) return text + "'" + text_value_of(a) + "'";
   if (mxIsDouble(a)) {
     char buffer[32];
-    for (double v : doublesOf(a)) {
+    for (double v : doubles_of(a)) {
       std::snprintf(buffer, sizeof buffer, " %.17g", v);
       text += buffer;
     }
@@ -98,10 +98,10 @@ struct ChangeCase {
   std::function<System()> expected;
 };
 
-const ChangeCase CHANGE_CASES[] = {
+const ChangeCase kChangeCases[] = {
     {"nothing_to_change", nullptr, "",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, kSig}}}, {{kLinear, kConstant}});
      }},
     {"antecedent_zero_becomes_a_nomf_of_that_input",
      [](Fis& f) {
@@ -111,7 +111,7 @@ const ChangeCase CHANGE_CASES[] = {
      "input 1: antecedent 0 of rule 2 becomes its MF 3, a nomf\n"
      "input 2: antecedent 0 of rule 1 becomes its MF 3, a nomf\n",
      [] {
-       return modelOf({{{TRI, NONE}, {NONE, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kNone}, {kNone, kSig}}}, {{kLinear, kConstant}});
      }},
     {"gbellmf_becomes_bellmf",
      [](Fis& f) {
@@ -119,7 +119,7 @@ const ChangeCase CHANGE_CASES[] = {
      },
      "input 1, MF 2 ('mf2'): type 'gbellmf' becomes 'bellmf', the same function\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {{BELLMF, {2, 3, 5}}, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {{BELLMF, {2, 3, 5}}, kSig}}}, {{kLinear, kConstant}});
      }},
     // Equal slopes and c1 < c2: the first sigmoid is above the second everywhere.
     {"dsigmf_positive_over_the_range_becomes_sig2mf",
@@ -129,7 +129,7 @@ const ChangeCase CHANGE_CASES[] = {
      "input 2, MF 2 ('mf2'): type 'dsigmf' becomes 'sig2mf', the same function over the input's "
      "range\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, {SIG2MF, {2, 3, 2, 7}}}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, {SIG2MF, {2, 3, 2, 7}}}}}, {{kLinear, kConstant}});
      }},
     {"psigmf_is_read_as_it_is",
      [](Fis& f) {
@@ -137,7 +137,8 @@ const ChangeCase CHANGE_CASES[] = {
      },
      "",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, {PSIGMF, {2, 3, -2, 7}}}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, {PSIGMF, {2, 3, -2, 7}}}}},
+                       {{kLinear, kConstant}});
      }},
     {"zero_padded_params_become_the_first_k",
      [](Fis& f) {
@@ -148,7 +149,7 @@ const ChangeCase CHANGE_CASES[] = {
      "input 1, MF 2 ('mf2'): gaussmf params [2 5 0 0 0], padded with zeros, become their first "
      "2\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, kSig}}}, {{kLinear, kConstant}});
      }},
     {"multi_output_rule_becomes_one_rule_per_output",
      [](Fis& f) {
@@ -158,18 +159,18 @@ const ChangeCase CHANGE_CASES[] = {
      },
      "rule 1 names outputs 1 and 2: it becomes one rule per output, rules 1 and 2 of the result\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}, {{TRI, TRAP}}},
-                      {{LINEAR, CONSTANT}, {{2, 0.5, -1}}});
+       return model_of({{{kTri, kTrap}, {kGauss, kSig}}, {{kTri, kTrap}}},
+                       {{kLinear, kConstant}, {{2, 0.5, -1}}});
      }},
     {"impMethod_becomes_prod", [](Fis& f) { f.impMethod = "min"; },
      "impMethod 'min' becomes 'prod': a Sugeno model's evaluation does not use it\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, kSig}}}, {{kLinear, kConstant}});
      }},
     {"andMethod_algebraic_product_becomes_prod", [](Fis& f) { f.andMethod = "algebraic_product"; },
      "andMethod 'algebraic_product' becomes 'prod', the same product\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, kSig}}}, {{kLinear, kConstant}});
      }},
     {"or_rule_with_one_tested_input_becomes_an_and_rule",
      [](Fis& f) {
@@ -181,7 +182,7 @@ const ChangeCase CHANGE_CASES[] = {
      "firing degree\n"
      "input 2: antecedent 0 of rule 1 becomes its MF 3, a nomf\n",
      [] {
-       return modelOf({{{TRI, NONE}, {GAUSS, SIG}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kNone}, {kGauss, kSig}}}, {{kLinear, kConstant}});
      }},
     {"weight_becomes_a_constmf_on_an_untested_input",
      [](Fis& f) {
@@ -190,7 +191,7 @@ const ChangeCase CHANGE_CASES[] = {
      },
      "rule 2: weight 0.25 becomes a constmf of 0.25 on input 2, which the rule does not test\n",
      [] {
-       return modelOf({{{TRI, TRAP}, {GAUSS, {CONSTMF, {0.25}}}}}, {{LINEAR, CONSTANT}});
+       return model_of({{{kTri, kTrap}, {kGauss, {CONSTMF, {0.25}}}}}, {{kLinear, kConstant}});
      }},
 };
 
@@ -202,7 +203,7 @@ TEST_P(FisImportChanges, with_a_warning_each_and_leaves_the_callers_structure_al
   const ChangeCase& c = GetParam();
   Fis fis = base();
   if (c.change) c.change(fis);
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   const std::string before = dump(s.get());
   FisImport result = normalize_fis(s.get());
   EXPECT_EQ(dump(s.get()), before);
@@ -216,7 +217,7 @@ TEST_P(FisImportChanges, with_a_warning_each_and_leaves_the_callers_structure_al
   expect_same_model(model, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FisImportChanges, testing::ValuesIn(CHANGE_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, FisImportChanges, testing::ValuesIn(kChangeCases),
                          [](const testing::TestParamInfo<ChangeCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -227,7 +228,7 @@ struct RefusalCase {
   const char* refusal;
 };
 
-const RefusalCase REFUSAL_CASES[] = {
+const RefusalCase kRefusalCases[] = {
     {"mamdani", [](Fis& f) { f.type = "Mamdani"; },
      "type 'Mamdani': a Mamdani model cannot be represented"},
     {"and_min", [](Fis& f) { f.andMethod = "min"; },
@@ -266,7 +267,7 @@ const RefusalCase REFUSAL_CASES[] = {
     {"weight_nan",
      [](Fis& f) {
        f.rule[0].antecedent = {1, 0};
-       f.rule[0].weight = NaN;
+       f.rule[0].weight = kNaN;
      },
      "rule 1: weight NaN cannot be represented"},
     {"fuzzylite_function_consequent",
@@ -299,7 +300,7 @@ TEST_P(FisImportRefuses, with_one_line_naming_the_construct) {
   const RefusalCase& c = GetParam();
   Fis fis = base();
   c.change(fis);
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   const std::string before = dump(s.get());
   mexhost::Capture capture;
   FisImport result = normalize_fis(s.get());
@@ -310,7 +311,7 @@ TEST_P(FisImportRefuses, with_one_line_naming_the_construct) {
   EXPECT_EQ(dump(s.get()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FisImportRefuses, testing::ValuesIn(REFUSAL_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, FisImportRefuses, testing::ValuesIn(kRefusalCases),
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -319,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FisImportRefuses, testing::ValuesIn(REFUSAL_CASE
 TEST(FisImport, numbers_the_added_functions_after_the_inputs_own) {
   Fis fis = base();
   fis.rule = {{{1, 0}, {1}, 0.5}, {{0, 0}, {2}, 0.5}, {{2, 0}, {1}, 0.5}};
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr) << result.refusal;
   EXPECT_EQ(joined(result.warnings),
@@ -328,18 +329,18 @@ TEST(FisImport, numbers_the_added_functions_after_the_inputs_own) {
             "rule 3: weight 0.5 becomes a constmf of 0.5 on input 2, which the rule does not test\n"
             "input 2: antecedent 0 of rule 2 becomes its MF 4, a nomf\n");
   const mxArray* rules = get(result.fis.get(), "rule");
-  EXPECT_EQ(doublesOf(get(rules, "antecedent", 0)), (std::vector<double>{1, 3}));
-  EXPECT_EQ(doublesOf(get(rules, "antecedent", 1)), (std::vector<double>{3, 4}));
-  EXPECT_EQ(doublesOf(get(rules, "antecedent", 2)), (std::vector<double>{2, 3}));
+  EXPECT_EQ(doubles_of(get(rules, "antecedent", 0)), (std::vector<double>{1, 3}));
+  EXPECT_EQ(doubles_of(get(rules, "antecedent", 1)), (std::vector<double>{3, 4}));
+  EXPECT_EQ(doubles_of(get(rules, "antecedent", 2)), (std::vector<double>{2, 3}));
   for (size_t r = 0; r < 3; ++r)
-    EXPECT_EQ(doublesOf(get(rules, "weight", r)), std::vector<double>{1});
+    EXPECT_EQ(doubles_of(get(rules, "weight", r)), std::vector<double>{1});
   const mxArray* in2 = get(get(result.fis.get(), "input"), "mf", 1);
   ASSERT_EQ(mxGetN(in2), 4u);
-  EXPECT_EQ(textOf(get(in2, "name", 2)), "weight");
-  EXPECT_EQ(textOf(get(in2, "type", 2)), "constmf");
-  EXPECT_EQ(doublesOf(get(in2, "params", 2)), std::vector<double>{0.5});
-  EXPECT_EQ(textOf(get(in2, "name", 3)), "unused");
-  EXPECT_EQ(textOf(get(in2, "type", 3)), "nomf");
+  EXPECT_EQ(text_value_of(get(in2, "name", 2)), "weight");
+  EXPECT_EQ(text_value_of(get(in2, "type", 2)), "constmf");
+  EXPECT_EQ(doubles_of(get(in2, "params", 2)), std::vector<double>{0.5});
+  EXPECT_EQ(text_value_of(get(in2, "name", 3)), "unused");
+  EXPECT_EQ(text_value_of(get(in2, "type", 3)), "nomf");
   EXPECT_EQ(mxGetN(get(in2, "params", 3)), 0u);
 }
 
@@ -350,7 +351,7 @@ TEST(FisImport, mixes_changes_in_one_model) {
   fis.input[0].mf[1] = {"gbellmf", {2, 3, 5, 0}};
   fis.output.push_back({{-10.0, 10.0}, {{"linear", {0.5, -1, 2}}}});
   fis.rule = {{{1, 0}, {1, 1}, 0.5}, {{2, 2}, {2, 0}}};
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr) << result.refusal;
   EXPECT_EQ(joined(result.warnings),
@@ -363,9 +364,9 @@ TEST(FisImport, mixes_changes_in_one_model) {
             "result\n");
   System model;
   ASSERT_EQ(FIS2System(result.fis.get(), model), 1);
-  const MF HALF{CONSTMF, {0.5}};
-  System expected = modelOf({{{TRI, HALF}, {{BELLMF, {2, 3, 5}}, SIG}}, {{TRI, HALF}}},
-                            {{LINEAR, CONSTANT}, {{2, 0.5, -1}}});
+  const MF half{CONSTMF, {0.5}};
+  System expected = model_of({{{kTri, half}, {{BELLMF, {2, 3, 5}}, kSig}}, {{kTri, half}}},
+                             {{kLinear, kConstant}, {{2, 0.5, -1}}});
   expect_same_model(model, expected);
 }
 
@@ -376,7 +377,7 @@ TEST(FisImport, leaves_other_faults_to_the_reader) {
   fis.rule[1].antecedent = {3, 2};
   fis.input[1].mf[0].type = "linsmf";
   fis.rule.push_back({{1}, {1}});
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr);
   EXPECT_TRUE(result.warnings.empty());

@@ -13,7 +13,7 @@ using mexhost::Array;
 
 namespace {
 
-Fis twoInOneOut() {
+Fis two_in_one_out() {
   Fis fis;
   fis.input = {{{0.0, 40.0}, {{"trimf", {0, 1, 2}}}}, {{-1.0, 1.0}, {{"trimf", {0, 1, 2}}}}};
   fis.output = {{{5.0, 6.0}, {{"linear", {1, 2, 3}}}}};
@@ -22,7 +22,7 @@ Fis twoInOneOut() {
 }
 
 TEST(FisNames, reads_the_names_and_ranges_the_structure_gives) {
-  Array fis = toStruct(twoInOneOut());  // names test, in1, in2, out1
+  Array fis = to_struct(two_in_one_out());  // names test, in1, in2, out1
   FisNames names;
   ASSERT_EQ(read_fis_names(fis.get(), names), 1);
   EXPECT_EQ(names.name, "test");
@@ -38,8 +38,8 @@ TEST(FisNames, reads_the_names_and_ranges_the_structure_gives) {
 }
 
 TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_default_range) {
-  Array fis = toStruct(twoInOneOut(), {"input.name", "output.range"});
-  replace(mxGetField(fis.get(), 0, "input"), 1, "range", doubleRow({3.0}));
+  Array fis = to_struct(two_in_one_out(), {"input.name", "output.range"});
+  replace(mxGetField(fis.get(), 0, "input"), 1, "range", double_row({3.0}));
   replace(fis.get(), 0, "name", mxCreateDoubleScalar(7.0));
   FisNames names;
   ASSERT_EQ(read_fis_names(fis.get(), names), 1);
@@ -57,15 +57,15 @@ TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_defa
 
 TEST(FisNames, refuses_what_is_not_a_fis_structure_and_clears_the_names) {
   Array number(mxCreateDoubleScalar(1.0));
-  Array notList = toStruct(twoInOneOut());
-  replace(notList.get(), 0, "output", mxCreateString("x"));
-  Array empty = toStruct(Fis{});  // no inputs, outputs or rules: still a structure
+  Array not_list = to_struct(two_in_one_out());
+  replace(not_list.get(), 0, "output", mxCreateString("x"));
+  Array empty = to_struct(Fis{});  // no inputs, outputs or rules: still a structure
   FisNames names;
   names.name = "stale";
   EXPECT_EQ(read_fis_names(number.get(), names), 0);
   EXPECT_EQ(names.name, "");
   EXPECT_EQ(read_fis_names(nullptr, names), 0);
-  EXPECT_EQ(read_fis_names(notList.get(), names), 0);
+  EXPECT_EQ(read_fis_names(not_list.get(), names), 0);
   EXPECT_TRUE(names.inputs.empty());
   EXPECT_EQ(read_fis_names(empty.get(), names), 1);
   EXPECT_TRUE(names.inputs.empty());

@@ -14,10 +14,10 @@ using namespace fistest;
 namespace {
 
 const double kSqrt2 = 1.4142135623730951;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Two inputs, two outputs; output 1 has two rules, output 2 one.
-Fis twoOutputs() {
+Fis two_outputs() {
   Fis fis;
   fis.input = {{{0.0, 1.0}, {{"gaussmf", {2.0, 5.0}}, {"trimf", {0.0, 0.5, 1.0}}}},
                {{-1.0, 1.0}, {{"trapmf", {-1.0, -0.5, 0.5, 1.0}}, {"nomf", {}}}}};
@@ -27,19 +27,19 @@ Fis twoOutputs() {
   return fis;
 }
 
-System twoOutputsModel() {
+System two_outputs_model() {
   int rules[] = {2, 1};
   System model(2, 2, rules);
-  setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
-  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
-  setMF(model, 0, 0, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
-  setTSK(model, 0, 0, {3.0, 1.0, 2.0});
-  setMF(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
-  setMF(model, 1, 0, 1, NOMF, {});
-  setTSK(model, 1, 0, {4.0, 0.0, 0.0});
-  setMF(model, 0, 1, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
-  setMF(model, 0, 1, 1, NOMF, {});
-  setTSK(model, 0, 1, {2.0, 0.5, -1.0});
+  set_ranges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
+  set_mf(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
+  set_mf(model, 0, 0, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
+  set_tsk(model, 0, 0, {3.0, 1.0, 2.0});
+  set_mf(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
+  set_mf(model, 1, 0, 1, NOMF, {});
+  set_tsk(model, 1, 0, {4.0, 0.0, 0.0});
+  set_mf(model, 0, 1, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
+  set_mf(model, 0, 1, 1, NOMF, {});
+  set_tsk(model, 0, 1, {2.0, 0.5, -1.0});
   return model;
 }
 
@@ -47,8 +47,8 @@ System twoOutputsModel() {
 System untouched() {
   int rules[] = {1};
   System model(1, 1, rules);
-  setMF(model, 0, 0, 0, CONSTMF, {7.0});
-  setTSK(model, 0, 0, {1.0, 2.0});
+  set_mf(model, 0, 0, 0, CONSTMF, {7.0});
+  set_tsk(model, 0, 0, {1.0, 2.0});
   return model;
 }
 
@@ -60,25 +60,25 @@ struct ReadCase {
   const char* printed;
 };
 
-const char NO_FIS[] =
+const char kNoFis[] =
     "Fuzzy Model must be a FIS structure.\nSee also Fuzzy Logic Toolbox Manual.\n\n";
-const char MALFORMED[] =
+const char kMalformed[] =
     "Error reading model.\nFuzzy Model must be a FIS structure.\n"
     "See also Fuzzy Logic Toolbox Manual.\n\n";
 
-mxArray* inputsOf(mxArray* fis) { return mxGetField(fis, 0, "input"); }
-mxArray* rulesOf(mxArray* fis) { return mxGetField(fis, 0, "rule"); }
+mxArray* inputs_of(mxArray* fis) { return mxGetField(fis, 0, "input"); }
+mxArray* rules_of(mxArray* fis) { return mxGetField(fis, 0, "rule"); }
 
-const ReadCase READ_CASES[] = {
-    {"nine_fields", nullptr, {"aggMethod"}, nullptr, NO_FIS},
-    {"fourteen_fields", [](Fis& f) { f.extraFields = 4; }, {}, nullptr, NO_FIS},
+const ReadCase kReadCases[] = {
+    {"nine_fields", nullptr, {"aggMethod"}, nullptr, kNoFis},
+    {"fourteen_fields", [](Fis& f) { f.extra_fields = 4; }, {}, nullptr, kNoFis},
     // A missing top-level field is replaced by an extra one, keeping ten fields.
-    {"type_missing", [](Fis& f) { f.extraFields = 1; }, {"type"}, nullptr, MALFORMED},
+    {"type_missing", [](Fis& f) { f.extra_fields = 1; }, {"type"}, nullptr, kMalformed},
     {"type_not_text",
      nullptr,
      {},
      [](mxArray* s) { replace(s, 0, "type", mxCreateDoubleScalar(1)); },
-     MALFORMED},
+     kMalformed},
     {"type_mamdani",
      [](Fis& f) { f.type = "mamdani"; },
      {},
@@ -88,7 +88,7 @@ const ReadCase READ_CASES[] = {
      [](Fis& f) { f.type = std::string(256, 's'); },
      {},
      nullptr,
-     MALFORMED},
+     kMalformed},
     {"andMethod_not_text",
      nullptr,
      {},
@@ -101,10 +101,10 @@ const ReadCase READ_CASES[] = {
      nullptr,
      "Implication method must be 'prod'.\n\n"},
     {"defuzzMethod_missing",
-     [](Fis& f) { f.extraFields = 1; },
+     [](Fis& f) { f.extra_fields = 1; },
      {"defuzzMethod"},
      nullptr,
-     MALFORMED},
+     kMalformed},
     {"defuzzMethod_wtsum",
      [](Fis& f) { f.defuzzMethod = "wtsum"; },
      {},
@@ -128,12 +128,12 @@ const ReadCase READ_CASES[] = {
      {},
      nullptr,
      "Error, some Outputs of the model have not any Rule.\n\n"},
-    {"input_missing", [](Fis& f) { f.extraFields = 1; }, {"input"}, nullptr, MALFORMED},
+    {"input_missing", [](Fis& f) { f.extra_fields = 1; }, {"input"}, nullptr, kMalformed},
     {"input_not_a_structure",
      nullptr,
      {},
      [](mxArray* s) { replace(s, 0, "input", mxCreateDoubleScalar(2)); },
-     MALFORMED},
+     kMalformed},
     {"rule_empty_double",
      nullptr,
      {},
@@ -149,7 +149,7 @@ const ReadCase READ_CASES[] = {
      nullptr,
      "The rule's weigh: 3 is different of 1.\n\n"},
     {"weight_nan",
-     [](Fis& f) { f.rule[0].weight = NaN; },
+     [](Fis& f) { f.rule[0].weight = kNaN; },
      {},
      nullptr,
      "The rule's weigh: 1 is different of 1.\n\n"},
@@ -158,8 +158,8 @@ const ReadCase READ_CASES[] = {
      nullptr,
      {},
      [](mxArray* s) {
-       mexhost::Array full(doubleRow({0.0, 1.0}));
-       replace(rulesOf(s), 1, "weight", sparseOf(full.get()));
+       mexhost::Array full(double_row({0.0, 1.0}));
+       replace(rules_of(s), 1, "weight", sparse_of(full.get()));
      },
      "The rule's weigh: 2 is different of 1.\n\n"},
     // Sparse arrays whose indices do not describe their nonzeros are no numbers.
@@ -167,18 +167,18 @@ const ReadCase READ_CASES[] = {
      nullptr,
      {},
      [](mxArray* s) {
-       mexhost::Array full(doubleRow({2.0, 3.0}));
-       mxArray* range = sparseOf(full.get());
+       mexhost::Array full(double_row({2.0, 3.0}));
+       mxArray* range = sparse_of(full.get());
        mxGetIr(range)[1] = 1;
-       replace(inputsOf(s), 0, "range", range);
+       replace(inputs_of(s), 0, "range", range);
      },
-     MALFORMED},
-    {"weight_missing", nullptr, {"rule.weight"}, nullptr, MALFORMED},
+     kMalformed},
+    {"weight_missing", nullptr, {"rule.weight"}, nullptr, kMalformed},
     {"weight_not_double",
      nullptr,
      {},
-     [](mxArray* s) { replace(rulesOf(s), 1, "weight", mxCreateString("1")); },
-     MALFORMED},
+     [](mxArray* s) { replace(rules_of(s), 1, "weight", mxCreateString("1")); },
+     kMalformed},
     {"connection_or",
      [](Fis& f) { f.rule[1].connection = 2.0; },
      {},
@@ -194,15 +194,15 @@ const ReadCase READ_CASES[] = {
     {"consequent_without_rows",
      nullptr,
      {},
-     [](mxArray* s) { replace(rulesOf(s), 0, "consequent", mxCreateDoubleMatrix(0, 2, mxREAL)); },
+     [](mxArray* s) { replace(rules_of(s), 0, "consequent", mxCreateDoubleMatrix(0, 2, mxREAL)); },
      "The size of rule's consequent 1 is not correct."},
     {"consequent_int32",
      nullptr,
      {},
      [](mxArray* s) {
-       replace(rulesOf(s), 0, "consequent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+       replace(rules_of(s), 0, "consequent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
      },
-     MALFORMED},
+     kMalformed},
     {"two_consequents",
      [](Fis& f) {
        f.rule[1].consequent = {1, 1};
@@ -212,7 +212,7 @@ const ReadCase READ_CASES[] = {
      "Only one consequent for rule is allowed.\n"},
     {"nan_consequent_counts_as_one",
      [](Fis& f) {
-       f.rule[1].consequent = {1, NaN};
+       f.rule[1].consequent = {1, kNaN};
      },
      {},
      nullptr,
@@ -226,9 +226,9 @@ const ReadCase READ_CASES[] = {
      nullptr,
      {},
      [](mxArray* s) {
-       replace(rulesOf(s), 0, "antecedent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+       replace(rules_of(s), 0, "antecedent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
      },
-     MALFORMED},
+     kMalformed},
     {"consequent_names_missing_mf",
      [](Fis& f) {
        f.rule[1].consequent = {3, 0};
@@ -329,7 +329,7 @@ const ReadCase READ_CASES[] = {
      "Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"},
     {"antecedent_nan",
      [](Fis& f) {
-       f.rule[0].antecedent = {NaN, 1};
+       f.rule[0].antecedent = {kNaN, 1};
      },
      {},
      nullptr,
@@ -372,18 +372,18 @@ const ReadCase READ_CASES[] = {
      nullptr,
      {},
      [](mxArray* s) {
-       replace(mxGetField(inputsOf(s), 0, "mf"), 0, "params", mxCreateDoubleMatrix(2, 1, mxREAL));
+       replace(mxGetField(inputs_of(s), 0, "mf"), 0, "params", mxCreateDoubleMatrix(2, 1, mxREAL));
      },
      "Number of parameters incorrect. Membership Function: 1. Rule: 1.\n\n"},
     {"params_single",
      nullptr,
      {},
      [](mxArray* s) {
-       replace(mxGetField(inputsOf(s), 0, "mf"), 0, "params",
+       replace(mxGetField(inputs_of(s), 0, "mf"), 0, "params",
                mxCreateNumericMatrix(1, 2, mxSINGLE_CLASS, mxREAL));
      },
-     MALFORMED},
-    {"input_params_missing", nullptr, {"input.mf.params"}, nullptr, MALFORMED},
+     kMalformed},
+    {"input_params_missing", nullptr, {"input.mf.params"}, nullptr, kMalformed},
     {"linear_consequent_too_short",
      [](Fis& f) {
        f.output[1].mf[0].params = {0.5, -1.0};
@@ -414,9 +414,9 @@ const ReadCase READ_CASES[] = {
      {},
      nullptr,
      "Membership function was not identified. Rule: 1, Input: 1.\n\n"},
-    {"output_params_missing", nullptr, {"output.mf.params"}, nullptr, MALFORMED},
-    {"range_of_one_number", [](Fis& f) { f.input[1].range = {0.0}; }, {}, nullptr, MALFORMED},
-    {"range_missing", nullptr, {"output.range"}, nullptr, MALFORMED},
+    {"output_params_missing", nullptr, {"output.mf.params"}, nullptr, kMalformed},
+    {"range_of_one_number", [](Fis& f) { f.input[1].range = {0.0}; }, {}, nullptr, kMalformed},
+    {"range_missing", nullptr, {"output.range"}, nullptr, kMalformed},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -425,9 +425,9 @@ class FisReaderRefuses : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(FisReaderRefuses, with_its_report_and_leaves_the_model_untouched) {
   const ReadCase& c = GetParam();
-  Fis fis = twoOutputs();
+  Fis fis = two_outputs();
   if (c.change) c.change(fis);
-  mexhost::Array s = toStruct(fis, c.omit);
+  mexhost::Array s = to_struct(fis, c.omit);
   if (c.after) c.after(s.get());
   System model = untouched();
   mexhost::Capture capture;
@@ -437,18 +437,18 @@ TEST_P(FisReaderRefuses, with_its_report_and_leaves_the_model_untouched) {
   expect_same_model(model, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FisReaderRefuses, testing::ValuesIn(READ_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, FisReaderRefuses, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& info) {
                            return std::string(info.param.name);
                          });
 
 TEST(FisReader, reads_ranges_mfs_and_consequents) {
-  mexhost::Array s = toStruct(twoOutputs());
+  mexhost::Array s = to_struct(two_outputs());
   System model = untouched();
   mexhost::Capture capture;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   EXPECT_EQ(capture.text(), "");
-  System expected = twoOutputsModel();
+  System expected = two_outputs_model();
   expect_same_model(model, expected);
 }
 
@@ -460,7 +460,7 @@ void sparsify(mxArray* s) {
       if (mxIsStruct(value)) {
         sparsify(value);
       } else if (mxIsDouble(value) && !mxIsSparse(value)) {
-        mxSetFieldByNumber(s, e, f, sparseOf(value));
+        mxSetFieldByNumber(s, e, f, sparse_of(value));
         mxDestroyArray(value);
       }
     }
@@ -470,13 +470,13 @@ void sparsify(mxArray* s) {
 TEST(FisReader, reads_sparse_numbers_as_the_full_ones) {
   // Zeros among the params, ranges, antecedents and consequents: a sparse
   // array stores only the other elements.
-  Fis fis = twoOutputs();
+  Fis fis = two_outputs();
   fis.input[1].mf[0].params = {-10.0, 0.0, 8.0, 16.0};
   fis.output[0].mf[0].params = {0.0, 2.0, 0.0};
-  System expected = twoOutputsModel();
-  setMF(expected, 0, 0, 1, TRAPMF, {-10.0, 0.0, 8.0, 16.0});
-  setTSK(expected, 0, 0, {0.0, 0.0, 2.0});
-  mexhost::Array s = toStruct(fis);
+  System expected = two_outputs_model();
+  set_mf(expected, 0, 0, 1, TRAPMF, {-10.0, 0.0, 8.0, 16.0});
+  set_tsk(expected, 0, 0, {0.0, 0.0, 2.0});
+  mexhost::Array s = to_struct(fis);
   sparsify(s.get());
   ASSERT_TRUE(mxIsSparse(get(get(get(s.get(), "input"), "mf", 1), "params")));
   System model = untouched();
@@ -487,7 +487,7 @@ TEST(FisReader, reads_sparse_numbers_as_the_full_ones) {
 }
 
 TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_others) {
-  Fis fis = twoOutputs();
+  Fis fis = two_outputs();
   fis.type = "SUGENO";
   fis.andMethod = "Prod";
   fis.defuzzMethod = "WtAver";
@@ -497,11 +497,11 @@ TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_oth
   fis.input[0].mf[0].type = "GaussMF";
   fis.input[1].mf[1].type = "NOMF";
   fis.output[0].mf[0].type = "LINEAR";
-  fis.extraFields = 1;
-  mexhost::Array s = toStruct(fis);
+  fis.extra_fields = 1;
+  mexhost::Array s = to_struct(fis);
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
-  System expected = twoOutputsModel();
+  System expected = two_outputs_model();
   expect_same_model(model, expected);
 }
 
@@ -524,30 +524,30 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
     fis.input.resize(1);
     fis.input[0].mf.push_back({type, params});
     fis.rule.push_back({{static_cast<double>(t + 1)}, {1}});
-    setMF(expected, t, 0, 0, static_cast<TYPE_MF>(t), library);
-    setTSK(expected, t, 0, {1.0, 0.0});
+    set_mf(expected, t, 0, 0, static_cast<TYPE_MF>(t), library);
+    set_tsk(expected, t, 0, {1.0, 0.0});
   }
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
   expect_same_model(model, expected);
 }
 
 TEST(FisReader, reads_whole_indices_and_a_negative_zero_consequent_as_none) {
-  Fis fis = twoOutputs();
+  Fis fis = two_outputs();
   fis.rule[0].antecedent = {1.0, 1.0};
   fis.rule[0].consequent = {1.0, -0.0};
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
-  System expected = twoOutputsModel();
+  System expected = two_outputs_model();
   expect_same_model(model, expected);
 }
 
 TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules) {
-  Fis fis = twoOutputs();
+  Fis fis = two_outputs();
   fis.rule = {{{1, 1}, {1, 0}}, {{1, 1}, {0, 0}}, {{2, 2}, {1, 0}}};
-  mexhost::Array s = toStruct(fis);
+  mexhost::Array s = to_struct(fis);
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
   EXPECT_EQ(model.rules(0), 2);
@@ -556,7 +556,7 @@ TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules
 }
 
 TEST(FisReader, gives_rules_that_name_one_mf_independent_copies) {
-  mexhost::Array s = toStruct(twoOutputs());
+  mexhost::Array s = to_struct(two_outputs());
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
   model.read_Rule(0, 0)->read_function(0)->edit(0, 99.0);
@@ -568,7 +568,7 @@ TEST(FisReader, refuses_a_value_that_is_not_a_structure) {
   System model = untouched();
   mexhost::Capture capture;
   EXPECT_EQ(FIS2System(number.get(), model), 0);
-  EXPECT_EQ(capture.text(), NO_FIS);
+  EXPECT_EQ(capture.text(), kNoFis);
 }
 
 }  // namespace

@@ -12,52 +12,52 @@ namespace {
 
 const double kSqrt2 = 1.4142135623730951;
 
-mexhost::Array resultStruct() { return create_fis_structure(); }
+mexhost::Array result_struct() { return create_fis_structure(); }
 
 // Two inputs, two outputs: two rules on output 1, one on output 2; rule 2 of
 // output 1 ignores input 2.
-System twoByTwo() {
+System two_by_two() {
   int rules[] = {2, 1};
   System model(2, 2, rules);
-  setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
-  setMF(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
-  setMF(model, 0, 0, 1, GAUSS2MF, {0.1, 0.2 * kSqrt2, 0.6, 0.4 * kSqrt2});
-  setTSK(model, 0, 0, {3.0, 1.0, 2.0});
-  setMF(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
-  setMF(model, 1, 0, 1, NOMF, {});
-  setTSK(model, 1, 0, {4.0, 0.0, 0.0});
-  setMF(model, 0, 1, 0, BELLMF, {0.25, 2.5, 0.5});
-  setMF(model, 0, 1, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
-  setTSK(model, 0, 1, {2.0, 0.5, -1.0});
+  set_ranges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
+  set_mf(model, 0, 0, 0, GAUSSMF, {5.0, 2.0 * kSqrt2});
+  set_mf(model, 0, 0, 1, GAUSS2MF, {0.1, 0.2 * kSqrt2, 0.6, 0.4 * kSqrt2});
+  set_tsk(model, 0, 0, {3.0, 1.0, 2.0});
+  set_mf(model, 1, 0, 0, TRIMF, {0.0, 0.5, 1.0});
+  set_mf(model, 1, 0, 1, NOMF, {});
+  set_tsk(model, 1, 0, {4.0, 0.0, 0.0});
+  set_mf(model, 0, 1, 0, BELLMF, {0.25, 2.5, 0.5});
+  set_mf(model, 0, 1, 1, TRAPMF, {-1.0, -0.5, 0.5, 1.0});
+  set_tsk(model, 0, 1, {2.0, 0.5, -1.0});
   return model;
 }
 
-void expectRow(const mxArray* value, std::vector<double> expected, const std::string& where) {
+void expect_row(const mxArray* value, std::vector<double> expected, const std::string& where) {
   ASSERT_NE(value, nullptr) << where;
   EXPECT_EQ(mxGetM(value), 1u) << where;
   ASSERT_EQ(mxGetN(value), expected.size()) << where;
-  std::vector<double> actual = doublesOf(value);
+  std::vector<double> actual = doubles_of(value);
   for (size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(actual[k], expected[k]) << where;
 }
 
 TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
-  System model = twoByTwo();
-  mexhost::Array fis = resultStruct();
+  System model = two_by_two();
+  mexhost::Array fis = result_struct();
   mexhost::Capture capture;
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   EXPECT_EQ(capture.text(), "");
 
-  expectFieldNames(fis.get(), TOP_FIELD_NAMES);
-  expectFixedTexts(fis.get());
+  expect_field_names(fis.get(), kTopFieldNames);
+  expect_fixed_texts(fis.get());
 
   const mxArray* input = get(fis.get(), "input");
   ASSERT_TRUE(mxIsStruct(input));
   ASSERT_EQ(mxGetN(input), 2u);
-  expectFieldNames(input, VARIABLE_FIELD_NAMES);
-  EXPECT_EQ(textOf(get(input, "name", 0)), "Input1");
-  EXPECT_EQ(textOf(get(input, "name", 1)), "Input2");
-  expectRow(get(input, "range", 0), {0.0, 1.0}, "input 1 range");
-  expectRow(get(input, "range", 1), {-1.0, 1.0}, "input 2 range");
+  expect_field_names(input, kVariableFieldNames);
+  EXPECT_EQ(text_value_of(get(input, "name", 0)), "Input1");
+  EXPECT_EQ(text_value_of(get(input, "name", 1)), "Input2");
+  expect_row(get(input, "range", 0), {0.0, 1.0}, "input 1 range");
+  expect_row(get(input, "range", 1), {-1.0, 1.0}, "input 2 range");
 
   struct MFRow {
     int input, element;
@@ -77,45 +77,45 @@ TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
     const mxArray* mf = get(input, "mf", row.input);
     ASSERT_TRUE(mxIsStruct(mf));
     ASSERT_EQ(mxGetN(mf), 3u);
-    expectFieldNames(mf, MF_FIELD_NAMES);
-    EXPECT_EQ(textOf(get(mf, "name", row.element)), row.name);
-    EXPECT_EQ(textOf(get(mf, "type", row.element)), row.type) << row.name;
-    expectRow(get(mf, "params", row.element), row.params, row.name);
+    expect_field_names(mf, kMfFieldNames);
+    EXPECT_EQ(text_value_of(get(mf, "name", row.element)), row.name);
+    EXPECT_EQ(text_value_of(get(mf, "type", row.element)), row.type) << row.name;
+    expect_row(get(mf, "params", row.element), row.params, row.name);
   }
 
   const mxArray* output = get(fis.get(), "output");
   ASSERT_EQ(mxGetN(output), 2u);
-  EXPECT_EQ(textOf(get(output, "name", 1)), "Output2");
-  expectRow(get(output, "range", 0), {-10.0, 10.0}, "output 1 range");
-  expectRow(get(output, "range", 1), {0.0, 5.0}, "output 2 range");
+  EXPECT_EQ(text_value_of(get(output, "name", 1)), "Output2");
+  expect_row(get(output, "range", 0), {-10.0, 10.0}, "output 1 range");
+  expect_row(get(output, "range", 1), {0.0, 5.0}, "output 2 range");
   const mxArray* out1 = get(output, "mf", 0);
   const mxArray* out2 = get(output, "mf", 1);
   ASSERT_EQ(mxGetN(out1), 2u);
   ASSERT_EQ(mxGetN(out2), 1u);
-  EXPECT_EQ(textOf(get(out1, "name", 1)), "R2-Out1");
-  EXPECT_EQ(textOf(get(out2, "name", 0)), "R1-Out2");
-  EXPECT_EQ(textOf(get(out2, "type", 0)), "linear");
-  expectRow(get(out1, "params", 0), {1.0, 2.0, 3.0}, "R1-Out1");
-  expectRow(get(out1, "params", 1), {0.0, 0.0, 4.0}, "R2-Out1");
-  expectRow(get(out2, "params", 0), {0.5, -1.0, 2.0}, "R1-Out2");
+  EXPECT_EQ(text_value_of(get(out1, "name", 1)), "R2-Out1");
+  EXPECT_EQ(text_value_of(get(out2, "name", 0)), "R1-Out2");
+  EXPECT_EQ(text_value_of(get(out2, "type", 0)), "linear");
+  expect_row(get(out1, "params", 0), {1.0, 2.0, 3.0}, "R1-Out1");
+  expect_row(get(out1, "params", 1), {0.0, 0.0, 4.0}, "R2-Out1");
+  expect_row(get(out2, "params", 0), {0.5, -1.0, 2.0}, "R1-Out2");
 
   const mxArray* rule = get(fis.get(), "rule");
   ASSERT_EQ(mxGetN(rule), 3u);
-  expectFieldNames(rule, RULE_FIELD_NAMES);
-  expectRow(get(rule, "antecedent", 0), {1, 1}, "rule 1");
-  expectRow(get(rule, "consequent", 0), {1, 0}, "rule 1");
-  expectRow(get(rule, "consequent", 1), {2, 0}, "rule 2");
-  expectRow(get(rule, "antecedent", 2), {3, 3}, "rule 3");
-  expectRow(get(rule, "consequent", 2), {0, 1}, "rule 3");
-  expectRow(get(rule, "weight", 2), {1}, "rule 3");
-  expectRow(get(rule, "connection", 2), {1}, "rule 3");
+  expect_field_names(rule, kRuleFieldNames);
+  expect_row(get(rule, "antecedent", 0), {1, 1}, "rule 1");
+  expect_row(get(rule, "consequent", 0), {1, 0}, "rule 1");
+  expect_row(get(rule, "consequent", 1), {2, 0}, "rule 2");
+  expect_row(get(rule, "antecedent", 2), {3, 3}, "rule 3");
+  expect_row(get(rule, "consequent", 2), {0, 1}, "rule 3");
+  expect_row(get(rule, "weight", 2), {1}, "rule 3");
+  expect_row(get(rule, "connection", 2), {1}, "rule 3");
 }
 
 TEST(FisWriter, then_reader_gives_the_same_model_back) {
   // Every type once, on three outputs with uneven rule counts.
   int rules[] = {5, 1, 8};
   System model(2, 3, rules);
-  setRanges(model, {-3.0, 0.25}, {3.0, 0.75}, {-1.0, -2.0, -3.0}, {1.0, 2.0, 3.0});
+  set_ranges(model, {-3.0, 0.25}, {3.0, 0.75}, {-1.0, -2.0, -3.0}, {1.0, 2.0, 3.0});
   int t = 0;
   for (int o = 0; o < 3; ++o) {
     for (int r = 0; r < rules[o]; ++r, ++t) {
@@ -123,12 +123,12 @@ TEST(FisWriter, then_reader_gives_the_same_model_back) {
         int type = (t + 5 * i) % MF_TYPE_COUNT;
         std::vector<double> params;
         for (int p = 0; p < MF_PARAM_NUMBER[type]; ++p) params.push_back(0.1 * (t + 1) + 0.7 * p);
-        setMF(model, r, o, i, static_cast<TYPE_MF>(type), params);
+        set_mf(model, r, o, i, static_cast<TYPE_MF>(type), params);
       }
-      setTSK(model, r, o, {t - 4.5, 0.3 * t, -1.0 / (t + 1)});
+      set_tsk(model, r, o, {t - 4.5, 0.3 * t, -1.0 / (t + 1)});
     }
   }
-  mexhost::Array fis = resultStruct();
+  mexhost::Array fis = result_struct();
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   System back;
   mexhost::Capture capture;
@@ -144,20 +144,20 @@ struct RefusedModel {
 };
 
 TEST(FisWriter, refuses_models_without_outputs_rules_or_inputs) {
-  int oneRule[] = {1};
-  int noRuleOnSecond[] = {1, 0};
-  System noInputs(0, 1, oneRule);
-  System secondWithoutRules(1, 2, noRuleOnSecond);
-  setMF(secondWithoutRules, 0, 0, 0, CONSTMF, {1.0});
+  int one_rule[] = {1};
+  int no_rule_on_second[] = {1, 0};
+  System no_inputs(0, 1, one_rule);
+  System second_without_rules(1, 2, no_rule_on_second);
+  set_mf(second_without_rules, 0, 0, 0, CONSTMF, {1.0});
   const RefusedModel cases[] = {
       {"empty", System(), "Error, the model has not any Output.\n"},
-      {"output_without_rules", secondWithoutRules,
+      {"output_without_rules", second_without_rules,
        "Error, some Outputs of the model have not any Rule.\n"},
-      {"no_inputs", noInputs, "Error, the model has not any Input.\n"},
+      {"no_inputs", no_inputs, "Error, the model has not any Input.\n"},
   };
   for (const RefusedModel& c : cases) {
     System model = c.model;
-    mexhost::Array fis = resultStruct();
+    mexhost::Array fis = result_struct();
     mexhost::Capture capture;
     EXPECT_EQ(System2FIS(model, fis.get()), 0) << c.name;
     EXPECT_EQ(capture.text(), c.printed) << c.name;
@@ -168,8 +168,8 @@ TEST(FisWriter, refuses_models_without_outputs_rules_or_inputs) {
 TEST(FisWriter, fails_silently_on_a_rule_without_its_function) {
   int rules[] = {2};
   System model(1, 1, rules);
-  setMF(model, 0, 0, 0, TRIMF, {0.0, 0.5, 1.0});  // rule 2 keeps an empty slot
-  mexhost::Array fis = resultStruct();
+  set_mf(model, 0, 0, 0, TRIMF, {0.0, 0.5, 1.0});  // rule 2 keeps an empty slot
+  mexhost::Array fis = result_struct();
   mexhost::Capture capture;
   EXPECT_EQ(System2FIS(model, fis.get()), 0);
   EXPECT_EQ(capture.text(), "");
@@ -183,8 +183,8 @@ namespace {
 // The fields are found by name: a structure made elsewhere may hold them in
 // another order and hold more; one that lacks a field gets nothing.
 TEST(FisWriter, stores_each_field_by_its_name) {
-  System model = twoByTwo();
-  mexhost::Array expected = resultStruct();
+  System model = two_by_two();
+  mexhost::Array expected = result_struct();
   ASSERT_EQ(System2FIS(model, expected.get()), 1);
 
   const char* shuffled[] = {"rule",   "extra", "input",    "aggMethod",    "name",     "impMethod",
@@ -193,16 +193,16 @@ TEST(FisWriter, stores_each_field_by_its_name) {
   mexhost::Capture capture;
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   EXPECT_EQ(capture.text(), "");
-  expectFixedTexts(fis.get());
+  expect_fixed_texts(fis.get());
   EXPECT_EQ(get(fis.get(), "extra"), nullptr);
-  System fromShuffled, fromExpected;
-  ASSERT_EQ(FIS2System(fis.get(), fromShuffled), 1);
-  ASSERT_EQ(FIS2System(expected.get(), fromExpected), 1);
-  expect_same_model(fromShuffled, fromExpected);
+  System from_shuffled, from_expected;
+  ASSERT_EQ(FIS2System(fis.get(), from_shuffled), 1);
+  ASSERT_EQ(FIS2System(expected.get(), from_expected), 1);
+  expect_same_model(from_shuffled, from_expected);
 
-  const char* withoutRule[] = {"name",         "type",      "andMethod", "orMethod", "extra",
-                               "defuzzMethod", "impMethod", "aggMethod", "input",    "output"};
-  mexhost::Array lacking(mxCreateStructMatrix(1, 1, 10, withoutRule));
+  const char* without_rule[] = {"name",         "type",      "andMethod", "orMethod", "extra",
+                                "defuzzMethod", "impMethod", "aggMethod", "input",    "output"};
+  mexhost::Array lacking(mxCreateStructMatrix(1, 1, 10, without_rule));
   EXPECT_EQ(System2FIS(model, lacking.get()), 0);
   for (int f = 0; f < 10; ++f) EXPECT_EQ(mxGetFieldByNumber(lacking.get(), 0, f), nullptr) << f;
 }

@@ -15,7 +15,7 @@ namespace {
 
 const double kSqrt2 = 1.4142135623730951;
 
-Fis oneInputOneOutput() {
+Fis one_input_one_output() {
   Fis fis;
   fis.input = {{{0.0, 1.0}, {{"trimf", {0.0, 0.5, 1.0}}}}};
   fis.output = {{{-1.0, 1.0}, {{"linear", {2.0, 3.0}}}}};
@@ -25,32 +25,32 @@ Fis oneInputOneOutput() {
 
 // The model of tests/data/two_outputs_three_rules.txt; the .fis file holds
 // the same model with its Gaussian widths as standard deviations.
-System twoOutputsThreeRules(double widthScale = 1.0) {
+System two_outputs_three_rules(double width_scale = 1.0) {
   int rules[] = {2, 1};
   System model(2, 2, rules);
-  setRanges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
-  setMF(model, 0, 0, 0, TRIMF, {0.0, 0.25, 0.5});
-  setMF(model, 0, 0, 1, NOMF, {});
-  setTSK(model, 0, 0, {1.5, 2.0, -0.5});
-  setMF(model, 1, 0, 0, GAUSSMF, {0.5, 0.3 * widthScale});
-  setMF(model, 1, 0, 1, TRAPMF, {0.25, 0.5, 0.75, 1.0});
-  setTSK(model, 1, 0, {0.0, 0.125, 3.0});
-  setMF(model, 0, 1, 0, GAUSS2MF, {0.1, 0.2 * widthScale, 0.6, 0.4 * widthScale});
-  setMF(model, 0, 1, 1, BELLMF, {0.25, 2.5, 0.5});
-  setTSK(model, 0, 1, {-1.0, 0.5, 0.25});
+  set_ranges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0}, {10.0, 5.0});
+  set_mf(model, 0, 0, 0, TRIMF, {0.0, 0.25, 0.5});
+  set_mf(model, 0, 0, 1, NOMF, {});
+  set_tsk(model, 0, 0, {1.5, 2.0, -0.5});
+  set_mf(model, 1, 0, 0, GAUSSMF, {0.5, 0.3 * width_scale});
+  set_mf(model, 1, 0, 1, TRAPMF, {0.25, 0.5, 0.75, 1.0});
+  set_tsk(model, 1, 0, {0.0, 0.125, 3.0});
+  set_mf(model, 0, 1, 0, GAUSS2MF, {0.1, 0.2 * width_scale, 0.6, 0.4 * width_scale});
+  set_mf(model, 0, 1, 1, BELLMF, {0.25, 2.5, 0.5});
+  set_tsk(model, 0, 1, {-1.0, 0.5, 0.25});
   return model;
 }
 
 // Stands in for readfis: records the name and returns a one-rule structure.
-std::vector<std::string> readfisNames;
-void fakeReadfis(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  readfisNames.push_back(nrhs == 1 ? textOf(prhs[0]) : "<wrong argument count>");
-  plhs[0] = toStruct(oneInputOneOutput()).release();
+std::vector<std::string> readfis_names;
+void fake_readfis(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  readfis_names.push_back(nrhs == 1 ? text_value_of(prhs[0]) : "<wrong argument count>");
+  plhs[0] = to_struct(one_input_one_output()).release();
 }
 
-void failingReadfis(int, mxArray*[], int, const mxArray*[]) { mexErrMsgTxt("File not found."); }
+void failing_readfis(int, mxArray*[], int, const mxArray*[]) { mexErrMsgTxt("File not found."); }
 
-void numberReadfis(int, mxArray* plhs[], int, const mxArray*[]) {
+void number_readfis(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mxCreateDoubleScalar(1.0);
 }
 
@@ -58,7 +58,7 @@ void numberReadfis(int, mxArray* plhs[], int, const mxArray*[]) {
 class ReadfisStandIn {
  public:
   explicit ReadfisStandIn(mexhost::MexFunction fn) {
-    readfisNames.clear();
+    readfis_names.clear();
     mexhost::register_function("readfis", fn);
   }
   ~ReadfisStandIn() { mexhost::register_function("readfis", nullptr); }
@@ -85,19 +85,19 @@ class TempDir {
   fs::path path_;
 };
 
-void copyFile(const std::string& from, const std::string& to) {
+void copy_file(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
 }
 
-const std::string TXT_FIXTURE = std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.txt";
+const std::string kTxtFixture = std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.txt";
 
 System untouched() {
   int rules[] = {1};
   System model(1, 1, rules);
-  setMF(model, 0, 0, 0, CONSTMF, {7.0});
-  setTSK(model, 0, 0, {1.0, 2.0});
+  set_mf(model, 0, 0, 0, CONSTMF, {7.0});
+  set_tsk(model, 0, 0, {1.0, 2.0});
   return model;
 }
 
@@ -107,7 +107,7 @@ int read_name(const std::string& name, System& model) {
 }
 
 TEST(ModelSource, sends_names_ending_in_fis_in_any_case_to_readfis_unchanged) {
-  ReadfisStandIn standIn(fakeReadfis);
+  ReadfisStandIn stand_in(fake_readfis);
   const char* names[] = {"model.fis", "dir/MODEL.FIS", "model.Fis", "modelfis", "fis"};
   for (const char* name : names) {
     System model;
@@ -116,12 +116,12 @@ TEST(ModelSource, sends_names_ending_in_fis_in_any_case_to_readfis_unchanged) {
     EXPECT_EQ(capture.text(), "") << name;
     EXPECT_EQ(model.read_Rule(0, 0)->read_function(0)->type(), TRIMF) << name;
   }
-  EXPECT_EQ(readfisNames, (std::vector<std::string>{"model.fis", "dir/MODEL.FIS", "model.Fis",
-                                                    "modelfis", "fis"}));
+  EXPECT_EQ(readfis_names, (std::vector<std::string>{"model.fis", "dir/MODEL.FIS", "model.Fis",
+                                                     "modelfis", "fis"}));
 }
 
 TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
-  ReadfisStandIn standIn(fakeReadfis);
+  ReadfisStandIn stand_in(fake_readfis);
   const char* names[] = {"model.fis2", "model.fi", "ab", "f", "model.mat", "missing.txt"};
   for (const char* name : names) {
     System model = untouched();
@@ -131,16 +131,16 @@ TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
     System expected = untouched();
     expect_same_model(model, expected);
   }
-  EXPECT_TRUE(readfisNames.empty());
+  EXPECT_TRUE(readfis_names.empty());
 }
 
 TEST(ModelSource, reads_txt_files_in_any_letter_case) {
   TempDir temp;
   std::string dir = temp.path();
-  copyFile(TXT_FIXTURE, dir + "/MODEL.TXT");
-  copyFile(TXT_FIXTURE, dir + "/txt");
-  System expected = twoOutputsThreeRules();
-  for (const std::string& name : {TXT_FIXTURE, dir + "/MODEL.TXT", dir + "/txt"}) {
+  copy_file(kTxtFixture, dir + "/MODEL.TXT");
+  copy_file(kTxtFixture, dir + "/txt");
+  System expected = two_outputs_three_rules();
+  for (const std::string& name : {kTxtFixture, dir + "/MODEL.TXT", dir + "/txt"}) {
     System model = untouched();
     EXPECT_EQ(read_name(name, model), 1) << name;
     expect_same_model(model, expected);
@@ -161,8 +161,8 @@ TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
   std::string name256 = base + std::string(256 - base.size() - 4, 'a') + ".txt";
   ASSERT_EQ(name255.size(), 255u);
   ASSERT_EQ(name256.size(), 256u);
-  copyFile(TXT_FIXTURE, name255);
-  copyFile(TXT_FIXTURE, name256);
+  copy_file(kTxtFixture, name255);
+  copy_file(kTxtFixture, name256);
   System model;
   EXPECT_EQ(read_name(name255, model), 1);
   System refused = untouched();
@@ -171,7 +171,7 @@ TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
 
 TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
   // Read up to the NUL, the name would be that of a readable model.
-  const std::string readable = TXT_FIXTURE;
+  const std::string readable = kTxtFixture;
   mexhost::Array text(mxCreateString((readable + "#.txt").c_str()));
   static_cast<char*>(mxGetData(text.get()))[readable.size()] = '\0';
   System refused = untouched();
@@ -182,16 +182,16 @@ TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
 
 TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
   for (int extra : {0, 3}) {
-    Fis fis = oneInputOneOutput();
-    fis.extraFields = extra;
-    mexhost::Array s = toStruct(fis);
+    Fis fis = one_input_one_output();
+    fis.extra_fields = extra;
+    mexhost::Array s = to_struct(fis);
     System model;
     EXPECT_EQ(readModel(s.get(), model), 1) << extra;
   }
   // A structure that fails the reader's checks gets the reader's lines.
-  Fis mamdani = oneInputOneOutput();
+  Fis mamdani = one_input_one_output();
   mamdani.type = "mamdani";
-  mexhost::Array s = toStruct(mamdani);
+  mexhost::Array s = to_struct(mamdani);
   System model;
   mexhost::Capture capture;
   EXPECT_EQ(readModel(s.get(), model), 0);
@@ -199,11 +199,11 @@ TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
 }
 
 TEST(ModelSource, refuses_other_values_before_any_reader_sees_them) {
-  Fis nine = oneInputOneOutput();
-  Fis fourteen = oneInputOneOutput();
-  fourteen.extraFields = 4;
+  Fis nine = one_input_one_output();
+  Fis fourteen = one_input_one_output();
+  fourteen.extra_fields = 4;
   mexhost::Array values[] = {
-      toStruct(nine, {"aggMethod"}), toStruct(fourteen), mexhost::Array(mxCreateDoubleScalar(1)),
+      to_struct(nine, {"aggMethod"}), to_struct(fourteen), mexhost::Array(mxCreateDoubleScalar(1)),
       mexhost::Array(mxCreateCellMatrix(1, 1)), mexhost::Array(mxCreateString(""))};
   for (const mexhost::Array& value : values) {
     System model = untouched();
@@ -217,7 +217,7 @@ TEST(ModelSource, refuses_other_values_before_any_reader_sees_them) {
 
 TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
   {
-    ReadfisStandIn standIn(failingReadfis);
+    ReadfisStandIn stand_in(failing_readfis);
     System model = untouched();
     mexhost::Capture capture;
     EXPECT_EQ(read_name("missing.fis", model), 0);
@@ -226,7 +226,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
     expect_same_model(model, expected);
   }
   {
-    ReadfisStandIn standIn(numberReadfis);
+    ReadfisStandIn stand_in(number_readfis);
     System model = untouched();
     mexhost::Capture capture;
     EXPECT_EQ(read_name("number.fis", model), 0);
@@ -238,7 +238,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
 TEST(ModelSource, reads_a_fis_file_through_readfis) {
   System model;
   ASSERT_EQ(read_name(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
-  System expected = twoOutputsThreeRules(kSqrt2);
+  System expected = two_outputs_three_rules(kSqrt2);
   expect_same_model(model, expected);
 }
 

@@ -55,14 +55,14 @@ struct ReadCase {
   size_t columns;
 };
 
-const double inf = std::numeric_limits<double>::infinity();
+const double kInf = std::numeric_limits<double>::infinity();
 
-const ReadCase READ_CASES[] = {
+const ReadCase kReadCases[] = {
     {"double row",
      [] {
-       return full<double>(mxDOUBLE_CLASS, 1, 3, {1.5, -2, inf});
+       return full<double>(mxDOUBLE_CLASS, 1, 3, {1.5, -2, kInf});
      },
-     {1.5, -2, inf},
+     {1.5, -2, kInf},
      3},
     {"double matrix",
      [] {
@@ -143,7 +143,7 @@ const ReadCase READ_CASES[] = {
 };
 
 TEST(MxNumbers, every_element_reads_as_written_full_or_sparse) {
-  for (const ReadCase& c : READ_CASES) {
+  for (const ReadCase& c : kReadCases) {
     SCOPED_TRACE(c.what);
     Array a = c.make();
     ASSERT_TRUE(has_numeric_elements(a.get()));
@@ -208,8 +208,8 @@ TEST(MxNumbers, columns_follow_from_the_element_count) {
   const char* fields[] = {"a"};
   Array cube(mxCreateStructArray(3, dims, 1, fields));
   EXPECT_EQ(column_count(cube.get()), 12u);
-  Array noRows(mxCreateDoubleMatrix(0, 5, mxREAL));
-  EXPECT_EQ(column_count(noRows.get()), 0u);
+  Array no_rows(mxCreateDoubleMatrix(0, 5, mxREAL));
+  EXPECT_EQ(column_count(no_rows.get()), 0u);
   Array text(mxCreateString("abc"));
   EXPECT_EQ(column_count(text.get()), 3u);
 }

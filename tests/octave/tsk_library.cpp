@@ -31,10 +31,10 @@
 
 namespace {
 
-bool isDoubleMatrix(const mxArray* a) { return mxIsDouble(a) && !mxIsComplex(a); }
+bool is_double_matrix(const mxArray* a) { return mxIsDouble(a) && !mxIsComplex(a); }
 
 void evaluate(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
-  if (nrhs != 3 || !isDoubleMatrix(prhs[2]))
+  if (nrhs != 3 || !is_double_matrix(prhs[2]))
     mexErrMsgTxt("tsk_library: evaluate needs MODEL and X");
   System model;
   if (!readModel(prhs[1], model)) mexErrMsgTxt("tsk_library: the model could not be read");
@@ -56,8 +56,8 @@ void evaluate(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
 
 void membership(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
   char name[16];
-  if (nrhs != 4 || mxGetString(prhs[1], name, sizeof name) != 0 || !isDoubleMatrix(prhs[2]) ||
-      !isDoubleMatrix(prhs[3])) {
+  if (nrhs != 4 || mxGetString(prhs[1], name, sizeof name) != 0 || !is_double_matrix(prhs[2]) ||
+      !is_double_matrix(prhs[3])) {
     mexErrMsgTxt("tsk_library: mf needs TYPE, PARAMS and X");
   }
   int type = -1;
