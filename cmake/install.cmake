@@ -47,11 +47,13 @@ install(TARGETS tskfuzzy tskfuzzy_static EXPORT TskFuzzyTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tsk_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (install/strip, the Debian package) strips the static
-# library's debugging sections too, which CMake leaves in archives.
+# library's debugging sections too, which CMake leaves in archives, and the
+# compiler's .comment, with the archive's dates and owners set to zero.
 if(CMAKE_STRIP AND NOT WIN32)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
+        --enable-deterministic-archives
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:tskfuzzy_static>\")
     endif()")
 endif()
@@ -79,9 +81,9 @@ file(GLOB toolbox_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/toolbox/*.m)
 list(FILTER toolbox_files EXCLUDE REGEX "/build_subsystem\\.m$")
 install(FILES ${toolbox_files} DESTINATION ${TSK_INSTALL_MEXDIR})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tskfuzzy)
+set(TSK_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tskfuzzy)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${TSK_INSTALL_DOCDIR})
 file(GLOB example_models CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.fis
                                            ${PROJECT_SOURCE_DIR}/examples/*.txt)
 install(FILES ${example_models} ${PROJECT_SOURCE_DIR}/examples/reduce_plant.cpp
@@ -103,34 +105,137 @@ file(RELATIVE_PATH TSK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tskfuzzy.pc.in ${PROJECT_BINARY_DIR}/tskfuzzy.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tskfuzzy.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+set(CPACK_PACKAGE_CONTACT "tsk-fuzzy maintainers <maintainers@tsk-fuzzy.invalid>")
+
+# What a Debian system expects beside the files: the copyright file (the
+# licence in Debian's machine-readable form, made from LICENSE), the changelog
+# in Debian's form (made from CHANGELOG.md, which must have a section for this
+# version), the manual page tsk(1) (made from what tsk --help and each verb's
+# --help print, so that it says what the installed tsk does) and the lintian
+# overrides of the package. Elsewhere, LICENSE itself.
+if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
+  set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+  set(debian_scripts ${CMAKE_CURRENT_LIST_DIR}/debian)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]+)\n+(.*[^\n])\n*$" found "${license}")
+  if(NOT found)
+    message(FATAL_ERROR "LICENSE has no line 'Copyright (c) YEAR HOLDER' before the licence text")
+  endif()
+  set(TSK_COPYRIGHT ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "\n\n+" "\n.\n" TSK_LICENSE_TEXT "${CMAKE_MATCH_2}")
+  string(REGEX REPLACE "\n" "\n " TSK_LICENSE_TEXT " ${TSK_LICENSE_TEXT}")
+  configure_file(${debian_scripts}/copyright.in ${debian_dir}/copyright @ONLY)
+  configure_file(${debian_scripts}/lintian-overrides.in ${debian_dir}/lintian-overrides @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+
+  # The release date of this version, for the manual page.
+  string(REPLACE "." "\\." version_re "${PROJECT_VERSION}")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md heading ENCODING UTF-8 REGEX "^## ${version_re} .*[0-9]-[0-9][0-9]$")
+  string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+$" TSK_RELEASE_DATE "${heading}")
+  if(NOT TSK_RELEASE_DATE)
+    set(TSK_RELEASE_DATE unreleased)  # and the changelog is not made: it says why
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+
+  # Each written plain, then compressed as Debian wants it: gzip -9, no name or
+  # date inside, so that the same sources give the same package.
+  set(write_then_gzip [[out=$1 && shift && "$@" >"$out" && gzip -9nkf "$out"]])
+  add_custom_command(OUTPUT ${debian_dir}/changelog.gz
+    COMMAND sh -c ${write_then_gzip} sh ${debian_dir}/changelog
+            sh ${debian_scripts}/changelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md tskfuzzy
+            ${PROJECT_VERSION} ${CPACK_PACKAGE_CONTACT}
+    DEPENDS ${debian_scripts}/changelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    COMMENT "Writing the Debian changelog" VERBATIM)
+  add_custom_command(OUTPUT ${debian_dir}/tsk.1.gz
+    COMMAND sh -c ${write_then_gzip} sh ${debian_dir}/tsk.1
+            sh ${debian_scripts}/man_page.sh $<TARGET_FILE:tsk_program> ${TSK_RELEASE_DATE}
+    DEPENDS ${debian_scripts}/man_page.sh tsk_program
+    COMMENT "Writing the manual page tsk(1) from tsk's help" VERBATIM)
+  add_custom_target(debian_files ALL DEPENDS ${debian_dir}/changelog.gz ${debian_dir}/tsk.1.gz)
+
+  install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz DESTINATION ${TSK_INSTALL_DOCDIR})
+  install(FILES ${debian_dir}/tsk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${debian_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tskfuzzy)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${TSK_INSTALL_DOCDIR})
+endif()
+
+# A stripped install (the Debian package) also drops the compiler's .comment
+# and .note sections from the programs, libraries and MEX files, as Debian's
+# own packages do.
+if(CMAKE_STRIP AND NOT WIN32)
+  set(elf_files ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tsk_program>
+                ${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:tskfuzzy>)
+  foreach(name subsystem subsistema tsknormalize ${TSK_FUNCTIONS})
+    if(TARGET ${name})
+      list(APPEND elf_files ${TSK_INSTALL_MEXDIR}/$<TARGET_FILE_NAME:${name}>)
+    endif()
+  endforeach()
+  if(TSK_HAVE_PYTHON)
+    list(APPEND elf_files ${TSK_PYTHON_INSTALL_DIR}/tskfuzzy/$<TARGET_FILE_NAME:_tskfuzzy>)
+  endif()
+  list(TRANSFORM elf_files PREPEND "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/")
+  list(TRANSFORM elf_files APPEND "\"")
+  list(JOIN elf_files " " elf_files)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              ${elf_files} RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"${CMAKE_STRIP} failed on the installed programs and libraries\")
+      endif()
+    endif()")
+endif()
+
 # The Debian package: the command line, the library, its headers and the rest
 # of the installed tree, as one package named tskfuzzy.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tskfuzzy)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "First-order TSK fuzzy models: the tsk command, the library and the MEX function subsystem")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The command tsk (subsystem, eval, linearize, list, convert, show, plot), the library tskfuzzy (shared and\nstatic, with headers, a CMake package and a pkg-config file) and the MEX files subsystem and\nsubsistema with their m-files.")
-set(CPACK_PACKAGE_CONTACT "tsk-fuzzy maintainers <maintainers@tsk-fuzzy.invalid>")
+    "Takagi-Sugeno-Kang fuzzy models: command tsk, library, MEX files")
+set(tsk_python_text "")
+if(TSK_HAVE_PYTHON)
+  set(tsk_python_text ",\nand the Python module tskfuzzy")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION "\
+Tools for first-order Takagi-Sugeno-Kang (TSK) fuzzy models: keep chosen
+rules of a multi-output model (subsystem), evaluate it, linearize it at an
+operating point, list its rules, convert it between FIS and TXT model files
+and draw it.
+
+This package holds the command tsk, the library tskfuzzy (shared and static,
+with headers, a CMake package and a pkg-config file), the MEX files subsystem
+and subsistema with the other MEX functions and m-files for MATLAB${tsk_python_text}.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# Written out rather than found by dpkg-shlibdeps, which would look for the
-# MEX files' libmex and libmx: MATLAB brings those.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-if(TSK_HAVE_CAIRO)
-  # tsk plot draws with cairo and finds fonts with fontconfig.
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcairo2, libfontconfig1")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs, the library and the Python module load, found
+# by dpkg-shlibdeps. It warns that it finds no package for the MEX files'
+# libmex and libmx, which MATLAB (or Octave) brings.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The shlibs file, for programs built against libtskfuzzy.so.1 (any release of
+# this major version will do), and the trigger that runs ldconfig once after
+# dpkg has installed or removed the library. The postinst and postrm do
+# nothing: without them CPack would write ones that call ldconfig.
+if(debian_dir)
+  file(WRITE ${debian_dir}/control/shlibs
+       "libtskfuzzy ${PROJECT_VERSION_MAJOR} tskfuzzy (>= ${PROJECT_VERSION})\n")
+  file(WRITE ${debian_dir}/control/triggers "activate-noawait ldconfig\n")
+  foreach(script postinst postrm)
+    file(WRITE ${debian_dir}/control/${script} "#!/bin/sh\nset -e\n")
+  endforeach()
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/control/shlibs ${debian_dir}/control/triggers
+      ${debian_dir}/control/postinst ${debian_dir}/control/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
-if(TSK_HAVE_SLEEF)
-  # tsk evaluates through the plan built with SLEEF's vector exp.
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsleef3")
-endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 if(TSK_HAVE_PYTHON)
   # The Python module tskfuzzy is built for one Python release.
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${TSK_PYTHON_DEPENDS}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TSK_PYTHON_DEPENDS}")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

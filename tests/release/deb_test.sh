@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian package into this machine with apt-get, uses it (tsk,
-# an example, pkg-config and a program built against it), removes it again and
-# checks that the machine's package list is as it was. Root only; the test
+# Checks the Debian package with lintian, installs it into this machine with
+# apt-get, uses it (tsk, its manual page, an example, pkg-config and a program
+# built against it), removes it again and checks that the machine's package
+# list is as it was. Root only; the test
 # command runs it under a lock, as one package at a time can be installed.
 #
 #   deb_test.sh DEB SOURCE_DIR VERSION
@@ -27,7 +28,27 @@ trap 'remove; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
+# Debian's own checks first: lintian reports no error and no warning (a tag
+# that does not apply to this package is overridden in it, with the reason),
+# and none of the notes mended in the package comes back.
+mended='binary-has-unneeded-section|static-library-has-unneeded-sections|extra-license-file'
+if ! command -v lintian >/dev/null; then
+  fail "lintian is not installed (apt-get install lintian)"
+elif ! lintian --fail-on none --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+  fail "lintian did not run:"; cat "$work/lintian.log"
+elif grep -Eq "^[EW]: |^[IP]: [^ ]+ ($mended) " "$work/lintian.log"; then
+  fail "lintian finds what must not be in the package:"; grep -E "^[EW]: |^[IP]: [^ ]+ ($mended) " "$work/lintian.log"
+fi
+
 "${apt[@]}" install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+
+# What Debian's tools find of it once installed: the manual page, the
+# copyright file and changelog, and the library in ld.so's cache (the trigger).
+[ "$(man -w tsk 2>/dev/null)" = /usr/share/man/man1/tsk.1.gz ] || fail "man -w tsk finds '$(man -w tsk 2>&1)'"
+grep -qx 'License: Expat' /usr/share/doc/tskfuzzy/copyright || fail "no licence in /usr/share/doc/tskfuzzy/copyright"
+printed=$(zcat /usr/share/doc/tskfuzzy/changelog.gz | head -1) || true
+[[ "$printed" == "tskfuzzy ($version) "* ]] || fail "the Debian changelog begins '$printed'"
+grep -q '^[[:space:]]*libtskfuzzy\.so\.1 .*=> .*/libtskfuzzy\.so\.1$' <<<"$(ldconfig -p)" || fail "libtskfuzzy.so.1 is not in ld.so's cache"
 
 printed=$(tsk --version) || true
 [ "$printed" = "tsk $version" ] || fail "tsk --version printed '$printed'"
@@ -58,7 +79,7 @@ if ! diff "$work/before" "$work/after" >"$work/diff"; then
   fail "the package list differs after removal:"; cat "$work/diff"
 fi
 for path in /usr/bin/tsk /usr/include/tskfuzzy /usr/lib/libtskfuzzy.so /usr/share/tskfuzzy \
-  /usr/lib/python3/dist-packages/tskfuzzy; do
+  /usr/lib/python3/dist-packages/tskfuzzy /usr/share/man/man1/tsk.1.gz /usr/share/doc/tskfuzzy; do
   [ ! -e "$path" ] || fail "$path is left after removal"
 done
 [ $failures = 0 ] && echo "Debian package $(basename "$deb"): installed, used, removed; machine as before"
