@@ -126,7 +126,7 @@ struct Slot {
   char path[kSlotPath];
 };
 Slot slots[kSlots];
-std::atomic<bool> handlersInstalled{false};
+std::atomic<bool> handlers_installed{false};
 
 int take_slot(std::string const& path) {
   if (path.size() >= kSlotPath) return -1;
@@ -162,7 +162,7 @@ extern "C" void remove_temporaries_and_end(int signal_number) {
 class HeldSignals {
  public:
   HeldSignals() {
-    if (!handlersInstalled.load()) return;
+    if (!handlers_installed.load()) return;
     sigset_t held;
     sigemptyset(&held);
     sigaddset(&held, SIGINT);
@@ -413,6 +413,6 @@ void remove_temporaries_on_signals() {
       continue;
     sigaction(signal_number, &action, nullptr);
   }
-  handlersInstalled.store(true);
+  handlers_installed.store(true);
 #endif
 }

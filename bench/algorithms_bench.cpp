@@ -34,7 +34,7 @@ struct Model {
 };
 
 #ifdef TSK_BENCH_FUZZYLITE
-void fuzzyliteEvaluate(fl::Engine& engine, double const* x, double* y) {
+void fuzzylite_evaluate(fl::Engine& engine, double const* x, double* y) {
   for (std::size_t i = 0; i < engine.numberOfInputVariables(); ++i)
     engine.getInputVariable(i)->setValue(x[i]);
   engine.process();
@@ -95,7 +95,7 @@ Model& model(std::string const& name) {
     library_gap = std::max(library_gap, gap(mine, reference));
 #ifdef TSK_BENCH_FUZZYLITE
     std::vector<double> theirs(outputs);
-    fuzzyliteEvaluate(*m.engine, point.data(), theirs.data());
+    fuzzylite_evaluate(*m.engine, point.data(), theirs.data());
     fuzzylite_gap = std::max(fuzzylite_gap, gap(theirs, reference));
 #endif
   }
@@ -113,7 +113,7 @@ Model& model(std::string const& name) {
 
 // Runs evaluate(point, y) over the points; one item is one point.
 template <typename F>
-void overPoints(benchmark::State& state, Model& m, bool random, F evaluate) {
+void over_points(benchmark::State& state, Model& m, bool random, F evaluate) {
   if (!m.ok) {
     state.SkipWithError("model not loaded or evaluators disagree");
     return;
@@ -129,27 +129,27 @@ void overPoints(benchmark::State& state, Model& m, bool random, F evaluate) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));
 }
 
-void evaluateBench(benchmark::State& state, std::string const& name, bool random) {
+void evaluate_bench(benchmark::State& state, std::string const& name, bool random) {
   Model& m = model(name);
-  overPoints(state, m, random, [&m](double const* x, double* y) { Evaluate(x, y, m.system); });
+  over_points(state, m, random, [&m](double const* x, double* y) { Evaluate(x, y, m.system); });
 }
 
-void referenceBench(benchmark::State& state, std::string const& name, bool random) {
+void reference_bench(benchmark::State& state, std::string const& name, bool random) {
   Model& m = model(name);
-  overPoints(state, m, random,
-             [&m](double const* x, double* y) { reference_evaluate(m.flat, x, y); });
+  over_points(state, m, random,
+              [&m](double const* x, double* y) { reference_evaluate(m.flat, x, y); });
 }
 
 #ifdef TSK_BENCH_FUZZYLITE
-void fuzzyliteBench(benchmark::State& state, std::string const& name, bool random) {
+void fuzzylite_bench(benchmark::State& state, std::string const& name, bool random) {
   Model& m = model(name);
-  overPoints(state, m, random,
-             [&m](double const* x, double* y) { fuzzyliteEvaluate(*m.engine, x, y); });
+  over_points(state, m, random,
+              [&m](double const* x, double* y) { fuzzylite_evaluate(*m.engine, x, y); });
 }
 #endif
 
 // Degree and gradient of every rule of output 0 at the first check point.
-void activationBench(benchmark::State& state, std::string const& name) {
+void activation_bench(benchmark::State& state, std::string const& name) {
   Model& m = model(name);
   if (!m.ok) return state.SkipWithError("model not loaded");
   std::vector<double> x = m.check[0], gradient(m.flat.inputs);
@@ -165,7 +165,7 @@ void activationBench(benchmark::State& state, std::string const& name) {
 }
 
 // A and B at the first check point, closed form or differences.
-void linearBench(benchmark::State& state, std::string const& name, bool closed_form) {
+void linear_bench(benchmark::State& state, std::string const& name, bool closed_form) {
   Model& m = model(name);
   if (!m.ok) return state.SkipWithError("model not loaded");
   int const outputs = m.system.outputs(), q = m.system.inputs() - outputs;
@@ -189,7 +189,7 @@ void linearBench(benchmark::State& state, std::string const& name, bool closed_f
 }
 
 // Every second rule of every output.
-void subSystemBench(benchmark::State& state, std::string const& name) {
+void subsystem_bench(benchmark::State& state, std::string const& name) {
   Model& m = model(name);
   if (!m.ok) return state.SkipWithError("model not loaded");
   std::vector<int> outputs, rules;
@@ -207,28 +207,28 @@ void subSystemBench(benchmark::State& state, std::string const& name) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * outputs.size()));
 }
 
-int const registered = [] {
+int const kRegistered = [] {
   for (std::string name : {"M1", "M2", "M3", "M4"})
     for (bool random : {false, true}) {
       std::string const points = random ? "/random" : "/check";
-      benchmark::RegisterBenchmark(("Evaluate/" + name + points).c_str(), evaluateBench, name,
+      benchmark::RegisterBenchmark(("Evaluate/" + name + points).c_str(), evaluate_bench, name,
                                    random);
-      benchmark::RegisterBenchmark(("Reference/" + name + points).c_str(), referenceBench, name,
+      benchmark::RegisterBenchmark(("Reference/" + name + points).c_str(), reference_bench, name,
                                    random);
 #ifdef TSK_BENCH_FUZZYLITE
-      benchmark::RegisterBenchmark(("Fuzzylite/" + name + points).c_str(), fuzzyliteBench, name,
+      benchmark::RegisterBenchmark(("Fuzzylite/" + name + points).c_str(), fuzzylite_bench, name,
                                    random);
 #endif
     }
   for (std::string name : {"M1", "M2", "M3", "M4"})
-    benchmark::RegisterBenchmark(("Activation/" + name).c_str(), activationBench, name);
+    benchmark::RegisterBenchmark(("Activation/" + name).c_str(), activation_bench, name);
   for (std::string name : {"M1", "M2", "M3"}) {
-    benchmark::RegisterBenchmark(("Linearization/" + name).c_str(), linearBench, name, true)
+    benchmark::RegisterBenchmark(("Linearization/" + name).c_str(), linear_bench, name, true)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("Linearaprox/" + name).c_str(), linearBench, name, false)
+    benchmark::RegisterBenchmark(("Linearaprox/" + name).c_str(), linear_bench, name, false)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("SubSystem/M4/every-second-rule", subSystemBench, "M4")
+  benchmark::RegisterBenchmark("SubSystem/M4/every-second-rule", subsystem_bench, "M4")
       ->Unit(benchmark::kMillisecond);
   return 0;
 }();

@@ -12,7 +12,7 @@
 namespace {
 
 // rules rules in all, half on each output; input i of rule r gets type (6r+i) mod 14.
-System mixedModel(int rules) {
+System mixed_model(int rules) {
   int const n_in = 6;
   int counts[] = {rules / 2, rules - rules / 2};
   System model(n_in, 2, counts);
@@ -32,7 +32,7 @@ System mixedModel(int rules) {
   return model;
 }
 
-std::string benchPath() {
+std::string bench_path() {
   return (std::filesystem::temp_directory_path() /
           ("tsk_txt_bench_" + std::to_string(getpid()) + ".txt"))
       .string();
@@ -48,8 +48,8 @@ void report(benchmark::State& state, std::string const& path, int rules) {
 
 void BM_WriteTxt(benchmark::State& state) {
   int rules = static_cast<int>(state.range(0));
-  System model = mixedModel(rules);
-  std::string path = benchPath();
+  System model = mixed_model(rules);
+  std::string path = bench_path();
   for (auto _ : state)
     if (!System2TXT(model, path.c_str())) state.SkipWithError("write failed");
   report(state, path, rules);
@@ -59,9 +59,9 @@ void BM_WriteTxt(benchmark::State& state) {
 
 void BM_ReadTxt(benchmark::State& state) {
   int rules = static_cast<int>(state.range(0));
-  std::string path = benchPath();
+  std::string path = bench_path();
   {
-    System model = mixedModel(rules);
+    System model = mixed_model(rules);
     if (!System2TXT(model, path.c_str())) state.SkipWithError("write failed");
   }
   for (auto _ : state) {

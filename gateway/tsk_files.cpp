@@ -14,23 +14,23 @@ namespace tskmex {
 
 namespace {
 
-enum class FileKind { kFis, kTxt, kOther };
+enum class FileKind { Fis, Txt, Other };
 
 FileKind kind_of(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return FileKind::kOther;
+  if (name.size() < 4 || name[name.size() - 4] != '.') return FileKind::Other;
   std::string extension = name.substr(name.size() - 3);
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (extension == "fis") return FileKind::kFis;
-  if (extension == "txt") return FileKind::kTxt;
-  return FileKind::kOther;
+  if (extension == "fis") return FileKind::Fis;
+  if (extension == "txt") return FileKind::Txt;
+  return FileKind::Other;
 }
 
 Failure file_argument(const mxArray* a, std::string& name, FileKind& kind) {
   if (!text_of(a, name) || name.empty())
     return failure(kArguments, "FILE must be a file name as text");
   kind = kind_of(name);
-  if (kind == FileKind::kOther)
+  if (kind == FileKind::Other)
     return failure(kArguments, "FILE must end in .fis or .txt, not '%s'", name.c_str());
   return success();
 }
@@ -92,12 +92,12 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 1) return failure(kArguments, "expects FILE");
   if (nlhs > 1) return failure(kArguments, "gives one result");
   std::string name;
-  FileKind kind = FileKind::kOther;
+  FileKind kind = FileKind::Other;
   Failure f = file_argument(prhs[0], name, kind);
   if (f.failed) return f;
-  if (kind == FileKind::kFis) {
+  if (kind == FileKind::Fis) {
     std::string error;
-    Array fis(mexhost::read_fis_file(name, mexhost::FisLayout::kToolkit, &error));
+    Array fis(mexhost::read_fis_file(name, mexhost::FisLayout::Toolkit, &error));
     if (fis == nullptr) return failure(kFile, "%s", error.c_str());
     plhs[0] = fis.release();
     return success();
@@ -115,13 +115,13 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 2) return failure(kArguments, "expects MODEL and FILE");
   if (nlhs > 0) return failure(kArguments, "gives no result");
   std::string name;
-  FileKind kind = FileKind::kOther;
+  FileKind kind = FileKind::Other;
   Failure f = file_argument(prhs[1], name, kind);
   if (f.failed) return f;
   System model;
   FisNames names;
   if ((f = model_argument(prhs[0], model, names)).failed) return f;
-  if (kind == FileKind::kTxt) {
+  if (kind == FileKind::Txt) {
     if (!System2TXT(model, name.c_str())) return failure(kFile, "cannot write '%s'", name.c_str());
     return success();
   }

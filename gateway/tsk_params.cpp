@@ -13,7 +13,7 @@ namespace tskmex {
 
 namespace {
 
-enum class Kind { kAntecedents, kConsequents };
+enum class Kind { Antecedents, Consequents };
 
 bool same_word(const std::string& a, const char* b) {
   size_t k = 0;
@@ -28,11 +28,11 @@ bool same_word(const std::string& a, const char* b) {
 Failure kind_argument(const mxArray* a, Kind& kind) {
   std::string text;
   if (text_of(a, text) && same_word(text, "antecedents")) {
-    kind = Kind::kAntecedents;
+    kind = Kind::Antecedents;
     return success();
   }
   if (text_of(a, text) && same_word(text, "consequents")) {
-    kind = Kind::kConsequents;
+    kind = Kind::Consequents;
     return success();
   }
   return failure(kArguments, "KIND must be 'antecedents' or 'consequents'");
@@ -54,7 +54,7 @@ Failure selection_arguments(System& model, const mxArray* output, const mxArray*
 }
 
 int count(System& model, Kind kind, const Selection& s) {
-  if (kind == Kind::kAntecedents)
+  if (kind == Kind::Antecedents)
     return s.whole() ? NumbersOfAntecedentsData(model)
                      : NumbersOfAntecedentsData(model, s.output, s.rule);
   return s.whole() ? NumbersOfConsequentsData(model)
@@ -76,7 +76,7 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   FisNames names;
   Failure f = model_argument(prhs[0], model, names);
   if (f.failed) return f;
-  Kind kind = Kind::kAntecedents;
+  Kind kind = Kind::Antecedents;
   if ((f = kind_argument(prhs[kind_at], kind)).failed) return f;
   Selection s;
   if (nrhs == kind_at + 3 &&
@@ -89,7 +89,7 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     double* values = mxGetPr(p.get());
     int got = n;
     if (n > 0) {
-      if (kind == Kind::kAntecedents)
+      if (kind == Kind::Antecedents)
         got = s.whole() ? getAntecedents(model, values)
                         : getAntecedents(model, values, s.output, s.rule);
       else
@@ -105,7 +105,7 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if ((f = vector_argument({prhs[1], "P", "parameter"}, static_cast<size_t>(n), values)).failed)
     return f;
   int done;
-  if (kind == Kind::kAntecedents)
+  if (kind == Kind::Antecedents)
     done = s.whole() ? setAntecedents(model, values.data())
                      : setAntecedents(model, values.data(), s.output, s.rule);
   else

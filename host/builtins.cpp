@@ -37,7 +37,7 @@ void readfis(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     fail();
   }
   std::string error;
-  mxArray* fis = read_fis_file(name, FisLayout::kHost, &error);
+  mxArray* fis = read_fis_file(name, FisLayout::Host, &error);
   if (!fis) {
     mexPrintf("readfis: %s\n", error.c_str());
     fail();

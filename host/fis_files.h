@@ -19,10 +19,10 @@ constexpr size_t kMaxFisFileBytes = size_t{256} << 20;
 // The top-level fields of the structure read.
 enum class FisLayout {
   // kFisFields (matlab/fis_fields.h): the host's readfis.
-  kHost,
+  Host,
   // kToolkitFisFields: what the fuzzy-logic-toolkit's readfis returns
   // (version is the file's Version, 1 when the file has none).
-  kToolkit,
+  Toolkit,
 };
 
 // The FIS structure of the file, the caller's to destroy; null when the file

@@ -37,7 +37,7 @@ struct Builtin {
   const char* name;
   mexhost::MexFunction fn;
 };
-const Builtin builtins[] = {
+const Builtin kBuiltins[] = {
     {"readfis", mexhost::readfis},
     {"writefis", mexhost::writefis},
     {"convertToStruct", mexhost::convertToStruct},
@@ -46,7 +46,7 @@ const Builtin builtins[] = {
 mexhost::MexFunction find_function(const char* name) {
   const auto found = registered().find(name);
   if (found != registered().end()) return found->second;
-  for (const Builtin& b : builtins)
+  for (const Builtin& b : kBuiltins)
     if (std::strcmp(b.name, name) == 0) return b.fn;
   return nullptr;
 }

@@ -541,9 +541,8 @@ mxArray* variables(std::map<int, Variable>& list) {
 }
 
 Array build(Model& m, FisLayout layout) {
-  Array fis =
-      layout == FisLayout::kToolkit ? structs(1, kToolkitFisFields) : structs(1, kFisFields);
-  if (layout == FisLayout::kToolkit)
+  Array fis = layout == FisLayout::Toolkit ? structs(1, kToolkitFisFields) : structs(1, kFisFields);
+  if (layout == FisLayout::Toolkit)
     put(fis.get(), 0, "version",
         made(mxCreateDoubleScalar(m.version.line ? m.version.value : 1.0)));
   put(fis.get(), 0, "name", text(m.name.value));

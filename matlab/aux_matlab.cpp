@@ -160,15 +160,15 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
 }
 
 // Writes the rule's nIn+1 coefficients from the output MF's params; 1 when done.
-int read_consequent(const mxArray* params, bool linear, int nIn, Rule& rule) {
-  size_t needed = linear ? static_cast<size_t>(nIn) + 1 : 1;
+int read_consequent(const mxArray* params, bool linear, int n_in, Rule& rule) {
+  size_t needed = linear ? static_cast<size_t>(n_in) + 1 : 1;
   if (mxGetNumberOfElements(params) < needed) {
     mexPrintf("%s\n\n", E_ParamConseq);
     return 0;
   }
-  for (int i = 0; i <= nIn; ++i) {
+  for (int i = 0; i <= n_in; ++i) {
     // Linear params are [a1 ... anIn a0]; any other type gives the constant a0 only.
-    double value = linear ? numeric_element(params, i == 0 ? nIn : i - 1)
+    double value = linear ? numeric_element(params, i == 0 ? n_in : i - 1)
                           : (i == 0 ? numeric_element(params, 0) : 0.0);
     if (!rule.write_TSK(value, i)) {
       mexPrintf("%s\n\n", E_ParamConseq);
@@ -198,10 +198,10 @@ MxArrayPtr range(double minimum, double maximum) {
 
 // The input array: per input, one MF for every rule, rules numbered across outputs.
 MxArrayPtr write_inputs(System& model, size_t total) {
-  int nIn = model.inputs();
-  MxArrayPtr inputs = create_struct_array(1, nIn, kVariableFields);
+  int n_in = model.inputs();
+  MxArrayPtr inputs = create_struct_array(1, n_in, kVariableFields);
   char buffer[64];
-  for (int m = 0; m < nIn; ++m) {
+  for (int m = 0; m < n_in; ++m) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
     store(inputs.get(), m, "name", MxArrayPtr(mxCreateString(buffer)));
     store(inputs.get(), m, "range", range(model.in_min(m), model.in_max(m)));
@@ -232,11 +232,11 @@ MxArrayPtr write_inputs(System& model, size_t total) {
 
 // The output array: per output, one linear MF per rule, params [a1 ... anIn a0].
 MxArrayPtr write_outputs(System& model) {
-  int nIn = model.inputs();
-  int nOut = model.outputs();
-  MxArrayPtr outputs = create_struct_array(1, nOut, kVariableFields);
+  int n_in = model.inputs();
+  int n_out = model.outputs();
+  MxArrayPtr outputs = create_struct_array(1, n_out, kVariableFields);
   char buffer[64];
-  for (int o = 0; o < nOut; ++o) {
+  for (int o = 0; o < n_out; ++o) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISOutput, o + 1);
     store(outputs.get(), o, "name", MxArrayPtr(mxCreateString(buffer)));
     store(outputs.get(), o, "range", range(model.out_min(o), model.out_max(o)));
@@ -248,9 +248,9 @@ MxArrayPtr write_outputs(System& model) {
                     U_OutputAbreviation, o + 1);
       store(mfs.get(), r, "name", MxArrayPtr(mxCreateString(buffer)));
       store(mfs.get(), r, "type", MxArrayPtr(mxCreateString("linear")));
-      MxArrayPtr params = row(nIn + 1);
-      for (int i = 1; i <= nIn; ++i) mxGetPr(params.get())[i - 1] = rule->read_TSK(i);
-      mxGetPr(params.get())[nIn] = rule->read_TSK(0);
+      MxArrayPtr params = row(n_in + 1);
+      for (int i = 1; i <= n_in; ++i) mxGetPr(params.get())[i - 1] = rule->read_TSK(i);
+      mxGetPr(params.get())[n_in] = rule->read_TSK(0);
       store(mfs.get(), r, "params", std::move(params));
     }
     store(outputs.get(), o, "mf", std::move(mfs));
@@ -261,15 +261,15 @@ MxArrayPtr write_outputs(System& model) {
 // The rule array: rule t (global number) names MF t on every input and its own
 // consequent MF on its output.
 MxArrayPtr write_rules(System& model, size_t total) {
-  int nIn = model.inputs();
-  int nOut = model.outputs();
+  int n_in = model.inputs();
+  int n_out = model.outputs();
   MxArrayPtr rules = create_struct_array(1, total, kRuleFields);
   size_t t = 0;
-  for (int o = 0; o < nOut; ++o) {
+  for (int o = 0; o < n_out; ++o) {
     for (int r = 0; r < model.rules(o); ++r, ++t) {
-      MxArrayPtr antecedent = row(nIn);
-      for (int i = 0; i < nIn; ++i) mxGetPr(antecedent.get())[i] = static_cast<double>(t + 1);
-      MxArrayPtr consequent = row(nOut);
+      MxArrayPtr antecedent = row(n_in);
+      for (int i = 0; i < n_in; ++i) mxGetPr(antecedent.get())[i] = static_cast<double>(t + 1);
+      MxArrayPtr consequent = row(n_out);
       mxGetPr(consequent.get())[o] = r + 1;
       store(rules.get(), t, "antecedent", std::move(antecedent));
       store(rules.get(), t, "consequent", std::move(consequent));
@@ -288,8 +288,8 @@ namespace {
 struct MethodCheck {
   const char* field;
   const char* expected;
-  bool stopAfterModel;  // the unreadable report's first line ends in a second full stop
-  const char* refusal;  // printed when the text is another name
+  bool stop_after_model;  // the unreadable report's first line ends in a second full stop
+  const char* refusal;    // printed when the text is another name
 };
 
 const MethodCheck kMethodChecks[] = {
@@ -303,7 +303,7 @@ int check_methods(const mxArray* fis) {
   for (const MethodCheck& check : kMethodChecks) {
     switch (method_is(fis, check.field, check.expected)) {
       case 0:
-        mexPrintf(check.stopAfterModel ? "%s.\n" : "%s\n", E_Model);
+        mexPrintf(check.stop_after_model ? "%s.\n" : "%s\n", E_Model);
         mexPrintf("%s\n", E_NoFIS);
         mexPrintf("%s\n\n", U_SeeManual);
         return 0;
@@ -320,7 +320,7 @@ struct FisLists {
   const mxArray* inputs = nullptr;
   const mxArray* outputs = nullptr;
   const mxArray* rules = nullptr;
-  int nIn = 0, nOut = 0, nR = 0;
+  int n_in = 0, n_out = 0, n_rules = 0;
 };
 
 // Reads the lists and checks their sizes; 1 when the model can be built.
@@ -332,34 +332,34 @@ int read_sizes(const mxArray* fis, FisLists& lists) {
       !is_struct_list(lists.rules)) {
     return bad_structure();
   }
-  size_t inCount = list_length(lists.inputs);
-  size_t outCount = list_length(lists.outputs);
-  size_t ruleCount = list_length(lists.rules);
-  if (outCount == 0) {
+  size_t in_count = list_length(lists.inputs);
+  size_t out_count = list_length(lists.outputs);
+  size_t rule_count = list_length(lists.rules);
+  if (out_count == 0) {
     mexPrintf("%s\n\n", E_NoOutputs);
     return 0;
   }
-  if (inCount == 0) {
+  if (in_count == 0) {
     mexPrintf("%s\n\n", E_NoInputs);
     return 0;
   }
-  if (outCount > ruleCount) {
+  if (out_count > rule_count) {
     mexPrintf("%s\n\n", E_NoRules);
     return 0;
   }
-  const size_t intMax = static_cast<size_t>(INT_MAX);
-  if (inCount > intMax || outCount > intMax || ruleCount > intMax) return bad_structure();
-  lists.nIn = static_cast<int>(inCount);
-  lists.nOut = static_cast<int>(outCount);
-  lists.nR = static_cast<int>(ruleCount);
+  const size_t int_max = static_cast<size_t>(INT_MAX);
+  if (in_count > int_max || out_count > int_max || rule_count > int_max) return bad_structure();
+  lists.n_in = static_cast<int>(in_count);
+  lists.n_out = static_cast<int>(out_count);
+  lists.n_rules = static_cast<int>(rule_count);
   return 1;
 }
 
 // First pass: weights, connections and consequents of every rule, before
 // anything is built; counts[k] becomes the number of rules of output k.
 int count_rules(const FisLists& lists, std::vector<int>& counts) {
-  counts.assign(lists.nOut, 0);
-  for (int i = 0; i < lists.nR; ++i) {
+  counts.assign(lists.n_out, 0);
+  for (int i = 0; i < lists.n_rules; ++i) {
     const mxArray* weight = field(lists.rules, i, "weight");
     const mxArray* connection = field(lists.rules, i, "connection");
     const mxArray* consequent = field(lists.rules, i, "consequent");
@@ -374,12 +374,12 @@ int count_rules(const FisLists& lists, std::vector<int>& counts) {
       return 0;
     }
     if (!is_real_double(consequent)) return bad_structure();
-    if (column_count(consequent) != static_cast<size_t>(lists.nOut)) {
+    if (column_count(consequent) != static_cast<size_t>(lists.n_out)) {
       mexPrintf("%s %d %s", O_ConsequentSize, i + 1, O_IsNotCorrect);
       return 0;
     }
     bool named = false;
-    for (int k = 0; k < lists.nOut; ++k) {
+    for (int k = 0; k < lists.n_out; ++k) {
       if (!counts_as_named(numeric_element(consequent, k))) continue;
       ++counts[k];
       if (named) {
@@ -395,10 +395,10 @@ int count_rules(const FisLists& lists, std::vector<int>& counts) {
 // Copies the outputs' ranges, then the inputs', into the model.
 int copy_ranges(const FisLists& lists, System& read) {
   std::vector<double> minimum, maximum;
-  if (!read_ranges(lists.outputs, lists.nOut, minimum, maximum)) return bad_structure();
+  if (!read_ranges(lists.outputs, lists.n_out, minimum, maximum)) return bad_structure();
   read.out_min(minimum.data());
   read.out_max(maximum.data());
-  if (!read_ranges(lists.inputs, lists.nIn, minimum, maximum)) return bad_structure();
+  if (!read_ranges(lists.inputs, lists.n_in, minimum, maximum)) return bad_structure();
   read.in_min(minimum.data());
   read.in_max(maximum.data());
   return 1;
@@ -413,12 +413,12 @@ int place_rule(const FisLists& lists, const mxArray* antecedent, int j, int k,
     mexPrintf("%s\n", E_BadModel);
     return 0;
   }
-  for (int l = 0; l < lists.nIn; ++l) {
+  for (int l = 0; l < lists.n_in; ++l) {
     if (!read_antecedent(lists.inputs, numeric_element(antecedent, l), j, l, *rule)) return 0;
     // Written after every input so that a consequent fault shows after the
     // first input's MF and before the second input is examined.
     if (!is_real_double(params)) return bad_structure();
-    if (!read_consequent(params, linear, lists.nIn, *rule)) return 0;
+    if (!read_consequent(params, linear, lists.n_in, *rule)) return 0;
   }
   ++placed[k];
   return 1;
@@ -426,16 +426,16 @@ int place_rule(const FisLists& lists, const mxArray* antecedent, int j, int k,
 
 // Second pass: every rule's antecedent, MFs and consequent, into the model.
 int place_rules(const FisLists& lists, System& read) {
-  std::vector<int> placed(lists.nOut, 0);
-  for (int j = 1; j <= lists.nR; ++j) {
+  std::vector<int> placed(lists.n_out, 0);
+  for (int j = 1; j <= lists.n_rules; ++j) {
     const mxArray* antecedent = field(lists.rules, j - 1, "antecedent");
     if (!is_real_double(antecedent)) return bad_structure();
-    if (column_count(antecedent) != static_cast<size_t>(lists.nIn)) {
+    if (column_count(antecedent) != static_cast<size_t>(lists.n_in)) {
       mexPrintf("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
       return 0;
     }
     const mxArray* consequent = field(lists.rules, j - 1, "consequent");
-    for (int k = 0; k < lists.nOut; ++k) {
+    for (int k = 0; k < lists.n_out; ++k) {
       // 0 means no consequent; a negative index or a fraction names no MF.
       double named = numeric_element(consequent, k);
       if (named == 0.0) continue;
@@ -506,28 +506,28 @@ int FIS2System(const mxArray* fis, System& model) {
   std::vector<int> counts;
   if (!check_methods(fis) || !read_sizes(fis, lists) || !count_rules(lists, counts)) return 0;
   System read;
-  read.initialize(lists.nIn, lists.nOut, counts.data());
+  read.initialize(lists.n_in, lists.n_out, counts.data());
   if (!copy_ranges(lists, read) || !place_rules(lists, read)) return 0;
   model = std::move(read);
   return 1;
 }
 
 int System2FIS(System& model, mxArray* fis) {
-  int nIn = model.inputs();
-  int nOut = model.outputs();
-  if (nOut < 1) {
+  int n_in = model.inputs();
+  int n_out = model.outputs();
+  if (n_out < 1) {
     mexPrintf("%s\n", E_NoOutputs);
     return 0;
   }
   size_t total = 0;
-  for (int o = 0; o < nOut; ++o) {
+  for (int o = 0; o < n_out; ++o) {
     if (model.rules(o) < 1) {
       mexPrintf("%s\n", E_NoRules);
       return 0;
     }
     total += static_cast<size_t>(model.rules(o));
   }
-  if (nIn < 1) {
+  if (n_in < 1) {
     mexPrintf("%s\n", E_NoInputs);
     return 0;
   }

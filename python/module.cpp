@@ -150,7 +150,7 @@ void check_evaluable(const Model& m, const char* which = "the model") {
 
 // --- Reading and writing ---
 
-enum class FileKind { kFis, kTxt };
+enum class FileKind { Fis, Txt };
 
 FileKind kind_of(const std::string& path) {
   auto ends = [&](std::string_view extension) {
@@ -158,8 +158,8 @@ FileKind kind_of(const std::string& path) {
            same_ascii_text(std::string_view(path).substr(path.size() - extension.size()),
                            extension);
   };
-  if (ends(".fis")) return FileKind::kFis;
-  if (ends(".txt")) return FileKind::kTxt;
+  if (ends(".fis")) return FileKind::Fis;
+  if (ends(".txt")) return FileKind::Txt;
   throw py::value_error("'" + path + "': a model file name ends in .fis or .txt");
 }
 
@@ -175,13 +175,13 @@ std::string path_of(const py::handle& value) {
 Model read_model(const py::handle& where) {
   const std::string path = path_of(where);
   Model m;
-  if (kind_of(path) == FileKind::kTxt) {
+  if (kind_of(path) == FileKind::Txt) {
     if (!TXT2System(path.c_str(), m.system))
       throw py::value_error("'" + path + "' cannot be read as a TXT model");
     return m;
   }
   std::string error;
-  MxArrayPtr fis(mexhost::read_fis_file(path, mexhost::FisLayout::kHost, &error));
+  MxArrayPtr fis(mexhost::read_fis_file(path, mexhost::FisLayout::Host, &error));
   if (!fis) throw py::value_error(error);
   FisImport imported = normalize_fis(fis.get());
   if (!imported.fis) throw py::value_error(path + ": " + imported.refusal);
@@ -197,7 +197,7 @@ Model read_model(const py::handle& where) {
 void write_model(const Model& m, const py::handle& where) {
   const std::string path = path_of(where);
   System model = m.system;
-  if (kind_of(path) == FileKind::kTxt) {
+  if (kind_of(path) == FileKind::Txt) {
     if (!System2TXT(model, path.c_str())) throw py::value_error("cannot write '" + path + "'");
     return;
   }
