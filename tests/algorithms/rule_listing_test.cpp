@@ -11,7 +11,7 @@ using namespace txt_test;
 
 using RuleListing = TempFolder;
 
-TEST_F(RuleListing, lists_the_two_rule_model_byte_for_byte) {
+TEST_F(RuleListing, ListsTheTwoRuleModelByteForByte) {
   System model = two_rule_model();
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, nullptr, nullptr, 4), 1);
   EXPECT_EQ(read_file(path("rules.txt")),
@@ -29,7 +29,7 @@ std::string then_line(std::string const& path, std::vector<double> const& tsk) {
   return listing.substr(listing.find('\n') + 1);
 }
 
-TEST_F(RuleListing, leaves_out_only_consequent_terms_equal_to_zero) {
+TEST_F(RuleListing, LeavesOutOnlyConsequentTermsEqualToZero) {
   double const nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     std::vector<double> tsk;
@@ -46,7 +46,7 @@ TEST_F(RuleListing, leaves_out_only_consequent_terms_equal_to_zero) {
   for (Case const& c : cases) EXPECT_EQ(then_line(path("rules.txt"), c.tsk), c.line);
 }
 
-TEST_F(RuleListing, uses_given_labels_of_any_length) {
+TEST_F(RuleListing, UsesGivenLabelsOfAnyLength) {
   System model = two_rule_model();
   std::string long_name(1000, 'x');
   char const* inputs[] = {long_name.c_str(), "speed"};
@@ -65,7 +65,7 @@ TEST_F(RuleListing, uses_given_labels_of_any_length) {
                 long_name + "+3*speed\n");
 }
 
-TEST_F(RuleListing, lists_outputs_in_turn_and_one_input_without_and) {
+TEST_F(RuleListing, ListsOutputsInTurnAndOneInputWithoutAnd) {
   int counts[] = {1, 2};
   System model(1, 2, counts);
   set_rule(model, 0, 0, {{GAUSSMF, {0.5, 0.3}}}, {1, 0});
@@ -81,7 +81,7 @@ TEST_F(RuleListing, lists_outputs_in_turn_and_one_input_without_and) {
             "   THEN Output2 = 2+3*Input1\n");
 }
 
-TEST_F(RuleListing, lists_a_model_without_inputs_with_a_bare_if) {
+TEST_F(RuleListing, ListsAModelWithoutInputsWithABareIf) {
   int counts[] = {1};
   System model(0, 1, counts);
   set_rule(model, 0, 0, {}, {1.5});
@@ -89,13 +89,13 @@ TEST_F(RuleListing, lists_a_model_without_inputs_with_a_bare_if) {
   EXPECT_EQ(read_file(path("rules.txt")), "IF\n   THEN Output1 = 1.5\n");
 }
 
-TEST_F(RuleListing, lists_a_model_without_outputs_as_an_empty_file) {
+TEST_F(RuleListing, ListsAModelWithoutOutputsAsAnEmptyFile) {
   System model;
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, nullptr, nullptr, 4), 1);
   EXPECT_EQ(read_file(path("rules.txt")), "");
 }
 
-TEST_F(RuleListing, takes_a_missing_name_as_the_default_label) {
+TEST_F(RuleListing, TakesAMissingNameAsTheDefaultLabel) {
   System model = two_rule_model();
   char const* inputs[] = {nullptr, "speed"};
   ASSERT_EQ(printSystem(path("rules.txt").c_str(), model, inputs, nullptr, 2), 1);
@@ -103,7 +103,7 @@ TEST_F(RuleListing, takes_a_missing_name_as_the_default_label) {
             "IF Input1 is TRIMF(0;0.25;0.5) and speed is NOMF()\n   TH");
 }
 
-TEST_F(RuleListing, precision_gives_the_significant_digits_of_every_number) {
+TEST_F(RuleListing, PrecisionGivesTheSignificantDigitsOfEveryNumber) {
   struct Case {
     int precision;
     char const* listing;
@@ -133,7 +133,7 @@ TEST_F(RuleListing, precision_gives_the_significant_digits_of_every_number) {
                          exact + "*Input1\n");
 }
 
-TEST_F(RuleListing, reports_a_write_that_fails) {
+TEST_F(RuleListing, ReportsAWriteThatFails) {
   System model = two_rule_model();
   EXPECT_EQ(printSystem(path("missing/rules.txt").c_str(), model, nullptr, nullptr, 4), 0);
   EXPECT_EQ(printSystem(nullptr, model, nullptr, nullptr, 4), 0);

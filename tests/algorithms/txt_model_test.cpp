@@ -71,7 +71,7 @@ double unchanged(double value) { return value; }
 
 using TxtModel = TempFolder;
 
-TEST_F(TxtModel, round_trip_gives_the_model_back_with_reals_cut_to_10_digits) {
+TEST_F(TxtModel, RoundTripGivesTheModelBackWithRealsCutTo10Digits) {
   System model = every_type_model(unchanged);
   System expected = every_type_model(cut_to_10_digits);
   ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
@@ -80,7 +80,7 @@ TEST_F(TxtModel, round_trip_gives_the_model_back_with_reals_cut_to_10_digits) {
   expect_same_model(read, expected);
 }
 
-TEST_F(TxtModel, nan_written_and_read_back_is_nan) {
+TEST_F(TxtModel, NanWrittenAndReadBackIsNan) {
   System model = two_rule_model(kNaN);
   ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
   System read;
@@ -92,14 +92,14 @@ TEST_F(TxtModel, nan_written_and_read_back_is_nan) {
 
 using TxtWriter = TempFolder;
 
-TEST_F(TxtWriter, writes_the_two_rule_model_byte_for_byte) {
+TEST_F(TxtWriter, WritesTheTwoRuleModelByteForByte) {
   System model = two_rule_model();
   ASSERT_EQ(System2TXT(model, path("model.txt").c_str()), 1);
   EXPECT_EQ(read_file(path("model.txt")), read_file(data_file("two_inputs_trimf_nomf.txt")));
   EXPECT_EQ(folder_contents(), std::vector<std::string>{"model.txt"});
 }
 
-TEST_F(TxtWriter, refuses_an_incomplete_model_and_leaves_the_existing_file) {
+TEST_F(TxtWriter, RefusesAnIncompleteModelAndLeavesTheExistingFile) {
   int counts[] = {1};
   System no_functions(2, 1, counts);
   System empty;
@@ -110,7 +110,7 @@ TEST_F(TxtWriter, refuses_an_incomplete_model_and_leaves_the_existing_file) {
   EXPECT_EQ(folder_contents(), std::vector<std::string>{"model.txt"});
 }
 
-TEST_F(TxtWriter, refuses_a_model_with_an_output_without_rules) {
+TEST_F(TxtWriter, RefusesAModelWithAnOutputWithoutRules) {
   int counts[] = {1, 0};
   System model(1, 2, counts);
   model.read_Rule(0, 0)->change_function(TRIMF, 0);
@@ -120,7 +120,7 @@ TEST_F(TxtWriter, refuses_a_model_with_an_output_without_rules) {
   EXPECT_EQ(read_file(path("model.txt")), "previous content");
 }
 
-TEST_F(TxtWriter, reports_a_write_that_fails) {
+TEST_F(TxtWriter, ReportsAWriteThatFails) {
   System model = two_rule_model();
   fs::create_directory(path("folder"));
   EXPECT_EQ(System2TXT(model, path("missing/model.txt").c_str()), 0) << "folder does not exist";
@@ -134,7 +134,7 @@ TEST_F(TxtWriter, reports_a_write_that_fails) {
 #endif
 }
 
-TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
+TEST_F(TxtWriter, FailedWriteLeavesThePreviousFileAndNoTemporary) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a POSIX file size limit";
 #else
@@ -156,7 +156,7 @@ TEST_F(TxtWriter, failed_write_leaves_the_previous_file_and_no_temporary) {
 #endif
 }
 
-TEST_F(TxtWriter, replaces_the_target_of_a_symbolic_link_and_keeps_the_link) {
+TEST_F(TxtWriter, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
   System model = two_rule_model();
   write_file(path("real.txt"), "previous content");
   std::error_code ec;
@@ -168,7 +168,7 @@ TEST_F(TxtWriter, replaces_the_target_of_a_symbolic_link_and_keeps_the_link) {
   EXPECT_EQ(folder_contents(), (std::vector<std::string>{"link.txt", "real.txt"}));
 }
 
-TEST_F(TxtWriter, replaced_file_keeps_its_permissions_and_a_new_one_gets_the_usual) {
+TEST_F(TxtWriter, ReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsual) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs POSIX permission bits";
 #else
@@ -186,7 +186,7 @@ TEST_F(TxtWriter, replaced_file_keeps_its_permissions_and_a_new_one_gets_the_usu
 #endif
 }
 
-TEST_F(TxtWriter, does_not_replace_a_file_it_may_not_write) {
+TEST_F(TxtWriter, DoesNotReplaceAFileItMayNotWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "wine may run as root, who may write any file";
 #else
@@ -212,14 +212,14 @@ std::string replace_all(std::string text, std::string const& from, std::string c
   return text;
 }
 
-TEST_F(TxtReader, reads_the_two_rule_file) {
+TEST_F(TxtReader, ReadsTheTwoRuleFile) {
   System read;
   ASSERT_EQ(TXT2System(data_file("two_inputs_trimf_nomf.txt").c_str(), read), 1);
   System expected = two_rule_model(0.123456789);
   expect_same_model(read, expected);
 }
 
-TEST_F(TxtReader, reads_other_layouts_of_the_same_items_alike) {
+TEST_F(TxtReader, ReadsOtherLayoutsOfTheSameItemsAlike) {
   std::string file = two_rule_file();
   std::string one_line = replace_all(replace_all(file, "\n", "\t"), "\t", " ");
   struct Case {
@@ -253,7 +253,7 @@ std::string small_file(std::string const& last = "100") {
   return "1\t1\n1\t\n\nCONSTMF\t1\t\n0\t1\t\n\n0\t1\n\n-100\t" + last + "\n\n";
 }
 
-TEST_F(TxtReader, reads_reals_as_strtod_does) {
+TEST_F(TxtReader, ReadsRealsAsStrtodDoes) {
   struct Case {
     char const* text;
     double value;
@@ -278,7 +278,7 @@ TEST_F(TxtReader, reads_reals_as_strtod_does) {
   }
 }
 
-TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
+TEST_F(TxtReader, RefusesBrokenFilesAndLeavesTheTargetUnchanged) {
   std::string small = small_file();
   std::string cut = small.substr(0, small.find("\n0\t1\n\n-100") + 1);
   struct Case {
@@ -365,7 +365,7 @@ TEST_F(TxtReader, refuses_broken_files_and_leaves_the_target_unchanged) {
 #endif
 #endif
 
-TEST_F(TxtReader, says_when_memory_runs_out) {
+TEST_F(TxtReader, SaysWhenMemoryRunsOut) {
 #if defined(_WIN32) || defined(TSK_ADDRESS_SANITIZER)
   GTEST_SKIP() << "needs fork and an address space limit (which AddressSanitizer cannot run under)";
 #else
@@ -397,7 +397,7 @@ TEST_F(TxtReader, says_when_memory_runs_out) {
 #endif
 }
 
-TEST_F(TxtReader, survives_random_damage_to_a_file) {
+TEST_F(TxtReader, SurvivesRandomDamageToAFile) {
   // Bytes changed, dropped or repeated anywhere: each read either succeeds or
   // leaves the target as it was (the sanitizer build checks every access).
   std::string file = two_rule_file();
@@ -433,7 +433,7 @@ TEST_F(TxtReader, survives_random_damage_to_a_file) {
   }
 }
 
-TEST_F(TxtReader, refuses_a_missing_file_a_folder_and_no_path) {
+TEST_F(TxtReader, RefusesAMissingFileAFolderAndNoPath) {
   System target = two_rule_model();
   System before = two_rule_model();
   EXPECT_EQ(TXT2System(path("missing.txt").c_str(), target), 0);
@@ -442,7 +442,7 @@ TEST_F(TxtReader, refuses_a_missing_file_a_folder_and_no_path) {
   expect_same_model(target, before);
 }
 
-TEST_F(TxtReader, replaces_what_the_target_held) {
+TEST_F(TxtReader, ReplacesWhatTheTargetHeld) {
   System target = every_type_model(unchanged);
   ASSERT_EQ(TXT2System(data_file("two_inputs_trimf_nomf.txt").c_str(), target), 1);
   System expected = two_rule_model(0.123456789);

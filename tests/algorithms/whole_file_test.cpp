@@ -107,7 +107,7 @@ class WholeFile : public TempFolder {
 const std::string kOld = "previous content\n";
 const std::string kNew = std::string(100000, 'n') + "\nend\n";
 
-TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporary) {
+TEST_F(WholeFile, AFailureAtAnyStepLeavesThePreviousFileAndNoTemporary) {
   struct Case {
     char const* why;
     std::function<void(SystemCalls&)> change;
@@ -190,7 +190,7 @@ TEST_F(WholeFile, a_failure_at_any_step_leaves_the_previous_file_and_no_temporar
   }
 }
 
-TEST_F(WholeFile, short_writes_are_continued_until_every_byte_is_written) {
+TEST_F(WholeFile, ShortWritesAreContinuedUntilEveryByteIsWritten) {
   script.short_write = 7;
   wholefile::system_calls().write = short_write;
   write_file(path("out.fis"), kOld);
@@ -198,7 +198,7 @@ TEST_F(WholeFile, short_writes_are_continued_until_every_byte_is_written) {
   EXPECT_EQ(read_bytes(path("out.fis")), kNew);
 }
 
-TEST_F(WholeFile, text_mode_writes_the_platforms_line_ends_and_binary_mode_the_bytes) {
+TEST_F(WholeFile, TextModeWritesThePlatformsLineEndsAndBinaryModeTheBytes) {
   ASSERT_TRUE(write("text.txt", "a\nb\n", FileMode::Text).written);
   ASSERT_TRUE(write("bytes.fis", "a\nb\r\n", FileMode::Binary).written);
 #ifdef _WIN32
@@ -209,7 +209,7 @@ TEST_F(WholeFile, text_mode_writes_the_platforms_line_ends_and_binary_mode_the_b
   EXPECT_EQ(read_bytes(path("bytes.fis")), "a\nb\r\n");
 }
 
-TEST_F(WholeFile, refuses_what_is_no_file_to_write) {
+TEST_F(WholeFile, RefusesWhatIsNoFileToWrite) {
   fs::create_directory(path("folder"));
   struct Case {
     char const* why;
@@ -238,7 +238,7 @@ bool make_link(fs::path const& to, fs::path const& at) {
   return !ec;
 }
 
-TEST_F(WholeFile, a_link_planted_at_every_name_it_tries_is_never_written_through) {
+TEST_F(WholeFile, ALinkPlantedAtEveryNameItTriesIsNeverWrittenThrough) {
   write_file(path("victim"), "victim's content");
   write_file(path("out.fis"), kOld);
   if (!make_link(path("victim"), path("probe"))) GTEST_SKIP() << "no symbolic links here";
@@ -259,7 +259,7 @@ TEST_F(WholeFile, a_link_planted_at_every_name_it_tries_is_never_written_through
   }
 }
 
-TEST_F(WholeFile, links_planted_at_the_first_names_and_the_old_names_are_passed_over) {
+TEST_F(WholeFile, LinksPlantedAtTheFirstNamesAndTheOldNamesArePassedOver) {
   write_file(path("victim"), "victim's content");
   write_file(path("out.fis"), kOld);
   if (!make_link(path("victim"), path("out.fis.writefis~"))) GTEST_SKIP() << "no symbolic links";
@@ -277,7 +277,7 @@ TEST_F(WholeFile, links_planted_at_the_first_names_and_the_old_names_are_passed_
   EXPECT_FALSE(fs::is_symlink(path("out.fis")));
 }
 
-TEST_F(WholeFile, a_link_at_the_target_is_followed_and_stays) {
+TEST_F(WholeFile, ALinkAtTheTargetIsFollowedAndStays) {
   fs::create_directory(path("real"));
   write_file(path("real/model.txt"), kOld);
   if (!make_link("real/model.txt", path("link.txt"))) GTEST_SKIP() << "no symbolic links";
@@ -325,7 +325,7 @@ mode_t mode_of(std::string const& path) {
 }
 #endif
 
-TEST_F(WholeFile, keeps_the_permission_bits_and_gives_a_new_file_the_usual) {
+TEST_F(WholeFile, KeepsThePermissionBitsAndGivesANewFileTheUsual) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no permission bits beyond read-only";
 #else
@@ -349,7 +349,7 @@ TEST_F(WholeFile, keeps_the_permission_bits_and_gives_a_new_file_the_usual) {
 #endif
 }
 
-TEST_F(WholeFile, refuses_a_file_or_folder_the_caller_may_not_write) {
+TEST_F(WholeFile, RefusesAFileOrFolderTheCallerMayNotWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "wine may run as root, who may write any file";
 #else
@@ -397,7 +397,7 @@ TEST_F(WholeFile, refuses_a_file_or_folder_the_caller_may_not_write) {
 
 // ---- devices and FIFOs ----
 
-TEST_F(WholeFile, writes_a_device_or_a_fifo_in_place) {
+TEST_F(WholeFile, WritesADeviceOrAFifoInPlace) {
 #ifdef _WIN32
   EXPECT_TRUE(write_whole_file("NUL", kNew, FileMode::Text).written);
 #else
@@ -421,7 +421,7 @@ TEST_F(WholeFile, writes_a_device_or_a_fifo_in_place) {
 
 // ---- races ----
 
-TEST_F(WholeFile, readers_racing_writers_see_one_whole_version_only) {
+TEST_F(WholeFile, ReadersRacingWritersSeeOneWholeVersionOnly) {
   // Versions of different sizes, each larger than one write of the disk.
   const std::string versions[] = {std::string(300000, 'a') + "\n", std::string(200000, 'b') + "\n",
                                   std::string(100000, 'c') + "\n"};
@@ -501,7 +501,7 @@ pid_t stuck_writer(std::string const& target, fs::path const& folder, bool with_
 }
 #endif
 
-TEST_F(WholeFile, a_stale_temporary_of_a_killed_writer_does_not_block_a_later_write) {
+TEST_F(WholeFile, AStaleTemporaryOfAKilledWriterDoesNotBlockALaterWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs fork and SIGKILL";
 #else
@@ -525,7 +525,7 @@ TEST_F(WholeFile, a_stale_temporary_of_a_killed_writer_does_not_block_a_later_wr
 #endif
 }
 
-TEST_F(WholeFile, sigterm_or_sigint_removes_the_temporary_of_a_write_under_way) {
+TEST_F(WholeFile, SigtermOrSigintRemovesTheTemporaryOfAWriteUnderWay) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs fork and POSIX signals";
 #else

@@ -15,7 +15,7 @@ struct MatrixCase {
   std::vector<double> values;  // column order
 };
 
-TEST(ParseMatrix, reads_lists_as_matlab_users_write_them) {
+TEST(ParseMatrix, ReadsListsAsMatlabUsersWriteThem) {
   const MatrixCase cases[] = {
       {"[1 1 2]", 1, 3, {1, 1, 2}},
       {"1,1,2", 1, 3, {1, 1, 2}},
@@ -43,7 +43,7 @@ TEST(ParseMatrix, reads_lists_as_matlab_users_write_them) {
   }
 }
 
-TEST(ParseMatrix, reads_nan_and_infinities) {
+TEST(ParseMatrix, ReadsNanAndInfinities) {
   cli::Matrix m;
   ASSERT_TRUE(cli::parse_matrix("[NaN Inf -inf 1e999]", m));
   ASSERT_EQ(m.values.size(), 4u);
@@ -53,7 +53,7 @@ TEST(ParseMatrix, reads_nan_and_infinities) {
   EXPECT_EQ(m.values[3], std::numeric_limits<double>::infinity());
 }
 
-TEST(ParseMatrix, refuses_garbage) {
+TEST(ParseMatrix, RefusesGarbage) {
   for (const char* text :
        {"[1 2", "1 2]", "[", "]", "[[1]]", "[1 x]", "1,,2", ",1", "[,]", "[1 2; 3]", "1 - 2",
         "1:", "1:2:", "(1 2)", "1;2 3", "0x", "[1]]", "[1:3"}) {
@@ -62,7 +62,7 @@ TEST(ParseMatrix, refuses_garbage) {
   }
 }
 
-TEST(ParseMatrix, expands_ranges_as_matlab_does) {
+TEST(ParseMatrix, ExpandsRangesAsMatlabDoes) {
   struct Case {
     const char* text;
     std::vector<double> values;
@@ -87,7 +87,7 @@ TEST(ParseMatrix, expands_ranges_as_matlab_does) {
   }
 }
 
-TEST(ParseMatrix, refuses_a_list_longer_than_any_model_can_use) {
+TEST(ParseMatrix, RefusesAListLongerThanAnyModelCanUse) {
   cli::Matrix m;
   std::string error;
   EXPECT_FALSE(cli::parse_matrix("1:5000000", m, error));
@@ -98,7 +98,7 @@ TEST(ParseMatrix, refuses_a_list_longer_than_any_model_can_use) {
   EXPECT_EQ(m.values.size(), 4194304u);
 }
 
-TEST(ParseRow, reads_commas_blanks_and_tabs) {
+TEST(ParseRow, ReadsCommasBlanksAndTabs) {
   std::vector<double> values;
   ASSERT_TRUE(cli::parse_row(" 0.5,1 ,\t-2 3\r", values));
   EXPECT_EQ(values, (std::vector<double>{0.5, 1, -2, 3}));
@@ -109,7 +109,7 @@ TEST(ParseRow, reads_commas_blanks_and_tabs) {
   EXPECT_FALSE(cli::parse_row(std::string("1\0 2", 4), values));
 }
 
-TEST(ParseInt, takes_whole_numbers_in_range_only) {
+TEST(ParseInt, TakesWholeNumbersInRangeOnly) {
   int value = 0;
   EXPECT_TRUE(cli::parse_int("17", 1, 17, value));
   EXPECT_EQ(value, 17);
@@ -120,7 +120,7 @@ TEST(ParseInt, takes_whole_numbers_in_range_only) {
     EXPECT_FALSE(cli::parse_int(text, 1, 17, value)) << text;
 }
 
-TEST(ParseArgs, separates_options_from_positional_arguments) {
+TEST(ParseArgs, SeparatesOptionsFromPositionalArguments) {
   const char* argv[] = {"model.txt", "--x", "-1,2", "--u=3", "-1", "-", "--", "--step", "-h"};
   cli::Args args;
   std::string error;
@@ -131,7 +131,7 @@ TEST(ParseArgs, separates_options_from_positional_arguments) {
   EXPECT_FALSE(args.help);
 }
 
-TEST(ParseArgs, refuses_unknown_repeated_and_incomplete_options) {
+TEST(ParseArgs, RefusesUnknownRepeatedAndIncompleteOptions) {
   struct Case {
     std::vector<const char*> argv;
     const char* error;
@@ -152,7 +152,7 @@ TEST(ParseArgs, refuses_unknown_repeated_and_incomplete_options) {
   }
 }
 
-TEST(ParseArgs, takes_switches_without_a_value) {
+TEST(ParseArgs, TakesSwitchesWithoutAValue) {
   const char* argv[] = {"--json", "m.txt", "--header", "-o", "--json-file"};
   cli::Args args;
   std::string error;
@@ -162,7 +162,7 @@ TEST(ParseArgs, takes_switches_without_a_value) {
   EXPECT_EQ(args.options.at("-o"), "--json-file");
 }
 
-TEST(ParseArgs, sees_help_anywhere) {
+TEST(ParseArgs, SeesHelpAnywhere) {
   const char* argv[] = {"m.txt", "--help"};
   cli::Args args;
   std::string error;

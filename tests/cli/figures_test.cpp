@@ -70,7 +70,7 @@ struct EvalCase {
   std::vector<std::vector<double>> points;
 };
 
-TEST(CliFigures, eval_rows_are_the_library_evaluation) {
+TEST(CliFigures, EvalRowsAreTheLibraryEvaluation) {
   const double inf = INFINITY;
   const EvalCase cases[] = {
       {"eval_points_file",
@@ -107,7 +107,7 @@ struct LinearizeCase {
   bool declared;  // the closed form's double sum instead of its one-pass form
 };
 
-TEST(CliFigures, linearize_matrices_are_the_library_linearization) {
+TEST(CliFigures, LinearizeMatricesAreTheLibraryLinearization) {
   const LinearizeCase cases[] = {
       {"linearize_closed_form", "two_outputs.txt", {0.5, 1}, {-0.25}, 0, false},
       {"linearize_declared_form", "two_outputs.txt", {0.5, 1}, {-0.25}, 0, true},
@@ -177,7 +177,7 @@ struct SubsystemCase {
   Arg outputs, rules;
 };
 
-TEST(CliFigures, subsystem_errors_are_the_mex_function_reports) {
+TEST(CliFigures, SubsystemErrorsAreTheMexFunctionReports) {
   const SubsystemCase cases[] = {
       {"subsystem_empty_outputs", "two_outputs.txt", {0, 0, {}}, {1, 1, {1}}},
       {"subsystem_nan_first", "two_outputs.txt", {1, 2, {NAN, 1}}, {1, 2, {1, 2}}},
@@ -206,7 +206,7 @@ TEST(CliFigures, subsystem_errors_are_the_mex_function_reports) {
   }
 }
 
-TEST(CliFigures, subsystem_result_is_the_mex_function_result_as_a_fis_file) {
+TEST(CliFigures, SubsystemResultIsTheMexFunctionResultAsAFisFile) {
   const SubsystemCase cases[] = {
       {"subsystem_fis_on_stdout", "two_outputs.txt", {1, 3, {1, 1, 2}}, {1, 3, {3, 1, 2}}},
       {"subsystem_from_fis", "plant.fis", {1, 2, {1, 1}}, {1, 2, {3, 1}}},

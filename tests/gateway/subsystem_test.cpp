@@ -334,7 +334,7 @@ const ReportCase kReportCases[] = {
 
 class GATEWAY_SUITE : public testing::TestWithParam<ReportCase> {};
 
-TEST_P(GATEWAY_SUITE, prints_its_report_last_and_returns_no_result) {
+TEST_P(GATEWAY_SUITE, PrintsItsReportLastAndReturnsNoResult) {
   const ReportCase& c = GetParam();
   Result result = run(c.arguments(), c.nlhs);
   EXPECT_EQ(result.status, 0);
@@ -416,40 +416,40 @@ void expect_reduced_model(const mxArray* fis, double scale) {
   }
 }
 
-TEST(GATEWAY_SUITE, reduces_a_fis_structure) {
+TEST(GATEWAY_SUITE, ReducesAFisStructure) {
   Result result = run(list(fis_struct(), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.printed, "");
   expect_reduced_model(result.fis.get(), 1.0);
 }
 
-TEST(GATEWAY_SUITE, reduces_a_fis_file_read_through_readfis) {
+TEST(GATEWAY_SUITE, ReducesAFisFileReadThroughReadfis) {
   Result result =
       run(list(text(kData + "/two_outputs_three_rules.fis"), column({2, 1, 1}), column({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
   expect_reduced_model(result.fis.get(), 1.0);
 }
 
-TEST(GATEWAY_SUITE, reduces_a_txt_model_file) {
+TEST(GATEWAY_SUITE, ReducesATxtModelFile) {
   Result result =
       run(list(text(kData + "/two_outputs_three_rules.txt"), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
   expect_reduced_model(result.fis.get(), 1.0 / kSqrt2);
 }
 
-TEST(GATEWAY_SUITE, fills_the_first_slot_also_without_a_result_asked_for) {
+TEST(GATEWAY_SUITE, FillsTheFirstSlotAlsoWithoutAResultAskedFor) {
   Result result = run(list(fis_struct(), row({2, 1, 1}), row({1, 2, 1})), 0);
   EXPECT_EQ(result.printed, "");
   expect_reduced_model(result.fis.get(), 1.0);
 }
 
-TEST(GATEWAY_SUITE, truncates_indices_toward_zero) {
+TEST(GATEWAY_SUITE, TruncatesIndicesTowardZero) {
   Result result = run(list(fis_struct(), row({2.9, 1.5, 1.0}), row({1.99, 2.9, 1.2})));
   EXPECT_EQ(result.printed, "");
   expect_reduced_model(result.fis.get(), 1.0);
 }
 
-TEST(GATEWAY_SUITE, converts_index_arrays_of_other_real_classes) {
+TEST(GATEWAY_SUITE, ConvertsIndexArraysOfOtherRealClasses) {
   Array logical_rules(mxCreateLogicalMatrix(1, 3));
   for (int k = 0; k < 3; ++k) static_cast<mxLogical*>(mxGetData(logical_rules.get()))[k] = true;
   Result from_int = run(list(fis_struct(), int32_row({2, 1, 1}), single_row({1.0f, 2.0f, 1.0f})));
@@ -462,7 +462,7 @@ TEST(GATEWAY_SUITE, converts_index_arrays_of_other_real_classes) {
   EXPECT_EQ(mxGetN(get(from_logical.fis.get(), "rule")), 3u);
 }
 
-TEST(GATEWAY_SUITE, reads_sparse_index_arrays_as_the_full_ones) {
+TEST(GATEWAY_SUITE, ReadsSparseIndexArraysAsTheFullOnes) {
   Result from_sparse = run(list(fis_struct(), sparse_row({2, 1, 1}), sparse_row({1, 2, 1})));
   EXPECT_EQ(from_sparse.printed, "");
   expect_reduced_model(from_sparse.fis.get(), 1.0);
@@ -523,7 +523,7 @@ struct Registered {
   ~Registered() { mexhost::register_function(name, nullptr); }
 };
 
-TEST(GATEWAY_SUITE, reads_a_fis_object_as_the_structure_it_converts_to) {
+TEST(GATEWAY_SUITE, ReadsAFisObjectAsTheStructureItConvertsTo) {
   Registered counting("convertToStruct", convert_to_struct_counting);
   conversions = 0;
   Result result = run(list(object("sugfis", fis_struct()), row({2, 1, 1}), row({1, 2, 1})));
@@ -541,7 +541,7 @@ TEST(GATEWAY_SUITE, reads_a_fis_object_as_the_structure_it_converts_to) {
   expect_reduced_model(built_in.fis.get(), 1.0);
 }
 
-TEST(GATEWAY_SUITE, reads_the_fis_object_that_readfis_returns) {
+TEST(GATEWAY_SUITE, ReadsTheFisObjectThatReadfisReturns) {
   Array given = object("sugfis", fis_struct());
   readfis_gives = given.get();
   Registered readfis("readfis", readfis_giving);
@@ -552,7 +552,7 @@ TEST(GATEWAY_SUITE, reads_the_fis_object_that_readfis_returns) {
 
 // A conversion that fails is refused as a readfis that fails: its own lines,
 // then the model report; an object of another class is never converted.
-TEST(GATEWAY_SUITE, refuses_a_failed_conversion_as_a_failed_readfis) {
+TEST(GATEWAY_SUITE, RefusesAFailedConversionAsAFailedReadfis) {
   struct Case {
     const char* what;
     mexhost::MexFunction convert, readfis;
@@ -583,7 +583,7 @@ TEST(GATEWAY_SUITE, refuses_a_failed_conversion_as_a_failed_readfis) {
   }
 }
 
-TEST(GATEWAY_SUITE, selects_one_pair_from_scalars) {
+TEST(GATEWAY_SUITE, SelectsOnePairFromScalars) {
   Fis fis;
   fis.input = {{{0.0, 1.0}, {{"trimf", {0.0, 0.5, 1.0}}}}};
   fis.output = {{{0.0, 1.0}, {{"linear", {2.0, 3.0}}, {"constant", {4.0}}}}};
@@ -596,14 +596,14 @@ TEST(GATEWAY_SUITE, selects_one_pair_from_scalars) {
   EXPECT_EQ(doubles_of(get(mfs, "params")), (std::vector<double>{0.0, 4.0}));
 }
 
-TEST(GATEWAY_SUITE, starts_afresh_after_a_report) {
+TEST(GATEWAY_SUITE, StartsAfreshAfterAReport) {
   EXPECT_EQ(run(list(fis_struct(), row({1, 1}), row({1, 2}))).printed, kRuleCountReport);
   Result result = run(list(fis_struct(), row({2, 1, 1}), row({1, 2, 1})));
   EXPECT_EQ(result.printed, "");
   expect_reduced_model(result.fis.get(), 1.0);
 }
 
-TEST(GATEWAY_SUITE, leaves_the_arguments_unchanged) {
+TEST(GATEWAY_SUITE, LeavesTheArgumentsUnchanged) {
   Array model = fis_struct();
   Array before(mxDuplicateArray(model.get()));
   Array outputs = row({2, 1, 1});

@@ -107,7 +107,7 @@ const char* const kLinearPlant = "2 1\n1\n\nCONSTMF 1 CONSTMF 1\n0.5 2 3\n\n0 1\
 // nothing, the constant 4.
 const char* const kConstantFeeder = "1 1\n1\n\nNOMF\n4 0\n\n0 1\n0 1\n";
 
-TEST(TskEval, gives_the_weighted_average_at_each_row) {
+TEST(TskEval, GivesTheWeightedAverageAtEachRow) {
   const std::string model = write_text("weights.txt", kConstantWeights);
   Array name = text(model);
   Array x = matrix(3, 1, {2.0, 0.0, -1.0});
@@ -122,7 +122,7 @@ TEST(TskEval, gives_the_weighted_average_at_each_row) {
   EXPECT_DOUBLE_EQ(y[2], 2.0);
 }
 
-TEST(TskEval, rows_are_points_and_columns_outputs) {
+TEST(TskEval, RowsArePointsAndColumnsOutputs) {
   // Each row evaluated alone must give that row of the matrix result.
   const std::vector<std::vector<double>> points = {{0.2, 0.6}, {0.45, -0.3}, {0.9, 0.9}};
   std::vector<double> column_major;
@@ -153,7 +153,7 @@ TEST(TskEval, rows_are_points_and_columns_outputs) {
   EXPECT_EQ(mxGetN(empty.values[0].get()), 2u);
 }
 
-TEST(TskEval, a_feeder_gives_the_external_inputs) {
+TEST(TskEval, AFeederGivesTheExternalInputs) {
   Array plant = text(write_text("plant.txt", kLinearPlant));
   Array feeder = text(write_text("feeder.txt", kConstantFeeder));
   Array x = matrix(2, 1, {0.5, -1.0});
@@ -164,7 +164,7 @@ TEST(TskEval, a_feeder_gives_the_external_inputs) {
   EXPECT_NEAR(mxGetPr(r.values[0].get())[1], 10.5, 1e-12);
 }
 
-TEST(TskEval, a_feeder_may_have_more_outputs_than_inputs) {
+TEST(TskEval, AFeederMayHaveMoreOutputsThanInputs) {
   // One state x and two external inputs, y = 1 + x + 2 u1 + 3 u2; the feeder
   // gives u1 = 2x and u2 = -1 from x alone.
   Array plant =
@@ -178,7 +178,7 @@ TEST(TskEval, a_feeder_may_have_more_outputs_than_inputs) {
   EXPECT_NEAR(mxGetPr(r.values[0].get())[1], 1 + 2.0 + 2 * 4.0 - 3, 1e-12);
 }
 
-TEST(TskLinearize, closed_form_and_differences_of_a_linear_plant) {
+TEST(TskLinearize, ClosedFormAndDifferencesOfALinearPlant) {
   Array plant = text(write_text("plant.txt", kLinearPlant));
   Array x = scalar(0.25), u = scalar(0.5), h = scalar(1e-6);
   Result exact = call(kTsklinearize, "tsklinearize", 3, {plant.get(), x.get(), u.get()});
@@ -192,7 +192,7 @@ TEST(TskLinearize, closed_form_and_differences_of_a_linear_plant) {
   EXPECT_NEAR(mxGetScalar(diff.values[1].get()), 3.0, 1e-8);
 }
 
-TEST(TskLinearize, a_is_outputs_by_states_as_differences_of_tskeval_show) {
+TEST(TskLinearize, AIsOutputsByStatesAsDifferencesOfTskevalShow) {
   Array name = text(kTwo + ".fis");
   const double x0[2] = {0.3, 0.55};
   Array x = row({x0[0], x0[1]}), u = matrix(0, 0, {});
@@ -219,7 +219,7 @@ TEST(TskLinearize, a_is_outputs_by_states_as_differences_of_tskeval_show) {
   }
 }
 
-TEST(TskFiring, degrees_and_gradients_of_one_outputs_rules) {
+TEST(TskFiring, DegreesAndGradientsOfOneOutputsRules) {
   Array name = text(kTwo + ".fis");
   Array output = scalar(1.0);
   const double x1 = 0.4, x2 = 0.6;
@@ -241,7 +241,7 @@ TEST(TskFiring, degrees_and_gradients_of_one_outputs_rules) {
   EXPECT_NEAR(mxGetPr(r.values[1].get())[3], 0.0, 1e-12);
 }
 
-TEST(TskParams, reads_whole_and_per_rule_vectors_in_the_librarys_order) {
+TEST(TskParams, ReadsWholeAndPerRuleVectorsInTheLibrarysOrder) {
   Array name = text(kTwo + ".fis");
   Array ante = text("antecedents"), cons = text("Consequents");
   Array o1 = scalar(1.0), r2 = scalar(2.0);
@@ -260,7 +260,7 @@ TEST(TskParams, reads_whole_and_per_rule_vectors_in_the_librarys_order) {
   EXPECT_EQ(values(c.values[0].get()), (std::vector<double>{0, 0.125, 3}));
 }
 
-TEST(TskParams, writes_into_a_copy_that_keeps_the_names) {
+TEST(TskParams, WritesIntoACopyThatKeepsTheNames) {
   System model = load(kTwo + ".fis");
   Array fis_name = text(kTwo + ".fis");
   Array cons = text("consequents"), ante = text("antecedents");
@@ -292,7 +292,7 @@ TEST(TskParams, writes_into_a_copy_that_keeps_the_names) {
   EXPECT_EQ(values(unchanged.values[0].get()), (std::vector<double>{7, 8, 9}));
 }
 
-TEST(TskRead, gives_the_toolkits_layout_with_the_files_version) {
+TEST(TskRead, GivesTheToolkitsLayoutWithTheFilesVersion) {
   Array name = text(kTwo + ".fis");
   Result r = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
@@ -321,7 +321,7 @@ TEST(TskRead, gives_the_toolkits_layout_with_the_files_version) {
   EXPECT_EQ(a, b);
 }
 
-TEST(TskRead, a_txt_model_gets_default_names_version_1_and_aggmethod_sum) {
+TEST(TskRead, ATxtModelGetsDefaultNamesVersion1AndAggmethodSum) {
   Array name = text(kTwo + ".txt");
   Result r = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
@@ -338,7 +338,7 @@ TEST(TskRead, a_txt_model_gets_default_names_version_1_and_aggmethod_sum) {
             (std::vector<double>{0, 5}));
 }
 
-TEST(TskWrite, txt_and_fis_files_read_back_to_the_same_outputs) {
+TEST(TskWrite, TxtAndFisFilesReadBackToTheSameOutputs) {
   Array model = text(kTwo + ".fis");
   Array x = matrix(2, 2, {0.1, 0.45, 0.7, -0.2});
   Result original = call(kTskeval, "tskeval", 1, {model.get(), x.get()});
@@ -364,7 +364,7 @@ TEST(TskWrite, txt_and_fis_files_read_back_to_the_same_outputs) {
   EXPECT_NE(fis.find("AggMethod='sum'"), std::string::npos);
 }
 
-TEST(TskList, lists_with_the_models_own_names_by_default) {
+TEST(TskList, ListsWithTheModelsOwnNamesByDefault) {
   Array model = text(kData + "two_inputs_trimf_nomf.txt");
   Result r = call(kTsklist, "tsklist", 1, {model.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
@@ -421,7 +421,7 @@ std::vector<Array> list(Arrays... arrays) {
   return v;
 }
 
-TEST(TskErrors, each_raises_its_identifier_and_message_and_leaves_no_result) {
+TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
   const std::string fis = kTwo + ".fis", txt = kTwo + ".txt";
   const std::string fewer =
       write_text("fewer.txt", "1 2\n1 1\n\nCONSTMF 1\n0 1\n\nCONSTMF 1\n0 1\n\n0 1\n0 1\n0 1\n");

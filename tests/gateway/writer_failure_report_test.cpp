@@ -54,12 +54,12 @@ void expect_report(const char* report, const std::string& before = "") {
   EXPECT_EQ(plhs[0], nullptr);
 }
 
-TEST(GATEWAY_SUITE, reports_a_failed_fill_and_leaves_the_result_slot_empty) {
+TEST(GATEWAY_SUITE, ReportsAFailedFillAndLeavesTheResultSlotEmpty) {
   expect_report("Error writing FIS.");
   EXPECT_EQ(writer_calls, 1);
 }
 
-TEST(GATEWAY_SUITE, memory_that_runs_out_gives_the_report_of_the_step) {
+TEST(GATEWAY_SUITE, MemoryThatRunsOutGivesTheReportOfTheStep) {
   struct Case {
     bool reader, writer;
     const char* report;

@@ -14,7 +14,7 @@ using mexhost::Capture;
 
 namespace {
 
-TEST(MexPrintf, capture_holds_exactly_what_was_printed) {
+TEST(MexPrintf, CaptureHoldsExactlyWhatWasPrinted) {
   Capture capture;
   EXPECT_EQ(mexPrintf("%s\n\n", "Error reading model."), 22);
   mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", "subsystem.cpp", "Error writing FIS.");
@@ -26,14 +26,14 @@ TEST(MexPrintf, capture_holds_exactly_what_was_printed) {
             "The rule's weigh: 3 is different of 1.\n\n");
 }
 
-TEST(MexPrintf, long_texts_are_not_cut) {
+TEST(MexPrintf, LongTextsAreNotCut) {
   const std::string line(100000, 'x');
   Capture capture;
   mexPrintf("<%s|%d>", line.c_str(), 12345);
   EXPECT_EQ(capture.text(), "<" + line + "|12345>");
 }
 
-TEST(MexPrintf, captures_nest_and_text_goes_to_the_innermost_only) {
+TEST(MexPrintf, CapturesNestAndTextGoesToTheInnermostOnly) {
   Capture outer;
   mexPrintf("a");
   {
@@ -46,7 +46,7 @@ TEST(MexPrintf, captures_nest_and_text_goes_to_the_innermost_only) {
   EXPECT_EQ(mexhost::end_capture(), "");  // none open
 }
 
-TEST(MexPrintf, prints_to_standard_output_without_a_capture) {
+TEST(MexPrintf, PrintsToStandardOutputWithoutACapture) {
   testing::internal::CaptureStdout();
   mexPrintf("%s=%d\n", "NumInputs", 2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "NumInputs=2\n");
@@ -86,7 +86,7 @@ void throws_int(int, mxArray*[], int, const mxArray*[]) { throw 7; }
 
 void fills_nothing(int, mxArray*[], int, const mxArray*[]) {}
 
-TEST(CallBoundary, a_returning_call_hands_its_results_to_the_caller) {
+TEST(CallBoundary, AReturningCallHandsItsResultsToTheCaller) {
   Array arg(mxCreateDoubleScalar(21.0));
   const mxArray* prhs[] = {arg.get()};
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(&arg)};  // stale value, replaced by null
@@ -98,7 +98,7 @@ TEST(CallBoundary, a_returning_call_hands_its_results_to_the_caller) {
   EXPECT_EQ(mxGetScalar(arg.get()), 21.0);
 }
 
-TEST(CallBoundary, no_requested_result_still_gets_a_slot) {
+TEST(CallBoundary, NoRequestedResultStillGetsASlot) {
   mxArray* ans = nullptr;
   EXPECT_EQ(mexhost::call(fills_and_returns, 0, &ans, 0, nullptr), 0);
   Array result(ans);
@@ -107,7 +107,7 @@ TEST(CallBoundary, no_requested_result_still_gets_a_slot) {
   EXPECT_EQ(mexhost::call(fills_and_returns, 0, nullptr, 0, nullptr), 0);
 }
 
-TEST(CallBoundary, error_message_ends_the_call_and_is_reported) {
+TEST(CallBoundary, ErrorMessageEndsTheCallAndIsReported) {
   frame_object_destroyed = false;
   mxArray* plhs[1];
   Capture capture;
@@ -117,7 +117,7 @@ TEST(CallBoundary, error_message_ends_the_call_and_is_reported) {
   EXPECT_TRUE(frame_object_destroyed);
 }
 
-TEST(CallBoundary, failures_and_their_reports) {
+TEST(CallBoundary, FailuresAndTheirReports) {
   struct Case {
     mexhost::MexFunction fn;
     const char* printed;
@@ -145,7 +145,7 @@ void ends_with_identifier(int, mxArray* plhs[], int, const mxArray*[]) {
   mexErrMsgIdAndTxt("tsk:model", "%s has %d outputs, not %s", "plant.fis", 2, "100%");
 }
 
-TEST(CallBoundary, an_error_with_an_identifier_ends_the_call_and_keeps_both) {
+TEST(CallBoundary, AnErrorWithAnIdentifierEndsTheCallAndKeepsBoth) {
   frame_object_destroyed = false;
   mxArray* plhs[1];
   Capture capture;
@@ -165,13 +165,13 @@ TEST(CallBoundary, an_error_with_an_identifier_ends_the_call_and_keeps_both) {
   EXPECT_EQ(mexhost::last_error().message, "");
 }
 
-TEST(CallBoundary, a_result_left_unfilled_is_null_and_no_failure) {
+TEST(CallBoundary, AResultLeftUnfilledIsNullAndNoFailure) {
   mxArray* plhs[1];
   EXPECT_EQ(mexhost::call(fills_nothing, 1, plhs, 0, nullptr), 0);
   EXPECT_EQ(plhs[0], nullptr);
 }
 
-TEST(CallBoundary, a_call_after_an_ended_call_starts_afresh) {
+TEST(CallBoundary, ACallAfterAnEndedCallStartsAfresh) {
   mxArray* plhs[1];
   Capture capture;
   EXPECT_EQ(mexhost::call(fills_then_ends, 1, plhs, 0, nullptr), 1);
@@ -179,13 +179,13 @@ TEST(CallBoundary, a_call_after_an_ended_call_starts_afresh) {
   mxDestroyArray(plhs[0]);
 }
 
-TEST(CallBoundaryDeathTest, error_message_outside_any_call_aborts) {
+TEST(CallBoundaryDeathTest, ErrorMessageOutsideAnyCallAborts) {
   EXPECT_DEATH(mexErrMsgTxt("no call running"), "Error outside a MEX call: no call running");
   EXPECT_DEATH(mexhost::fail(), "Error outside a MEX call");
   EXPECT_DEATH(mexErrMsgIdAndTxt("tsk:file", "no %s", "call"), "Error outside a MEX call: no call");
 }
 
-TEST(MexCallMATLAB, unknown_name_fails_with_a_report) {
+TEST(MexCallMATLAB, UnknownNameFailsWithAReport) {
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(&plhs)};
   Array arg(mxCreateString("model.fis"));
   mxArray* prhs[] = {arg.get()};
@@ -196,7 +196,7 @@ TEST(MexCallMATLAB, unknown_name_fails_with_a_report) {
   EXPECT_NE(mexCallMATLAB(1, plhs, 1, prhs, nullptr), 0);
 }
 
-TEST(MexCallMATLAB, calls_a_registered_function_by_name) {
+TEST(MexCallMATLAB, CallsARegisteredFunctionByName) {
   mexhost::register_function("twice", fills_and_returns);
   Array arg(mxCreateDoubleScalar(1.5));
   mxArray* prhs[] = {arg.get()};
@@ -213,7 +213,7 @@ TEST(MexCallMATLAB, calls_a_registered_function_by_name) {
   EXPECT_EQ(capture.text(), "Undefined function 'twice'.\n");
 }
 
-TEST(MexCallMATLAB, failed_calls_give_a_status_and_no_results) {
+TEST(MexCallMATLAB, FailedCallsGiveAStatusAndNoResults) {
   mexhost::register_function("ends", fills_then_ends);
   mexhost::register_function("quiet", fails_quietly);
   mexhost::register_function("nothing", fills_nothing);
@@ -246,7 +246,7 @@ void calls_a_failing_function(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mxCreateDoubleScalar(status);
 }
 
-TEST(MexCallMATLAB, a_failing_inner_call_ends_only_itself) {
+TEST(MexCallMATLAB, AFailingInnerCallEndsOnlyItself) {
   mexhost::register_function("ends", fills_then_ends);
   mxArray* plhs[1];
   Capture capture;
@@ -257,7 +257,7 @@ TEST(MexCallMATLAB, a_failing_inner_call_ends_only_itself) {
   mexhost::register_function("ends", nullptr);
 }
 
-TEST(MexCallMATLAB, convertToStruct_gives_a_copy_of_what_an_object_holds) {
+TEST(MexCallMATLAB, ConvertToStructGivesACopyOfWhatAnObjectHolds) {
   const char* fields[] = {"name"};
   mxArray* contents = mxCreateStructMatrix(1, 1, 1, fields);
   mxSetField(contents, 0, "name", mxCreateString("plant"));

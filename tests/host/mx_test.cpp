@@ -24,7 +24,7 @@ struct ClassCase {
   bool has_pr;
 };
 
-TEST(MxArrays, classes_answer_their_predicates) {
+TEST(MxArrays, ClassesAnswerTheirPredicates) {
   const ClassCase cases[] = {
       {"double", [] { return mxCreateDoubleMatrix(2, 3, mxREAL); }, mxDOUBLE_CLASS, false, false,
        false, true, true, false, false, false, true},
@@ -66,7 +66,7 @@ TEST(MxArrays, classes_answer_their_predicates) {
   }
 }
 
-TEST(MxArrays, element_size_is_that_of_the_class_and_0_for_containers) {
+TEST(MxArrays, ElementSizeIsThatOfTheClassAnd0ForContainers) {
   EXPECT_EQ(mxGetElementSize(Array(mxCreateDoubleMatrix(1, 2, mxREAL)).get()), sizeof(double));
   EXPECT_EQ(mxGetElementSize(Array(mxCreateNumericMatrix(1, 1, mxINT16_CLASS, mxREAL)).get()), 2u);
   EXPECT_EQ(mxGetElementSize(Array(mxCreateLogicalMatrix(1, 1)).get()), sizeof(mxLogical));
@@ -75,7 +75,7 @@ TEST(MxArrays, element_size_is_that_of_the_class_and_0_for_containers) {
   EXPECT_EQ(mxGetElementSize(nullptr), 0u);
 }
 
-TEST(MxArrays, double_matrix_starts_at_zero_and_is_stored_in_column_order) {
+TEST(MxArrays, DoubleMatrixStartsAtZeroAndIsStoredInColumnOrder) {
   Array a(mxCreateDoubleMatrix(2, 3, mxREAL));
   EXPECT_EQ(mxGetM(a.get()), 2u);
   EXPECT_EQ(mxGetN(a.get()), 3u);
@@ -90,7 +90,7 @@ TEST(MxArrays, double_matrix_starts_at_zero_and_is_stored_in_column_order) {
   EXPECT_EQ(mxGetPi(a.get()), nullptr);
 }
 
-TEST(MxArrays, complex_matrix_keeps_real_and_imaginary_parts_apart) {
+TEST(MxArrays, ComplexMatrixKeepsRealAndImaginaryPartsApart) {
   Array a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
   ASSERT_NE(mxGetPi(a.get()), nullptr);
   mxGetPr(a.get())[1] = 1.0;
@@ -102,7 +102,7 @@ TEST(MxArrays, complex_matrix_keeps_real_and_imaginary_parts_apart) {
   EXPECT_EQ(mxGetPi(copy.get())[1], -1.0);
 }
 
-TEST(MxArrays, scalar_reads_the_first_element_of_every_class) {
+TEST(MxArrays, ScalarReadsTheFirstElementOfEveryClass) {
   Array i32(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
   static_cast<std::int32_t*>(mxGetData(i32.get()))[0] = -42;
   EXPECT_EQ(mxGetScalar(i32.get()), -42.0);
@@ -120,14 +120,14 @@ TEST(MxArrays, scalar_reads_the_first_element_of_every_class) {
   EXPECT_EQ(mxGetScalar(Array(mxCreateDoubleScalar(-3.25)).get()), -3.25);
 }
 
-TEST(MxArrays, scalar_is_zero_for_empty_struct_and_cell) {
+TEST(MxArrays, ScalarIsZeroForEmptyStructAndCell) {
   EXPECT_EQ(mxGetScalar(Array(mxCreateDoubleMatrix(0, 3, mxREAL)).get()), 0.0);
   EXPECT_EQ(mxGetScalar(Array(mxCreateString("")).get()), 0.0);
   EXPECT_EQ(mxGetScalar(Array(mxCreateStructMatrix(1, 1, 3, kFields)).get()), 0.0);
   EXPECT_EQ(mxGetScalar(Array(mxCreateCellMatrix(1, 1)).get()), 0.0);
 }
 
-TEST(MxArrays, string_is_a_character_row) {
+TEST(MxArrays, StringIsACharacterRow) {
   Array s(mxCreateString("sugeno"));
   EXPECT_EQ(mxGetM(s.get()), 1u);
   EXPECT_EQ(mxGetN(s.get()), 6u);
@@ -138,7 +138,7 @@ TEST(MxArrays, string_is_a_character_row) {
   EXPECT_TRUE(mxIsEmpty(empty.get()));
 }
 
-TEST(MxGetString, copies_when_the_text_and_its_nul_fit) {
+TEST(MxGetString, CopiesWhenTheTextAndItsNulFit) {
   struct Case {
     const char* what;
     mxArray* array;
@@ -168,7 +168,7 @@ TEST(MxGetString, copies_when_the_text_and_its_nul_fit) {
   EXPECT_NE(mxGetString(Array(mxCreateString("x")).get(), nullptr, 8), 0);
 }
 
-TEST(MxStructs, fields_are_numbered_in_creation_order_and_start_empty) {
+TEST(MxStructs, FieldsAreNumberedInCreationOrderAndStartEmpty) {
   const mwSize dims[2] = {1, 3};
   Array s(mxCreateStructArray(2, dims, 3, kFields));
   EXPECT_EQ(mxGetM(s.get()), 1u);
@@ -183,7 +183,7 @@ TEST(MxStructs, fields_are_numbered_in_creation_order_and_start_empty) {
   EXPECT_EQ(mxGetData(s.get()), nullptr);
 }
 
-TEST(MxStructs, out_of_range_answers) {
+TEST(MxStructs, OutOfRangeAnswers) {
   Array s(mxCreateStructMatrix(1, 2, 3, kFields));
   mxSetFieldByNumber(s.get(), 1, 2, mxCreateDoubleScalar(5.0));
   EXPECT_EQ(mxGetFieldNumber(s.get(), "params"), -1);
@@ -213,7 +213,7 @@ TEST(MxStructs, out_of_range_answers) {
   mxSetFieldByNumber(number.get(), 0, 0, kept.get());
 }
 
-TEST(MxStructs, destroying_a_struct_frees_every_value_stored_in_it) {
+TEST(MxStructs, DestroyingAStructFreesEveryValueStoredInIt) {
   // LeakSanitizer checks that nothing below outlives the outer structure.
   Array fis(mxCreateStructMatrix(1, 1, 3, kFields));
   mxSetField(fis.get(), 0, "name", mxCreateString("Input1"));
@@ -226,7 +226,7 @@ TEST(MxStructs, destroying_a_struct_frees_every_value_stored_in_it) {
   EXPECT_EQ(mxGetField(fis.get(), 0, "mf"), mf);
 }
 
-TEST(MxStructs, creation_refuses_bad_field_names) {
+TEST(MxStructs, CreationRefusesBadFieldNames) {
   const char* twice[] = {"a", "b", "a"};
   const char* empty[] = {"a", ""};
   const char* missing[] = {"a", nullptr};
@@ -240,7 +240,7 @@ TEST(MxStructs, creation_refuses_bad_field_names) {
   EXPECT_EQ(mxGetNumberOfFields(none.get()), 0);
 }
 
-TEST(MxArrays, columns_count_every_dimension_after_the_first) {
+TEST(MxArrays, ColumnsCountEveryDimensionAfterTheFirst) {
   const mwSize three[3] = {2, 3, 4};
   Array a(mxCreateStructArray(3, three, 1, kFields));
   EXPECT_EQ(mxGetNumberOfDimensions(a.get()), 3u);
@@ -259,7 +259,7 @@ TEST(MxArrays, columns_count_every_dimension_after_the_first) {
   EXPECT_EQ(mxGetN(c.get()), 1u);
 }
 
-TEST(MxArrays, sizes_too_large_to_store_give_no_array) {
+TEST(MxArrays, SizesTooLargeToStoreGiveNoArray) {
   const mwSize huge = std::numeric_limits<mwSize>::max() / 2;
   const mwSize dims[2] = {huge, 3};
   EXPECT_EQ(mxCreateDoubleMatrix(huge, 3, mxREAL), nullptr);
@@ -270,7 +270,7 @@ TEST(MxArrays, sizes_too_large_to_store_give_no_array) {
   EXPECT_EQ(mxCreateNumericMatrix(1, 1, mxCHAR_CLASS, mxREAL), nullptr);
 }
 
-TEST(MxCells, out_of_range_answers_and_ownership) {
+TEST(MxCells, OutOfRangeAnswersAndOwnership) {
   Array cell(mxCreateCellMatrix(2, 1));
   EXPECT_EQ(mxGetCell(cell.get(), 0), nullptr);
   mxArray* x = mxCreateString("x");
@@ -284,7 +284,7 @@ TEST(MxCells, out_of_range_answers_and_ownership) {
   mxSetCell(number.get(), 0, kept.get());
 }
 
-TEST(MxArrays, duplicate_is_deep) {
+TEST(MxArrays, DuplicateIsDeep) {
   Array fis(mxCreateStructMatrix(1, 1, 3, kFields));
   mxSetField(fis.get(), 0, "range", mxCreateDoubleMatrix(1, 2, mxREAL));
   mxArray* cell = mxCreateCellMatrix(1, 1);
@@ -303,7 +303,7 @@ TEST(MxArrays, duplicate_is_deep) {
   EXPECT_NE(mxGetCell(mxGetField(copy.get(), 0, "mf"), 0), mxGetCell(cell, 0));
 }
 
-TEST(MxArrays, null_arrays_get_neutral_answers) {
+TEST(MxArrays, NullArraysGetNeutralAnswers) {
   EXPECT_EQ(mxGetM(nullptr), 0u);
   EXPECT_EQ(mxGetN(nullptr), 0u);
   EXPECT_EQ(mxGetNumberOfElements(nullptr), 0u);
@@ -338,7 +338,7 @@ TEST(MxArrays, null_arrays_get_neutral_answers) {
   EXPECT_EQ(mxGetN(text.get()), 0u);
 }
 
-TEST(MxArrays, nan_and_inf_tests) {
+TEST(MxArrays, NanAndInfTests) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_TRUE(mxIsNaN(nan));
@@ -351,7 +351,7 @@ TEST(MxArrays, nan_and_inf_tests) {
   EXPECT_FALSE(mxIsInf(std::numeric_limits<double>::max()));
 }
 
-TEST(MxSparse, a_new_sparse_array_stores_no_nonzero_and_has_room_for_nzmax) {
+TEST(MxSparse, ANewSparseArrayStoresNoNonzeroAndHasRoomForNzmax) {
   struct Case {
     const char* what;
     mwSize m, n, nzmax;
@@ -399,7 +399,7 @@ Array sparse_example() {
   return a;
 }
 
-TEST(MxSparse, holds_its_nonzeros_and_duplicates_deeply) {
+TEST(MxSparse, HoldsItsNonzerosAndDuplicatesDeeply) {
   Array a = sparse_example();
   // The first nonzero stored, not the first element (which is 0).
   EXPECT_EQ(mxGetScalar(a.get()), 5.0);
@@ -428,7 +428,7 @@ TEST(MxSparse, holds_its_nonzeros_and_duplicates_deeply) {
   EXPECT_FALSE(mxIsSparse(nullptr));
 }
 
-TEST(MxClasses, names_of_the_built_in_classes_and_of_objects) {
+TEST(MxClasses, NamesOfTheBuiltInClassesAndOfObjects) {
   const char* fields[] = {"a"};
   struct Case {
     std::function<mxArray*()> make;
@@ -456,7 +456,7 @@ TEST(MxClasses, names_of_the_built_in_classes_and_of_objects) {
   EXPECT_FALSE(mxIsClass(nullptr, "double"));
 }
 
-TEST(MxObjects, an_object_is_known_by_its_class_name_and_owns_what_it_holds) {
+TEST(MxObjects, AnObjectIsKnownByItsClassNameAndOwnsWhatItHolds) {
   const char* fields[] = {"type"};
   mxArray* contents = mxCreateStructMatrix(1, 1, 1, fields);
   mxSetField(contents, 0, "type", mxCreateString("sugeno"));

@@ -22,7 +22,7 @@ void expect_row(const mxArray* a, const V& values) {
   EXPECT_EQ(values_of(a), values);
 }
 
-TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
+TEST(ReadFis, ReadsATwoOutputSugenoModelFieldByField) {
   const Called r = read_fis(data_file("two_output_sugeno.fis"));
   ASSERT_EQ(r.status, 0) << r.printed;
   EXPECT_EQ(r.printed, "");
@@ -80,7 +80,7 @@ TEST(ReadFis, reads_a_two_output_sugeno_model_field_by_field) {
   expect_row(field(rule, "connection", 2), {1});
 }
 
-TEST(ReadFis, accepts_antecedent_zero_for_an_unused_input) {
+TEST(ReadFis, AcceptsAntecedentZeroForAnUnusedInput) {
   const Called r = read_fis(data_file("unused_input.fis"));
   ASSERT_EQ(r.status, 0) << r.printed;
   const mxArray* rule = field(r.result.get(), "rule");
@@ -90,7 +90,7 @@ TEST(ReadFis, accepts_antecedent_zero_for_an_unused_input) {
   EXPECT_EQ(mxGetN(field(field(r.result.get(), "input"), "mf", 1)), 1u);
 }
 
-TEST(ReadFis, reads_a_mamdani_model_as_written) {
+TEST(ReadFis, ReadsAMamdaniModelAsWritten) {
   const Called r = read_fis(data_file("mamdani.fis"));
   ASSERT_EQ(r.status, 0) << r.printed;
   const mxArray* fis = r.result.get();
@@ -104,7 +104,7 @@ TEST(ReadFis, reads_a_mamdani_model_as_written) {
   expect_row(field(field(field(fis, "output"), "mf"), "params", 1), {400, 1500});
 }
 
-TEST(ReadFis, reads_a_min_and_model) {
+TEST(ReadFis, ReadsAMinAndModel) {
   const Called r = read_fis(data_file("min_and.fis"));
   ASSERT_EQ(r.status, 0) << r.printed;
   EXPECT_EQ(text_of(field(r.result.get(), "andMethod")), "min");
@@ -112,7 +112,7 @@ TEST(ReadFis, reads_a_min_and_model) {
   expect_row(field(field(r.result.get(), "rule"), "antecedent", 1), {2});
 }
 
-TEST(ReadFis, reports_the_malformed_line_of_a_file) {
+TEST(ReadFis, ReportsTheMalformedLineOfAFile) {
   const std::string path = data_file("malformed_line.fis");
   const Called r = read_fis(path);
   EXPECT_NE(r.status, 0);
@@ -120,14 +120,14 @@ TEST(ReadFis, reports_the_malformed_line_of_a_file) {
   EXPECT_EQ(r.printed, "readfis: " + path + ":16: Range must read [min max], not '[0 1'\n");
 }
 
-TEST(ReadFis, liberal_layout_reads_like_the_plain_file) {
+TEST(ReadFis, LiberalLayoutReadsLikeThePlainFile) {
   const Called plain = read_fis(data_file("two_output_sugeno.fis"));
   const Called liberal = read_fis(data_file("liberal_layout.fis"));
   ASSERT_EQ(liberal.status, 0) << liberal.printed;
   EXPECT_TRUE(same_array(plain.result.get(), liberal.result.get()));
 }
 
-TEST(ReadFis, crlf_line_ends_read_like_lf) {
+TEST(ReadFis, CrlfLineEndsReadLikeLf) {
   std::string crlf;
   for (char c : read_bytes(data_file("two_output_sugeno.fis")))
     crlf += c == '\n' ? "\r\n" : std::string(1, c);
@@ -180,14 +180,14 @@ std::string model_with(int first, int last, const char* text) {
   return out;
 }
 
-TEST(ReadFis, the_small_model_reads) {
+TEST(ReadFis, TheSmallModelReads) {
   TempFile file("small.fis", model_with(0, 0, nullptr));
   const Called r = read_fis(file.path());
   EXPECT_EQ(r.status, 0) << r.printed;
   EXPECT_EQ(r.printed, "");
 }
 
-TEST(ReadFis, broken_files_give_one_line_and_a_failure_status) {
+TEST(ReadFis, BrokenFilesGiveOneLineAndAFailureStatus) {
   struct Case {
     int first, last;   // lines replaced
     const char* text;  // their replacement (null: removed)
@@ -271,7 +271,7 @@ TEST(ReadFis, broken_files_give_one_line_and_a_failure_status) {
   }
 }
 
-TEST(ReadFis, refuses_a_nul_byte) {
+TEST(ReadFis, RefusesANulByte) {
   std::string bytes = model_with(14, 14, "Name='x#'");
   bytes[bytes.find('#')] = '\0';
   TempFile file("nul.fis", bytes);
@@ -280,14 +280,14 @@ TEST(ReadFis, refuses_a_nul_byte) {
   EXPECT_EQ(r.printed, "readfis: " + file.path() + ":14: the line holds a control character\n");
 }
 
-TEST(ReadFis, missing_file_is_reported) {
+TEST(ReadFis, MissingFileIsReported) {
   const std::string path = temp_path("absent.fis");
   const Called r = read_fis(path);
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(r.printed, "readfis: " + path + ": cannot open the file\n");
 }
 
-TEST(ReadFis, empty_params_give_a_1_by_0_row) {
+TEST(ReadFis, EmptyParamsGiveA1By0Row) {
   TempFile file("empty_params.fis", model_with(17, 17, "MF1='unused':'nomf',[ ]"));
   const Called r = read_fis(file.path());
   ASSERT_EQ(r.status, 0) << r.printed;
@@ -297,7 +297,7 @@ TEST(ReadFis, empty_params_give_a_1_by_0_row) {
   EXPECT_EQ(mxGetN(params), 0u);
 }
 
-TEST(ReadFis, zero_inputs_outputs_and_rules_give_1_by_0_structure_arrays) {
+TEST(ReadFis, ZeroInputsOutputsAndRulesGive1By0StructureArrays) {
   std::string text;
   for (const char* line : {"[System]", "Name='none'", "Type='sugeno'", "NumInputs=0",
                            "NumOutputs=0", "NumRules=0", "AndMethod='prod'", "OrMethod='probor'",
@@ -316,7 +316,7 @@ TEST(ReadFis, zero_inputs_outputs_and_rules_give_1_by_0_structure_arrays) {
   }
 }
 
-TEST(ReadFis, refuses_bad_arguments) {
+TEST(ReadFis, RefusesBadArguments) {
   mexhost::Array number(mxCreateDoubleScalar(1.0));
   mexhost::Array name(mxCreateString(data_file("min_and.fis").c_str()));
   struct Case {
@@ -345,7 +345,7 @@ TEST(ReadFis, refuses_bad_arguments) {
 // the characters the format gives meaning to: the reader either reads it or
 // reports one line; it never crashes or reads past its input (the sanitizers
 // watch that).
-TEST(ReadFis, no_damaged_file_crashes_it) {
+TEST(ReadFis, NoDamagedFileCrashesIt) {
   const std::string good = read_bytes(data_file("two_output_sugeno.fis"));
   ASSERT_FALSE(good.empty());
   std::vector<std::string> damaged;

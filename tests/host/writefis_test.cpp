@@ -45,7 +45,7 @@ Array read_fixture(const char* name) {
   return std::move(r.result);
 }
 
-TEST(WriteFis, writes_a_model_as_the_toolboxes_lay_it_out) {
+TEST(WriteFis, WritesAModelAsTheToolboxesLayItOut) {
   // The fixture is laid out as the toolboxes write, so writing what was read
   // gives the same bytes.
   const Array fis = read_fixture("two_output_sugeno.fis");
@@ -58,7 +58,7 @@ TEST(WriteFis, writes_a_model_as_the_toolboxes_lay_it_out) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, what_it_writes_reads_back_to_the_same_structure) {
+TEST(WriteFis, WhatItWritesReadsBackToTheSameStructure) {
   for (const char* fixture :
        {"two_output_sugeno.fis", "unused_input.fis", "mamdani.fis", "min_and.fis"}) {
     SCOPED_TRACE(fixture);
@@ -72,7 +72,7 @@ TEST(WriteFis, what_it_writes_reads_back_to_the_same_structure) {
   }
 }
 
-TEST(WriteFis, texts_with_tabs_read_back) {
+TEST(WriteFis, TextsWithTabsReadBack) {
   // readfis takes a TAB inside a text as it is, so writefis must write it.
   const Array fis = read_fixture("min_and.fis");
   replace(fis.get(), "name", mxCreateString("a\tname"));
@@ -86,7 +86,7 @@ TEST(WriteFis, texts_with_tabs_read_back) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, every_real_reads_back_exactly) {
+TEST(WriteFis, EveryRealReadsBackExactly) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> reals = {0.1,
                                      1.0 / 3.0,
@@ -129,7 +129,7 @@ TEST(WriteFis, every_real_reads_back_exactly) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, writes_the_shortest_text_and_version_2) {
+TEST(WriteFis, WritesTheShortestTextAndVersion2) {
   Array fis = read_fixture("min_and.fis");
   replace(mxGetField(fis.get(), 0, "input"), "range", row({0.1, 1.0 / 3.0}));
   replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "params", row({}));
@@ -143,7 +143,7 @@ TEST(WriteFis, writes_the_shortest_text_and_version_2) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, empty_params_and_empty_fields_are_written_empty) {
+TEST(WriteFis, EmptyParamsAndEmptyFieldsAreWrittenEmpty) {
   // A structure written by the model's own writer gives an unused input an MF
   // with no parameters; a field left empty reads as [] or ''.
   Array fis = read_fixture("min_and.fis");
@@ -162,7 +162,7 @@ TEST(WriteFis, empty_params_and_empty_fields_are_written_empty) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, replaces_an_existing_file) {
+TEST(WriteFis, ReplacesAnExistingFile) {
   const std::string path = temp_path("existing.fis");
   std::ofstream(path) << "old contents that are longer than nothing";
   const Array fis = read_fixture("min_and.fis");
@@ -171,7 +171,7 @@ TEST(WriteFis, replaces_an_existing_file) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, refuses_structures_that_lack_what_the_file_needs) {
+TEST(WriteFis, RefusesStructuresThatLackWhatTheFileNeeds) {
   using Change = void (*)(mxArray * fis);
   struct Case {
     Change change;
@@ -242,7 +242,7 @@ TEST(WriteFis, refuses_structures_that_lack_what_the_file_needs) {
   std::remove(path.c_str());
 }
 
-TEST(WriteFis, refuses_a_missing_top_level_field) {
+TEST(WriteFis, RefusesAMissingTopLevelField) {
   const Array fis = read_fixture("min_and.fis");
   const Array lacking(without(fis.get(), "defuzzMethod"));
   const Called w = write_fis(lacking.get(), temp_path("never.fis"));
@@ -251,7 +251,7 @@ TEST(WriteFis, refuses_a_missing_top_level_field) {
   EXPECT_FALSE(file_exists(temp_path("never.fis")));
 }
 
-TEST(WriteFis, refuses_bad_arguments) {
+TEST(WriteFis, RefusesBadArguments) {
   const Array fis = read_fixture("min_and.fis");
   const Array name(mxCreateString(temp_path("never.fis").c_str()));
   const Array number(mxCreateDoubleScalar(2.0));
@@ -284,7 +284,7 @@ TEST(WriteFis, refuses_bad_arguments) {
   EXPECT_FALSE(file_exists(temp_path("never.fis")));
 }
 
-TEST(WriteFis, reports_a_file_it_cannot_write) {
+TEST(WriteFis, ReportsAFileItCannotWrite) {
   const Array fis = read_fixture("min_and.fis");
   const std::string path = temp_path("no/such/folder/out.fis");
   const Called w = write_fis(fis.get(), path);

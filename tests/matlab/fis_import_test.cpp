@@ -199,7 +199,7 @@ void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class FisImportChanges : public testing::TestWithParam<ChangeCase> {};
 
-TEST_P(FisImportChanges, with_a_warning_each_and_leaves_the_callers_structure_alone) {
+TEST_P(FisImportChanges, WithAWarningEachAndLeavesTheCallersStructureAlone) {
   const ChangeCase& c = GetParam();
   Fis fis = base();
   if (c.change) c.change(fis);
@@ -296,7 +296,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class FisImportRefuses : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(FisImportRefuses, with_one_line_naming_the_construct) {
+TEST_P(FisImportRefuses, WithOneLineNamingTheConstruct) {
   const RefusalCase& c = GetParam();
   Fis fis = base();
   c.change(fis);
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FisImportRefuses, testing::ValuesIn(kRefusalCase
                          });
 
 // Two weights of one value share a constmf; the nomfs come after it.
-TEST(FisImport, numbers_the_added_functions_after_the_inputs_own) {
+TEST(FisImport, NumbersTheAddedFunctionsAfterTheInputsOwn) {
   Fis fis = base();
   fis.rule = {{{1, 0}, {1}, 0.5}, {{0, 0}, {2}, 0.5}, {{2, 0}, {1}, 0.5}};
   mexhost::Array s = to_struct(fis);
@@ -345,7 +345,7 @@ TEST(FisImport, numbers_the_added_functions_after_the_inputs_own) {
 }
 
 // Several constructs in one model; the split rule keeps its weight's constmf.
-TEST(FisImport, mixes_changes_in_one_model) {
+TEST(FisImport, MixesChangesInOneModel) {
   Fis fis = base();
   fis.impMethod = "max";
   fis.input[0].mf[1] = {"gbellmf", {2, 3, 5, 0}};
@@ -372,7 +372,7 @@ TEST(FisImport, mixes_changes_in_one_model) {
 
 // What the import does not recognise is copied as it is, and FIS2System
 // reports it as it would on the caller's structure.
-TEST(FisImport, leaves_other_faults_to_the_reader) {
+TEST(FisImport, LeavesOtherFaultsToTheReader) {
   Fis fis = base();
   fis.rule[1].antecedent = {3, 2};
   fis.input[1].mf[0].type = "linsmf";
@@ -399,7 +399,7 @@ TEST(FisImport, leaves_other_faults_to_the_reader) {
   EXPECT_EQ(direct, "Membership function was not identified. Rule: 1, Input: 2.\n\n");
 }
 
-TEST(FisImport, a_value_that_is_no_structure_is_passed_on) {
+TEST(FisImport, AValueThatIsNoStructureIsPassedOn) {
   mexhost::Array number(mxCreateDoubleScalar(3.0));
   FisImport result = normalize_fis(number.get());
   ASSERT_NE(result.fis, nullptr);

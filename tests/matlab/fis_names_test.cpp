@@ -21,7 +21,7 @@ Fis two_in_one_out() {
   return fis;
 }
 
-TEST(FisNames, reads_the_names_and_ranges_the_structure_gives) {
+TEST(FisNames, ReadsTheNamesAndRangesTheStructureGives) {
   Array fis = to_struct(two_in_one_out());  // names test, in1, in2, out1
   FisNames names;
   ASSERT_EQ(read_fis_names(fis.get(), names), 1);
@@ -37,7 +37,7 @@ TEST(FisNames, reads_the_names_and_ranges_the_structure_gives) {
   EXPECT_EQ(names.outputs[0].max, 6.0);
 }
 
-TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_default_range) {
+TEST(FisNames, WhatIsMissingOrOfAnotherClassReadsAsNoNameAndTheDefaultRange) {
   Array fis = to_struct(two_in_one_out(), {"input.name", "output.range"});
   replace(mxGetField(fis.get(), 0, "input"), 1, "range", double_row({3.0}));
   replace(fis.get(), 0, "name", mxCreateDoubleScalar(7.0));
@@ -55,7 +55,7 @@ TEST(FisNames, what_is_missing_or_of_another_class_reads_as_no_name_and_the_defa
   EXPECT_EQ(variable_labels(names.outputs, U_FISOutput), (std::vector<std::string>{"out1"}));
 }
 
-TEST(FisNames, refuses_what_is_not_a_fis_structure_and_clears_the_names) {
+TEST(FisNames, RefusesWhatIsNotAFisStructureAndClearsTheNames) {
   Array number(mxCreateDoubleScalar(1.0));
   Array not_list = to_struct(two_in_one_out());
   replace(not_list.get(), 0, "output", mxCreateString("x"));

@@ -423,7 +423,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class FisReaderRefuses : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(FisReaderRefuses, with_its_report_and_leaves_the_model_untouched) {
+TEST_P(FisReaderRefuses, WithItsReportAndLeavesTheModelUntouched) {
   const ReadCase& c = GetParam();
   Fis fis = two_outputs();
   if (c.change) c.change(fis);
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FisReaderRefuses, testing::ValuesIn(kReadCases),
                            return std::string(info.param.name);
                          });
 
-TEST(FisReader, reads_ranges_mfs_and_consequents) {
+TEST(FisReader, ReadsRangesMfsAndConsequents) {
   mexhost::Array s = to_struct(two_outputs());
   System model = untouched();
   mexhost::Capture capture;
@@ -467,7 +467,7 @@ void sparsify(mxArray* s) {
   }
 }
 
-TEST(FisReader, reads_sparse_numbers_as_the_full_ones) {
+TEST(FisReader, ReadsSparseNumbersAsTheFullOnes) {
   // Zeros among the params, ranges, antecedents and consequents: a sparse
   // array stores only the other elements.
   Fis fis = two_outputs();
@@ -486,7 +486,7 @@ TEST(FisReader, reads_sparse_numbers_as_the_full_ones) {
   expect_same_model(model, expected);
 }
 
-TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_others) {
+TEST(FisReader, AcceptsMethodsAndTypesInAnyLetterCaseAndIgnoresTheOthers) {
   Fis fis = two_outputs();
   fis.type = "SUGENO";
   fis.andMethod = "Prod";
@@ -505,7 +505,7 @@ TEST(FisReader, accepts_methods_and_types_in_any_letter_case_and_ignores_the_oth
   expect_same_model(model, expected);
 }
 
-TEST(FisReader, reads_every_type_with_its_parameters) {
+TEST(FisReader, ReadsEveryTypeWithItsParameters) {
   Fis fis;
   fis.output = {{{-100.0, 100.0}, {{"linear", {0.0, 1.0}}}}};
   System expected(1, 1, std::vector<int>{MF_TYPE_COUNT}.data());
@@ -533,7 +533,7 @@ TEST(FisReader, reads_every_type_with_its_parameters) {
   expect_same_model(model, expected);
 }
 
-TEST(FisReader, reads_whole_indices_and_a_negative_zero_consequent_as_none) {
+TEST(FisReader, ReadsWholeIndicesAndANegativeZeroConsequentAsNone) {
   Fis fis = two_outputs();
   fis.rule[0].antecedent = {1.0, 1.0};
   fis.rule[0].consequent = {1.0, -0.0};
@@ -544,7 +544,7 @@ TEST(FisReader, reads_whole_indices_and_a_negative_zero_consequent_as_none) {
   expect_same_model(model, expected);
 }
 
-TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules) {
+TEST(FisReader, SkipsRulesWithoutConsequentAndOutputsMayEndWithoutRules) {
   Fis fis = two_outputs();
   fis.rule = {{{1, 1}, {1, 0}}, {{1, 1}, {0, 0}}, {{2, 2}, {1, 0}}};
   mexhost::Array s = to_struct(fis);
@@ -555,7 +555,7 @@ TEST(FisReader, skips_rules_without_consequent_and_outputs_may_end_without_rules
   EXPECT_EQ(model.read_Rule(1, 0)->read_function(0)->type(), TRIMF);
 }
 
-TEST(FisReader, gives_rules_that_name_one_mf_independent_copies) {
+TEST(FisReader, GivesRulesThatNameOneMfIndependentCopies) {
   mexhost::Array s = to_struct(two_outputs());
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
@@ -563,7 +563,7 @@ TEST(FisReader, gives_rules_that_name_one_mf_independent_copies) {
   EXPECT_DOUBLE_EQ(model.read_Rule(0, 1)->read_function(0)->read(0), 5.0);
 }
 
-TEST(FisReader, refuses_a_value_that_is_not_a_structure) {
+TEST(FisReader, RefusesAValueThatIsNotAStructure) {
   mexhost::Array number(mxCreateDoubleScalar(1.0));
   System model = untouched();
   mexhost::Capture capture;

@@ -40,7 +40,7 @@ void expect_row(const mxArray* value, std::vector<double> expected, const std::s
   for (size_t k = 0; k < expected.size(); ++k) EXPECT_DOUBLE_EQ(actual[k], expected[k]) << where;
 }
 
-TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
+TEST(FisWriter, WritesFixedTextsNamesRangesAndGlobalRuleNumbers) {
   System model = two_by_two();
   mexhost::Array fis = result_struct();
   mexhost::Capture capture;
@@ -111,7 +111,7 @@ TEST(FisWriter, writes_fixed_texts_names_ranges_and_global_rule_numbers) {
   expect_row(get(rule, "connection", 2), {1}, "rule 3");
 }
 
-TEST(FisWriter, then_reader_gives_the_same_model_back) {
+TEST(FisWriter, ThenReaderGivesTheSameModelBack) {
   // Every type once, on three outputs with uneven rule counts.
   int rules[] = {5, 1, 8};
   System model(2, 3, rules);
@@ -143,7 +143,7 @@ struct RefusedModel {
   const char* printed;
 };
 
-TEST(FisWriter, refuses_models_without_outputs_rules_or_inputs) {
+TEST(FisWriter, RefusesModelsWithoutOutputsRulesOrInputs) {
   int one_rule[] = {1};
   int no_rule_on_second[] = {1, 0};
   System no_inputs(0, 1, one_rule);
@@ -165,7 +165,7 @@ TEST(FisWriter, refuses_models_without_outputs_rules_or_inputs) {
   }
 }
 
-TEST(FisWriter, fails_silently_on_a_rule_without_its_function) {
+TEST(FisWriter, FailsSilentlyOnARuleWithoutItsFunction) {
   int rules[] = {2};
   System model(1, 1, rules);
   set_mf(model, 0, 0, 0, TRIMF, {0.0, 0.5, 1.0});  // rule 2 keeps an empty slot
@@ -182,7 +182,7 @@ namespace {
 
 // The fields are found by name: a structure made elsewhere may hold them in
 // another order and hold more; one that lacks a field gets nothing.
-TEST(FisWriter, stores_each_field_by_its_name) {
+TEST(FisWriter, StoresEachFieldByItsName) {
   System model = two_by_two();
   mexhost::Array expected = result_struct();
   ASSERT_EQ(System2FIS(model, expected.get()), 1);

@@ -106,7 +106,7 @@ int read_name(const std::string& name, System& model) {
   return readModel(text.get(), model);
 }
 
-TEST(ModelSource, sends_names_ending_in_fis_in_any_case_to_readfis_unchanged) {
+TEST(ModelSource, SendsNamesEndingInFisInAnyCaseToReadfisUnchanged) {
   ReadfisStandIn stand_in(fake_readfis);
   const char* names[] = {"model.fis", "dir/MODEL.FIS", "model.Fis", "modelfis", "fis"};
   for (const char* name : names) {
@@ -120,7 +120,7 @@ TEST(ModelSource, sends_names_ending_in_fis_in_any_case_to_readfis_unchanged) {
                                                      "modelfis", "fis"}));
 }
 
-TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
+TEST(ModelSource, RefusesOtherNamesWithoutALineOfItsOwn) {
   ReadfisStandIn stand_in(fake_readfis);
   const char* names[] = {"model.fis2", "model.fi", "ab", "f", "model.mat", "missing.txt"};
   for (const char* name : names) {
@@ -134,7 +134,7 @@ TEST(ModelSource, refuses_other_names_without_a_line_of_its_own) {
   EXPECT_TRUE(readfis_names.empty());
 }
 
-TEST(ModelSource, reads_txt_files_in_any_letter_case) {
+TEST(ModelSource, ReadsTxtFilesInAnyLetterCase) {
   TempDir temp;
   std::string dir = temp.path();
   copy_file(kTxtFixture, dir + "/MODEL.TXT");
@@ -154,7 +154,7 @@ TEST(ModelSource, reads_txt_files_in_any_letter_case) {
   expect_same_model(model, expected);
 }
 
-TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
+TEST(ModelSource, AcceptsANameOf255CharactersAndRefusesOneOf256) {
   TempDir temp;
   std::string base = temp.path() + "/";
   std::string name255 = base + std::string(255 - base.size() - 4, 'a') + ".txt";
@@ -169,7 +169,7 @@ TEST(ModelSource, accepts_a_name_of_255_characters_and_refuses_one_of_256) {
   EXPECT_EQ(read_name(name256, refused), 0);
 }
 
-TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
+TEST(ModelSource, RefusesANameWithANulInside) {
   // Read up to the NUL, the name would be that of a readable model.
   const std::string readable = kTxtFixture;
   mexhost::Array text(mxCreateString((readable + "#.txt").c_str()));
@@ -180,7 +180,7 @@ TEST(ModelSource, refuses_a_name_with_a_nul_inside) {
   EXPECT_EQ(read_name(readable, model), 1);
 }
 
-TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
+TEST(ModelSource, PassesStructuresOf10To13FieldsToTheReader) {
   for (int extra : {0, 3}) {
     Fis fis = one_input_one_output();
     fis.extra_fields = extra;
@@ -198,7 +198,7 @@ TEST(ModelSource, passes_structures_of_10_to_13_fields_to_the_reader) {
   EXPECT_EQ(capture.text(), "Model 'type' should be 'sugeno'.\n\n");
 }
 
-TEST(ModelSource, refuses_other_values_before_any_reader_sees_them) {
+TEST(ModelSource, RefusesOtherValuesBeforeAnyReaderSeesThem) {
   Fis nine = one_input_one_output();
   Fis fourteen = one_input_one_output();
   fourteen.extra_fields = 4;
@@ -215,7 +215,7 @@ TEST(ModelSource, refuses_other_values_before_any_reader_sees_them) {
   }
 }
 
-TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
+TEST(ModelSource, Gives0WhenReadfisFailsOrReturnsNoFisStructure) {
   {
     ReadfisStandIn stand_in(failing_readfis);
     System model = untouched();
@@ -235,7 +235,7 @@ TEST(ModelSource, gives_0_when_readfis_fails_or_returns_no_fis_structure) {
   }
 }
 
-TEST(ModelSource, reads_a_fis_file_through_readfis) {
+TEST(ModelSource, ReadsAFisFileThroughReadfis) {
   System model;
   ASSERT_EQ(read_name(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
   System expected = two_outputs_three_rules(kSqrt2);

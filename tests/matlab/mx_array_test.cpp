@@ -142,7 +142,7 @@ const ReadCase kReadCases[] = {
      100000},
 };
 
-TEST(MxNumbers, every_element_reads_as_written_full_or_sparse) {
+TEST(MxNumbers, EveryElementReadsAsWrittenFullOrSparse) {
   for (const ReadCase& c : kReadCases) {
     SCOPED_TRACE(c.what);
     Array a = c.make();
@@ -156,7 +156,7 @@ TEST(MxNumbers, every_element_reads_as_written_full_or_sparse) {
   }
 }
 
-TEST(MxNumbers, other_arrays_are_not_read) {
+TEST(MxNumbers, OtherArraysAreNotRead) {
   const char* fields[] = {"a"};
   Array complex(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
   mxGetPr(complex.get())[1] = 3;
@@ -178,7 +178,7 @@ TEST(MxNumbers, other_arrays_are_not_read) {
 }
 
 // Sparse arrays as a faulty MEX function or host could hand them over.
-TEST(MxNumbers, sparse_arrays_whose_indices_do_not_describe_their_nonzeros_are_refused) {
+TEST(MxNumbers, SparseArraysWhoseIndicesDoNotDescribeTheirNonzerosAreRefused) {
   struct Case {
     const char* what;
     std::function<void(mwIndex* ir, mwIndex* jc)> spoil;
@@ -203,7 +203,7 @@ TEST(MxNumbers, sparse_arrays_whose_indices_do_not_describe_their_nonzeros_are_r
   }
 }
 
-TEST(MxNumbers, columns_follow_from_the_element_count) {
+TEST(MxNumbers, ColumnsFollowFromTheElementCount) {
   const mwSize dims[] = {2, 3, 4};
   const char* fields[] = {"a"};
   Array cube(mxCreateStructArray(3, dims, 1, fields));

@@ -26,7 +26,7 @@ std::vector<double> params_of(Membership const& mf) {
   return values;
 }
 
-TEST(CreateMF, gives_every_type_its_class_count_and_defaults) {
+TEST(CreateMF, GivesEveryTypeItsClassCountAndDefaults) {
   struct Case {
     TYPE_MF type;
     std::vector<double> defaults;
@@ -58,14 +58,14 @@ TEST(CreateMF, gives_every_type_its_class_count_and_defaults) {
   }
 }
 
-TEST(CreateMF, refuses_types_outside_the_table) {
+TEST(CreateMF, RefusesTypesOutsideTheTable) {
   mexhost::begin_capture();
   EXPECT_EQ(createMF(static_cast<TYPE_MF>(14)), nullptr);
   EXPECT_EQ(createMF(static_cast<TYPE_MF>(-1)), nullptr);
   EXPECT_EQ(mexhost::end_capture(), "");
 }
 
-TEST(Membership, edit_and_read_check_the_index) {
+TEST(Membership, EditAndReadCheckTheIndex) {
   std::unique_ptr<Membership> mf(createMF(GAUSSMF));
   mexhost::begin_capture();
   EXPECT_EQ(mf->edit(2, 1.0), 0);
@@ -86,7 +86,7 @@ TEST(Membership, edit_and_read_check_the_index) {
   EXPECT_EQ(mexhost::end_capture(), "Array limit exceded.\n");
 }
 
-TEST(Membership, test_through_a_base_pointer_always_accepts_and_changes_nothing) {
+TEST(Membership, TestThroughABasePointerAlwaysAcceptsAndChangesNothing) {
   std::unique_ptr<Membership> gauss = make(GAUSSMF, {0.5, 0.0});
   std::unique_ptr<Membership> tri = make(TRIMF, {3.0, 2.0, 4.0});
   EXPECT_EQ(gauss->test(), 1);
@@ -95,7 +95,7 @@ TEST(Membership, test_through_a_base_pointer_always_accepts_and_changes_nothing)
   EXPECT_EQ(params_of(*tri), (std::vector<double>{3.0, 2.0, 4.0}));
 }
 
-TEST(Membership, assignment_copies_independently_and_ignores_self) {
+TEST(Membership, AssignmentCopiesIndependentlyAndIgnoresSelf) {
   Trimf source(1, 2, 3);
   Trimf target(0, 0.5, 1);
   target = source;
@@ -113,7 +113,7 @@ TEST(Membership, assignment_copies_independently_and_ignores_self) {
   EXPECT_EQ(copy.type(), TRIMF);
 }
 
-TEST(Membership, retyping_resets_the_parameters_to_zero) {
+TEST(Membership, RetypingResetsTheParametersToZero) {
   Gaussmf mf(0.5, 0.3);
   EXPECT_EQ(mf.type(GAUSSMF), 1);
   EXPECT_EQ(params_of(mf), (std::vector<double>{0.5, 0.3}));
@@ -126,7 +126,7 @@ TEST(Membership, retyping_resets_the_parameters_to_zero) {
 
 // A function's shape is that of its type tag, however the tag was set, so
 // that a slot, a copy made of its tag and a fresh object agree.
-TEST(Membership, computes_the_shape_of_its_type_tag) {
+TEST(Membership, ComputesTheShapeOfItsTypeTag) {
   Rule rule(1);
   ASSERT_EQ(rule.change_function(GAUSSMF, 0), 1);
   ASSERT_EQ(rule.write_function(Trimf(0, 0.5, 1), 0), 1);
@@ -149,7 +149,7 @@ TEST(Membership, computes_the_shape_of_its_type_tag) {
   EXPECT_EQ(held.evalder(0.25), 3.5);
 }
 
-TEST(Nomf, derivative_is_zero_without_a_message) {
+TEST(Nomf, DerivativeIsZeroWithoutAMessage) {
   std::unique_ptr<Membership> mf(createMF(NOMF));
   mexhost::begin_capture();
   EXPECT_EQ(mf->evalder(0.3), 0.0);
@@ -176,7 +176,7 @@ void evaluate_default_membership(int, mxArray*[], int, const mxArray*[]) {
 }
 
 // Every object tagged NOMF, whatever its class, reports its evaluation.
-TEST(Nomf, evaluation_ends_the_call_with_its_message) {
+TEST(Nomf, EvaluationEndsTheCallWithItsMessage) {
   for (auto function : {evaluate_nomf, evaluate_retyped_to_nomf, evaluate_default_membership}) {
     mexhost::begin_capture();
     int status = mexhost::call(function, 0, nullptr, 0, nullptr);
@@ -207,7 +207,7 @@ struct ShapeCase {
   double tolerance;
 };
 
-TEST(Shapes, take_their_documented_values) {
+TEST(Shapes, TakeTheirDocumentedValues) {
   const double e1 = std::exp(-1.0);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -315,7 +315,7 @@ TEST(Shapes, take_their_documented_values) {
   }
 }
 
-TEST(Shapes, trap2mf_epsilon_keeps_its_edge_just_below_the_linear_value) {
+TEST(Shapes, Trap2mfEpsilonKeepsItsEdgeJustBelowTheLinearValue) {
   std::unique_ptr<Membership> mf(createMF(TRAP2MF));
   EXPECT_LT(mf->eval(0.1), 0.5);
   EXPECT_NEAR(mf->eval(0.1), 0.5, 1e-15);
@@ -323,7 +323,7 @@ TEST(Shapes, trap2mf_epsilon_keeps_its_edge_just_below_the_linear_value) {
 
 // Every derivative agrees with a central difference of its function on each
 // piece of the shape (points chosen away from corners).
-TEST(Shapes, derivative_matches_central_difference_on_every_piece) {
+TEST(Shapes, DerivativeMatchesCentralDifferenceOnEveryPiece) {
   struct Case {
     TYPE_MF type;
     std::vector<double> params;
@@ -361,7 +361,7 @@ TEST(Shapes, derivative_matches_central_difference_on_every_piece) {
 
 // The combined call that the evaluations use gives exactly the two separate
 // ones, also off the shapes' pieces and at the special values.
-TEST(Shapes, value_and_derivative_together_equal_them_apart) {
+TEST(Shapes, ValueAndDerivativeTogetherEqualThemApart) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> points = {-inf, -3.0, -0.25, 0.0,  0.05, 0.1,  0.2, 0.25, 0.3, 0.45,
                                       0.5,  0.55, 0.6,   0.75, 0.8,  0.95, 1.0, 1.7,  inf};
@@ -379,7 +379,7 @@ TEST(Shapes, value_and_derivative_together_equal_them_apart) {
   }
 }
 
-TEST(ShapeTest, gaussians_and_bell_refuse_zero_widths_and_flip_negative_ones) {
+TEST(ShapeTest, GaussiansAndBellRefuseZeroWidthsAndFlipNegativeOnes) {
   Gaussmf negative(0.5, -0.3);
   EXPECT_EQ(negative.test(), 1);
   EXPECT_EQ(negative.read(1), 0.3);
@@ -397,7 +397,7 @@ TEST(ShapeTest, gaussians_and_bell_refuse_zero_widths_and_flip_negative_ones) {
   EXPECT_EQ(Bellmf(-1.0, 2, 0).test(), 1);
 }
 
-TEST(ShapeTest, piecewise_linear_shapes_lower_out_of_order_feet) {
+TEST(ShapeTest, PiecewiseLinearShapesLowerOutOfOrderFeet) {
   Trimf falling(0.6, 0.5, 1.0);
   EXPECT_EQ(falling.test(), 1);
   EXPECT_EQ(falling.read(0), 0.4999999999999999);

@@ -15,7 +15,7 @@ Rule complete_rule(int n, TYPE_MF type) {
   return rule;
 }
 
-TEST(Rule, starts_with_empty_slots_and_zero_coefficients) {
+TEST(Rule, StartsWithEmptySlotsAndZeroCoefficients) {
   Rule rule(3);
   EXPECT_EQ(rule.n_inputs(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rule.read_function(i), nullptr);
@@ -23,7 +23,7 @@ TEST(Rule, starts_with_empty_slots_and_zero_coefficients) {
   EXPECT_EQ(rule.test(), 0);
 }
 
-TEST(Rule, is_complete_once_every_slot_holds_a_function) {
+TEST(Rule, IsCompleteOnceEverySlotHoldsAFunction) {
   Rule rule(3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rule.change_function(GAUSSMF, i), 1);
   EXPECT_EQ(rule.test(), 1);
@@ -33,7 +33,7 @@ TEST(Rule, is_complete_once_every_slot_holds_a_function) {
   EXPECT_EQ(rule.read_function(1)->type(), NOMF);
 }
 
-TEST(Rule, change_function_refuses_bad_indices_and_unknown_types) {
+TEST(Rule, ChangeFunctionRefusesBadIndicesAndUnknownTypes) {
   Rule rule = complete_rule(3, TRIMF);
   Membership* before = rule.read_function(0);
   mexhost::begin_capture();
@@ -47,7 +47,7 @@ TEST(Rule, change_function_refuses_bad_indices_and_unknown_types) {
   EXPECT_EQ(rule.test(), 1);
 }
 
-TEST(Rule, coefficient_bounds_include_the_last_input) {
+TEST(Rule, CoefficientBoundsIncludeTheLastInput) {
   Rule rule(3);
   EXPECT_EQ(rule.write_TSK(2.5, 3), 1);
   EXPECT_EQ(rule.read_TSK(3), 2.5);
@@ -61,14 +61,14 @@ TEST(Rule, coefficient_bounds_include_the_last_input) {
   EXPECT_EQ(mexhost::end_capture(), "Array limit exceded.\nArray limit exceded.\n");
 }
 
-TEST(Rule, without_inputs_keeps_a_constant_term) {
+TEST(Rule, WithoutInputsKeepsAConstantTerm) {
   Rule rule(0);
   EXPECT_EQ(rule.test(), 0);
   EXPECT_EQ(rule.write_TSK(4.0, 0), 1);
   EXPECT_EQ(rule.read_TSK(0), 4.0);
 }
 
-TEST(Rule, default_constructed_has_no_coefficient_to_touch) {
+TEST(Rule, DefaultConstructedHasNoCoefficientToTouch) {
   Rule rule;
   EXPECT_EQ(rule.n_inputs(), 0);
   EXPECT_EQ(rule.test(), 0);
@@ -78,7 +78,7 @@ TEST(Rule, default_constructed_has_no_coefficient_to_touch) {
   EXPECT_EQ(mexhost::end_capture(), "Array limit exceded.\n");
 }
 
-TEST(Rule, write_and_read_function_copy_parameters_into_the_slot_object) {
+TEST(Rule, WriteAndReadFunctionCopyParametersIntoTheSlotObject) {
   Rule rule(2);
   Trimf source(1, 2, 3);
   EXPECT_EQ(rule.write_function(source, 0), 0);  // empty slot
@@ -97,7 +97,7 @@ TEST(Rule, write_and_read_function_copy_parameters_into_the_slot_object) {
   EXPECT_EQ(rule.read_function(out, 5), 0);
 }
 
-TEST(Rule, copies_are_deep_and_take_the_source_shape) {
+TEST(Rule, CopiesAreDeepAndTakeTheSourceShape) {
   Rule source = complete_rule(2, TRIMF);
   source.read_function(1)->edit(0, -1.0);
   Rule target = complete_rule(4, GAUSSMF);
@@ -124,7 +124,7 @@ TEST(Rule, copies_are_deep_and_take_the_source_shape) {
   EXPECT_EQ(source.read_function(1)->read(0), -1.0);
 }
 
-TEST(Rule, copying_keeps_an_empty_slot_empty) {
+TEST(Rule, CopyingKeepsAnEmptySlotEmpty) {
   Rule source(3);
   source.change_function(GAUSSMF, 0);
   source.change_function(TRIMF, 2);
@@ -135,7 +135,7 @@ TEST(Rule, copying_keeps_an_empty_slot_empty) {
   EXPECT_EQ(copy.test(), 0);
 }
 
-TEST(Rule, moving_hands_over_the_functions_and_leaves_an_empty_rule) {
+TEST(Rule, MovingHandsOverTheFunctionsAndLeavesAnEmptyRule) {
   Rule source = complete_rule(2, TRIMF);
   Membership* function = source.read_function(1);
   Rule moved(std::move(source));

@@ -14,14 +14,14 @@ void fill(System& model, TYPE_MF type) {
       for (int i = 0; i < model.inputs(); ++i) model.read_Rule(r, o)->change_function(type, i);
 }
 
-TEST(System, default_is_empty_and_incomplete) {
+TEST(System, DefaultIsEmptyAndIncomplete) {
   System model;
   EXPECT_EQ(model.inputs(), 0);
   EXPECT_EQ(model.outputs(), 0);
   EXPECT_EQ(model.test(), 0);
 }
 
-TEST(System, sized_model_has_default_ranges_and_empty_rules) {
+TEST(System, SizedModelHasDefaultRangesAndEmptyRules) {
   int rules[] = {3};
   System model(2, 1, rules);
   EXPECT_EQ(model.rules(0), 3);
@@ -44,7 +44,7 @@ TEST(System, sized_model_has_default_ranges_and_empty_rules) {
   EXPECT_EQ(partial.test(), 0);
 }
 
-TEST(System, out_of_range_readers_print_and_fall_back) {
+TEST(System, OutOfRangeReadersPrintAndFallBack) {
   int rules[] = {3};
   System model(2, 1, rules);
   mexhost::begin_capture();
@@ -71,7 +71,7 @@ TEST(System, out_of_range_readers_print_and_fall_back) {
             "Output limit exceeded.\n");
 }
 
-TEST(System, copying_rule_forms_refuse_bad_indices_silently) {
+TEST(System, CopyingRuleFormsRefuseBadIndicesSilently) {
   int rules[] = {3};
   System model(2, 1, rules);
   fill(model, GAUSSMF);
@@ -93,7 +93,7 @@ TEST(System, copying_rule_forms_refuse_bad_indices_silently) {
   EXPECT_EQ(out.read_function(1), nullptr);
 }
 
-TEST(System, initialize_with_a_zero_count_changes_nothing) {
+TEST(System, InitializeWithAZeroCountChangesNothing) {
   int rules[] = {2, 1};
   System model(3, 2, rules);
   fill(model, SIGMF);
@@ -115,7 +115,7 @@ TEST(System, initialize_with_a_zero_count_changes_nothing) {
   EXPECT_EQ(model.test(), 0);
 }
 
-TEST(System, assignment_is_deep_and_carries_ranges) {
+TEST(System, AssignmentIsDeepAndCarriesRanges) {
   int source_rules[] = {1, 2, 3};
   System source(2, 3, source_rules);
   fill(source, GAUSSMF);
@@ -155,7 +155,7 @@ TEST(System, assignment_is_deep_and_carries_ranges) {
 
 // Moving hands the very rules over (no copy is made) and leaves an empty
 // model that can be used again.
-TEST(System, moving_hands_over_the_rules_and_leaves_an_empty_model) {
+TEST(System, MovingHandsOverTheRulesAndLeavesAnEmptyModel) {
   int source_rules[] = {1, 2};
   System source(2, 2, source_rules);
   fill(source, TRIMF);
@@ -188,7 +188,7 @@ TEST(System, moving_hands_over_the_rules_and_leaves_an_empty_model) {
   EXPECT_NE(source.read_Rule(1, 1), rule);
 }
 
-TEST(System, output_without_rules_is_allowed) {
+TEST(System, OutputWithoutRulesIsAllowed) {
   int rules[] = {0};
   System model(2, 1, rules);
   EXPECT_EQ(model.rules(0), 0);

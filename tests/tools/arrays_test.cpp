@@ -24,7 +24,7 @@ struct Built {
   const char* shown;
 };
 
-TEST(MexloadArguments, builds_the_array_the_text_stands_for) {
+TEST(MexloadArguments, BuildsTheArrayTheTextStandsFor) {
   const Built cases[] = {
       {"[1 2; 3 4]", "x = [1 2; 3 4]\n"},
       {"[1,2 , 3]", "x = [1 2 3]\n"},
@@ -50,7 +50,7 @@ TEST(MexloadArguments, builds_the_array_the_text_stands_for) {
   }
 }
 
-TEST(MexloadArguments, refuses_malformed_matrices) {
+TEST(MexloadArguments, RefusesMalformedMatrices) {
   const Built cases[] = {
       {"[1 2; 3]", "rows of different lengths"},
       {"[1 x]", "not a number: x"},
@@ -67,7 +67,7 @@ TEST(MexloadArguments, refuses_malformed_matrices) {
   }
 }
 
-TEST(MexloadArguments, reads_a_fis_file_into_a_structure) {
+TEST(MexloadArguments, ReadsAFisFileIntoAStructure) {
   std::string error;
   Array fis(mexload::make_argument("@" TSK_TEST_DATA "/two_output_sugeno.fis", &error));
   ASSERT_NE(fis, nullptr) << error;
@@ -75,7 +75,7 @@ TEST(MexloadArguments, reads_a_fis_file_into_a_structure) {
   EXPECT_GE(mxGetFieldNumber(fis.get(), "rule"), 0);
 }
 
-TEST(MexloadArguments, refuses_a_fis_file_readfis_cannot_read) {
+TEST(MexloadArguments, RefusesAFisFileReadfisCannotRead) {
   mexhost::Capture capture;
   std::string error;
   Array fis(mexload::make_argument("@no_such_file.fis", &error));
@@ -84,7 +84,7 @@ TEST(MexloadArguments, refuses_a_fis_file_readfis_cannot_read) {
   EXPECT_NE(capture.text(), "");
 }
 
-TEST(MexloadDescribe, shows_structures_cells_and_classes_one_line_per_value) {
+TEST(MexloadDescribe, ShowsStructuresCellsAndClassesOneLinePerValue) {
   const char* fields[] = {"name", "items", "flag"};
   Array s(mxCreateStructMatrix(1, 1, 3, fields));
   mxSetFieldByNumber(s.get(), 0, 0, mxCreateString("a'b"));
@@ -109,7 +109,7 @@ TEST(MexloadDescribe, shows_structures_cells_and_classes_one_line_per_value) {
             "s.flag = logical(zeros(1,0))\n");
 }
 
-TEST(MexloadDescribe, shows_empty_and_missing_values) {
+TEST(MexloadDescribe, ShowsEmptyAndMissingValues) {
   const char* fields[] = {"a"};
   Array empty(mxCreateStructMatrix(0, 0, 1, fields));
   EXPECT_EQ(mexload::describe(empty.get(), "e"), "e = struct 0x0 with fields a\n");
