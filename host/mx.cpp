@@ -6,11 +6,13 @@
 // answer (null, 0, false, -1) and store nothing. A size whose byte count
 // cannot be represented gives a null array; a failed allocation throws
 // std::bad_alloc, which the call boundary reports as "Out of memory.".
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -20,32 +22,6 @@
 #include "mex_host.h"
 
 namespace {
-
-// Zeroed storage for the elements of a numeric, logical or char array.
-class Data {
- public:
-  Data() = default;
-  explicit Data(size_t bytes) : size_(bytes) {
-    if (bytes > 0) {
-      ptr_ = std::calloc(bytes, 1);
-      if (!ptr_) throw std::bad_alloc();
-    }
-  }
-  Data(const Data& other) : Data(other.size_) {
-    if (size_ > 0) std::memcpy(ptr_, other.ptr_, size_);
-  }
-  Data& operator=(Data&& other) noexcept {
-    std::swap(ptr_, other.ptr_);
-    std::swap(size_, other.size_);
-    return *this;
-  }
-  ~Data() { std::free(ptr_); }
-  void* get() const { return ptr_; }
-
- private:
-  void* ptr_ = nullptr;
-  size_t size_ = 0;
-};
 
 // Bytes per element; 0 for classes whose elements are arrays (struct, cell)
 // or that have no elements at all.
@@ -86,110 +62,279 @@ bool multiply(size_t a, size_t b, size_t* product) {
   return true;
 }
 
+// a + b, or false when it does not fit in size_t.
+bool add(size_t a, size_t b, size_t* sum) {
+  if (b > std::numeric_limits<size_t>::max() - a) return false;
+  *sum = a + b;
+  return true;
+}
+
+// Every part of an array starts at a multiple of this: enough for any
+// element, index or pointer.
+constexpr size_t kAlign = 8;
+
+bool round_up(size_t bytes, size_t* rounded) {
+  if (!add(bytes, kAlign - 1, rounded)) return false;
+  *rounded -= *rounded % kAlign;
+  return true;
+}
+
+// The field names of a struct array, or the class name of an object: shared by
+// an array and its duplicates, since no operation changes them.
+struct Names {
+  std::atomic<size_t> users{1};
+  std::vector<std::string> fields;
+  std::string class_name;
+};
+
+void release(Names* names) {
+  if (names && names->users.fetch_sub(1) == 1) delete names;
+}
+
 }  // namespace
 
+// An array is one allocation: this header, then its dimensions, then what its
+// class needs, each part aligned to kAlign:
+//   numeric, logical, char:  the elements, then the imaginary parts (complex only)
+//   sparse:                  nzmax (one word), the nonzeros (real, then
+//                            imaginary), their rows, and the n+1 column starts
+//   struct:                  its Names (a pointer), then count * fields pointers (element-major)
+//   cell:                    count pointers
+//   object:                  its Names, then one pointer, to its contents
+// Sizes never change after creation, so nothing is reallocated. A 1-by-1
+// double takes 32 bytes on 64-bit systems.
 struct mxArray_tag {
-  mxClassID id = mxDOUBLE_CLASS;
-  std::vector<mwSize> dims;  // at least two
-  size_t count = 0;          // number of elements: the product of dims
-  bool complex = false;
-  bool sparse = false;
-  Data real;                        // numeric, logical and char elements; sparse: nzmax nonzeros
-  Data imag;                        // complex numeric arrays only
-  std::vector<mwIndex> rows;        // sparse: the row of each nonzero (nzmax of them)
-  std::vector<mwIndex> starts;      // sparse: where each column's nonzeros start, and the end
-  std::vector<std::string> fields;  // struct arrays: field names in order
-  std::vector<mxArray_tag*> items;  // struct: count * fields (element-major); cell: count;
-                                    // object: its contents
-  std::string class_name;           // objects only
-
-  mxArray_tag() = default;
-  mxArray_tag(const mxArray_tag& other)
-      : id(other.id),
-        dims(other.dims),
-        count(other.count),
-        complex(other.complex),
-        sparse(other.sparse),
-        real(other.real),
-        imag(other.imag),
-        rows(other.rows),
-        starts(other.starts),
-        fields(other.fields),
-        items(other.items.size(), nullptr),
-        class_name(other.class_name) {
-    for (size_t i = 0; i < items.size(); ++i)
-      if (other.items[i]) items[i] = new mxArray_tag(*other.items[i]);
-  }
-  mxArray_tag& operator=(const mxArray_tag&) = delete;
-  ~mxArray_tag() {
-    for (mxArray_tag* item : items) delete item;
-  }
+  std::uint8_t id;
+  bool complex;
+  bool sparse;
+  std::uint32_t ndim;  // at least two; trailing singletons beyond the second dropped
 };
 
 namespace {
 
-// Normalised dimensions (at least two; trailing singletons beyond the second
-// dropped) and their element count; false when the count does not fit.
-bool shape(mwSize ndim, const mwSize* dims, std::vector<mwSize>* out, size_t* count) {
-  out->assign(dims, dims + ndim);
-  while (out->size() < 2) out->push_back(out->empty() ? 0 : 1);
-  while (out->size() > 2 && out->back() == 1) out->pop_back();
+mxClassID class_of(const mxArray* a) { return static_cast<mxClassID>(a->id); }
+
+static_assert(sizeof(mxArray_tag) % alignof(mwSize) == 0, "the dimensions follow the header");
+
+// The byte at offset in the array's allocation.
+char* part(const mxArray* a, size_t offset) {
+  return const_cast<char*>(reinterpret_cast<const char*>(a)) + offset;
+}
+
+mwSize* dims_of(const mxArray* a) { return reinterpret_cast<mwSize*>(part(a, sizeof *a)); }
+
+size_t count_of(const mxArray* a) {
+  const mwSize* dims = dims_of(a);
   size_t n = 1;
-  for (mwSize d : *out)
-    if (!multiply(n, d, &n)) return false;
-  *count = n;
+  for (std::uint32_t d = 0; d < a->ndim; ++d) n *= dims[d];  // checked when made
+  return n;
+}
+
+bool has_names(mxClassID id) { return id == mxSTRUCT_CLASS || id == mxOBJECT_CLASS; }
+
+bool has_extra(mxClassID id, bool sparse) { return sparse || has_names(id); }
+
+// Where the part after the dimensions starts (nzmax or Names when there is one).
+size_t extra_offset(std::uint32_t ndim) {
+  size_t offset = sizeof(mxArray_tag) + ndim * sizeof(mwSize);
+  return offset + (kAlign - offset % kAlign) % kAlign;
+}
+
+size_t data_offset(const mxArray* a) {
+  return extra_offset(a->ndim) + (has_extra(class_of(a), a->sparse) ? kAlign : 0);
+}
+
+mwSize nzmax_of(const mxArray* a) {
+  mwSize nzmax;
+  std::memcpy(&nzmax, part(a, extra_offset(a->ndim)), sizeof nzmax);
+  return nzmax;
+}
+
+Names* names_of(const mxArray* a) {
+  Names* names;
+  std::memcpy(&names, part(a, extra_offset(a->ndim)), sizeof names);
+  return names;
+}
+
+// Elements stored: nzmax of a sparse array, every element of a full one.
+size_t stored_of(const mxArray* a) { return a->sparse ? nzmax_of(a) : count_of(a); }
+
+// The elements (null when there are none, as for an empty array) and their imaginary parts.
+void* real_of(const mxArray* a) { return stored_of(a) > 0 ? part(a, data_offset(a)) : nullptr; }
+
+void* imag_of(const mxArray* a) {
+  const size_t stored = stored_of(a);
+  return stored > 0 ? part(a, data_offset(a) + stored * element_size(class_of(a))) : nullptr;
+}
+
+size_t rows_offset(const mxArray* a) {
+  const size_t end =
+      data_offset(a) + (a->complex ? 2 : 1) * stored_of(a) * element_size(class_of(a));
+  return end + (kAlign - end % kAlign) % kAlign;
+}
+
+mwIndex* rows_of(const mxArray* a) { return reinterpret_cast<mwIndex*>(part(a, rows_offset(a))); }
+
+mwIndex* starts_of(const mxArray* a) { return rows_of(a) + nzmax_of(a); }
+
+size_t field_count(const mxArray* a) {
+  return a->id == mxSTRUCT_CLASS ? names_of(a)->fields.size() : 0;
+}
+
+// The arrays a struct, cell or object holds, and how many slots there are.
+mxArray** items_of(const mxArray* a) {
+  return reinterpret_cast<mxArray**>(part(a, data_offset(a)));
+}
+
+size_t slot_count(const mxArray* a) {
+  switch (class_of(a)) {
+    case mxSTRUCT_CLASS:
+      return count_of(a) * field_count(a);
+    case mxCELL_CLASS:
+      return count_of(a);
+    case mxOBJECT_CLASS:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The bytes of the allocation (what was checked to fit when it was made).
+size_t total_bytes(const mxArray* a) {
+  if (a->sparse) return rows_offset(a) + (nzmax_of(a) + dims_of(a)[1] + 1) * sizeof(mwIndex);
+  if (element_size(class_of(a)) > 0)
+    return data_offset(a) + (a->complex ? 2 : 1) * count_of(a) * element_size(class_of(a));
+  return data_offset(a) + slot_count(a) * sizeof(mxArray*);
+}
+
+// What an array of a class and shape needs, worked out before anything is
+// allocated; false when a size does not fit in size_t.
+struct Plan {
+  mxClassID id = mxDOUBLE_CLASS;
+  bool complex = false;
+  bool sparse = false;
+  std::uint32_t ndim = 2;
+  mwSize dims[2] = {0, 0};       // the first two; further ones come from more
+  const mwSize* more = nullptr;  // the caller's dimensions, when there are more than two
+  size_t count = 0;
+  size_t bytes = 0;
+};
+
+// Normalised dimensions (at least two; trailing singletons beyond the second
+// dropped) and their element count.
+bool shape(mwSize ndim, const mwSize* dims, Plan* plan) {
+  while (ndim > 2 && dims[ndim - 1] == 1) --ndim;
+  if (ndim > std::numeric_limits<std::uint32_t>::max()) return false;
+  plan->ndim = ndim < 2 ? 2 : static_cast<std::uint32_t>(ndim);
+  plan->dims[0] = ndim > 0 ? dims[0] : 0;
+  plan->dims[1] = ndim > 1 ? dims[1] : 1;
+  plan->more = ndim > 2 ? dims : nullptr;
+  size_t n = 1;
+  for (std::uint32_t d = 0; d < plan->ndim; ++d)
+    if (!multiply(n, d < 2 ? plan->dims[d] : dims[d], &n)) return false;
+  plan->count = n;
   return true;
+}
+
+// plan->bytes for payload bytes after the header, dimensions and extra word.
+bool size_for(Plan* plan, size_t payload) {
+  size_t offset = 0;
+  if (!multiply(plan->ndim, sizeof(mwSize), &offset) ||
+      !add(offset, sizeof(mxArray_tag), &offset) || !round_up(offset, &offset))
+    return false;
+  if (has_extra(plan->id, plan->sparse)) offset += kAlign;
+  return add(offset, payload, &plan->bytes);
+}
+
+// Zeroed storage for the array the plan describes, its header and dimensions
+// set; null pointers in the slots of a struct, cell or object.
+mxArray* allocate(const Plan& plan) {
+  void* block = std::calloc(plan.bytes, 1);
+  if (!block) throw std::bad_alloc();
+  auto* a = static_cast<mxArray*>(block);
+  a->id = static_cast<std::uint8_t>(plan.id);
+  a->complex = plan.complex;
+  a->sparse = plan.sparse;
+  a->ndim = plan.ndim;
+  mwSize* dims = dims_of(a);
+  for (std::uint32_t d = 0; d < plan.ndim; ++d) dims[d] = d < 2 ? plan.dims[d] : plan.more[d];
+  return a;
+}
+
+void clear_slots(mxArray* a, size_t slots) {
+  mxArray** items = items_of(a);
+  for (size_t k = 0; k < slots; ++k) items[k] = nullptr;
+}
+
+void set_names(mxArray* a, Names* names) {
+  std::memcpy(part(a, extra_offset(a->ndim)), &names, sizeof names);
+}
+
+void destroy(mxArray* a) {
+  if (!a) return;
+  mxArray** items = items_of(a);
+  const size_t slots = slot_count(a);
+  for (size_t k = 0; k < slots; ++k) destroy(items[k]);
+  if (has_names(class_of(a))) release(names_of(a));
+  std::free(a);
+}
+
+mxArray* duplicate(const mxArray* a) {
+  const size_t bytes = total_bytes(a);
+  void* block = std::malloc(bytes);
+  if (!block) throw std::bad_alloc();
+  std::memcpy(block, a, bytes);
+  auto* copy = static_cast<mxArray*>(block);
+  if (has_names(class_of(a))) names_of(copy)->users.fetch_add(1);
+  const size_t slots = slot_count(a);
+  if (slots == 0) return copy;
+  mxArray** from = items_of(a);
+  mxArray** to = items_of(copy);
+  clear_slots(copy, slots);
+  try {
+    for (size_t k = 0; k < slots; ++k)
+      if (from[k]) to[k] = duplicate(from[k]);
+  } catch (...) {
+    destroy(copy);
+    throw;
+  }
+  return copy;
 }
 
 mxArray* make_elements(mwSize m, mwSize n, mxClassID id, bool complex) {
   const mwSize dims[2] = {m, n};
-  std::vector<mwSize> shaped;
-  size_t count = 0, bytes = 0;
-  if (!shape(2, dims, &shaped, &count) || !multiply(count, element_size(id), &bytes))
+  Plan plan;
+  plan.id = id;
+  plan.complex = complex;
+  size_t bytes = 0;
+  if (!shape(2, dims, &plan) || !multiply(plan.count, element_size(id), &bytes) ||
+      !multiply(bytes, complex ? 2 : 1, &bytes) || !size_for(&plan, bytes))
     return nullptr;
-  auto* array = new mxArray_tag;
-  array->id = id;
-  array->dims = std::move(shaped);
-  array->count = count;
-  array->complex = complex;
-  try {
-    array->real = Data(bytes);
-    if (complex) array->imag = Data(bytes);
-  } catch (...) {
-    delete array;
-    throw;
-  }
-  return array;
+  return allocate(plan);
 }
 
 mxArray* make_sparse(mwSize m, mwSize n, mwSize nzmax, mxClassID id, bool complex) {
   const mwSize dims[2] = {m, n};
-  std::vector<mwSize> shaped;
-  size_t count = 0, bytes = 0;
-  if (!shape(2, dims, &shaped, &count) || n == std::numeric_limits<mwSize>::max()) return nullptr;
-  if (count > 0 && nzmax > count) nzmax = count;
+  Plan plan;
+  plan.id = id;
+  plan.complex = complex;
+  plan.sparse = true;
+  if (!shape(2, dims, &plan) || n == std::numeric_limits<mwSize>::max()) return nullptr;
+  if (plan.count > 0 && nzmax > plan.count) nzmax = plan.count;
   if (nzmax == 0) nzmax = 1;
-  if (!multiply(nzmax, element_size(id), &bytes)) return nullptr;
-  auto* array = new mxArray_tag;
-  array->id = id;
-  array->dims = std::move(shaped);
-  array->count = count;
-  array->complex = complex;
-  array->sparse = true;
-  try {
-    array->real = Data(bytes);
-    if (complex) array->imag = Data(bytes);
-    array->rows.assign(nzmax, 0);
-    array->starts.assign(n + 1, 0);
-  } catch (...) {
-    delete array;
-    throw;
-  }
-  return array;
+  size_t values = 0, indices = 0, payload = 0;
+  if (!multiply(nzmax, element_size(id), &values) || !multiply(values, complex ? 2 : 1, &values) ||
+      !round_up(values, &values) || !add(nzmax, n + 1, &indices) ||
+      !multiply(indices, sizeof(mwIndex), &indices) || !add(values, indices, &payload) ||
+      !size_for(&plan, payload))
+    return nullptr;
+  mxArray* a = allocate(plan);
+  std::memcpy(part(a, extra_offset(a->ndim)), &nzmax, sizeof nzmax);
+  return a;
 }
 
 // Elements whose storage may be read as the element class of the array.
-bool has_elements(const mxArray* a) { return a && element_size(a->id) > 0; }
+bool has_elements(const mxArray* a) { return a && element_size(class_of(a)) > 0; }
 
 template <typename T>
 double first_as_double(const void* data) {
@@ -199,15 +344,15 @@ double first_as_double(const void* data) {
 }
 
 mxArray** field_slot(const mxArray* a, mwIndex index, int field) {
-  if (!a || a->id != mxSTRUCT_CLASS || index >= a->count || field < 0 ||
-      static_cast<size_t>(field) >= a->fields.size())
+  if (!a || a->id != mxSTRUCT_CLASS || index >= count_of(a) || field < 0 ||
+      static_cast<size_t>(field) >= field_count(a))
     return nullptr;
-  return const_cast<mxArray**>(&a->items[index * a->fields.size() + field]);
+  return &items_of(a)[index * field_count(a) + field];
 }
 
 mxArray** cell_slot(const mxArray* a, mwIndex index) {
-  if (!a || a->id != mxCELL_CLASS || index >= a->count) return nullptr;
-  return const_cast<mxArray**>(&a->items[index]);
+  if (!a || a->id != mxCELL_CLASS || index >= count_of(a)) return nullptr;
+  return &items_of(a)[index];
 }
 
 }  // namespace
@@ -220,41 +365,36 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
 
 mxArray* mxCreateDoubleScalar(double value) {
   mxArray* a = make_elements(1, 1, mxDOUBLE_CLASS, false);
-  *static_cast<double*>(a->real.get()) = value;
+  std::memcpy(real_of(a), &value, sizeof value);
   return a;
 }
 
 mxArray* mxCreateString(const char* text) {
   const size_t length = text ? std::strlen(text) : 0;
   mxArray* a = make_elements(1, length, mxCHAR_CLASS, false);
-  if (a && length > 0) std::memcpy(a->real.get(), text, length);
+  if (a && length > 0) std::memcpy(real_of(a), text, length);
   return a;
 }
 
 mxArray* mxCreateStructArray(mwSize ndim, const mwSize* dims, int nfields,
                              const char** fieldnames) {
   if ((ndim > 0 && !dims) || nfields < 0 || (nfields > 0 && !fieldnames)) return nullptr;
-  std::vector<std::string> names;
   for (int f = 0; f < nfields; ++f) {
     if (!fieldnames[f] || !*fieldnames[f]) return nullptr;
-    for (const std::string& name : names)
-      if (name == fieldnames[f]) return nullptr;
-    names.emplace_back(fieldnames[f]);
+    for (int g = 0; g < f; ++g)
+      if (std::strcmp(fieldnames[g], fieldnames[f]) == 0) return nullptr;
   }
-  std::vector<mwSize> shaped;
-  size_t count = 0, slots = 0;
-  if (!shape(ndim, dims, &shaped, &count) || !multiply(count, names.size(), &slots)) return nullptr;
-  auto* a = new mxArray_tag;
-  a->id = mxSTRUCT_CLASS;
-  a->dims = std::move(shaped);
-  a->count = count;
-  a->fields = std::move(names);
-  try {
-    a->items.assign(slots, nullptr);
-  } catch (...) {
-    delete a;
-    throw;
-  }
+  Plan plan;
+  plan.id = mxSTRUCT_CLASS;
+  size_t slots = 0, bytes = 0;
+  if (!shape(ndim, dims, &plan) || !multiply(plan.count, static_cast<size_t>(nfields), &slots) ||
+      !multiply(slots, sizeof(mxArray*), &bytes) || !size_for(&plan, bytes))
+    return nullptr;
+  std::unique_ptr<Names> names(new Names);
+  names->fields.assign(fieldnames, fieldnames + nfields);
+  mxArray* a = allocate(plan);
+  set_names(a, names.release());
+  clear_slots(a, slots);
   return a;
 }
 
@@ -265,19 +405,14 @@ mxArray* mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char** fiel
 
 mxArray* mxCreateCellMatrix(mwSize m, mwSize n) {
   const mwSize dims[2] = {m, n};
-  std::vector<mwSize> shaped;
-  size_t count = 0;
-  if (!shape(2, dims, &shaped, &count)) return nullptr;
-  auto* a = new mxArray_tag;
-  a->id = mxCELL_CLASS;
-  a->dims = std::move(shaped);
-  a->count = count;
-  try {
-    a->items.assign(count, nullptr);
-  } catch (...) {
-    delete a;
-    throw;
-  }
+  Plan plan;
+  plan.id = mxCELL_CLASS;
+  size_t bytes = 0;
+  if (!shape(2, dims, &plan) || !multiply(plan.count, sizeof(mxArray*), &bytes) ||
+      !size_for(&plan, bytes))
+    return nullptr;
+  mxArray* a = allocate(plan);
+  clear_slots(a, plan.count);
   return a;
 }
 
@@ -298,30 +433,29 @@ mxArray* mxCreateSparseLogicalMatrix(mwSize m, mwSize n, mwSize nzmax) {
   return make_sparse(m, n, nzmax, mxLOGICAL_CLASS, false);
 }
 
-mxArray* mxDuplicateArray(const mxArray* array) {
-  return array ? new mxArray_tag(*array) : nullptr;
-}
+mxArray* mxDuplicateArray(const mxArray* array) { return array ? duplicate(array) : nullptr; }
 
-void mxDestroyArray(mxArray* array) { delete array; }
+void mxDestroyArray(mxArray* array) { destroy(array); }
 
 // --- Structures and cells ---
 
 int mxGetNumberOfFields(const mxArray* array) {
-  return array && array->id == mxSTRUCT_CLASS ? static_cast<int>(array->fields.size()) : 0;
+  return array && array->id == mxSTRUCT_CLASS ? static_cast<int>(field_count(array)) : 0;
 }
 
 int mxGetFieldNumber(const mxArray* array, const char* name) {
   if (!array || array->id != mxSTRUCT_CLASS || !name) return -1;
-  for (size_t f = 0; f < array->fields.size(); ++f)
-    if (array->fields[f] == name) return static_cast<int>(f);
+  const std::vector<std::string>& fields = names_of(array)->fields;
+  for (size_t f = 0; f < fields.size(); ++f)
+    if (fields[f] == name) return static_cast<int>(f);
   return -1;
 }
 
 const char* mxGetFieldNameByNumber(const mxArray* array, int field) {
   if (!array || array->id != mxSTRUCT_CLASS || field < 0 ||
-      static_cast<size_t>(field) >= array->fields.size())
+      static_cast<size_t>(field) >= field_count(array))
     return nullptr;
-  return array->fields[field].c_str();
+  return names_of(array)->fields[field].c_str();
 }
 
 mxArray* mxGetFieldByNumber(const mxArray* array, mwIndex index, int field) {
@@ -354,42 +488,42 @@ void mxSetCell(mxArray* array, mwIndex index, mxArray* value) {
 
 // --- Sizes, classes and data ---
 
-mwSize mxGetM(const mxArray* array) { return array ? array->dims[0] : 0; }
+mwSize mxGetM(const mxArray* array) { return array ? dims_of(array)[0] : 0; }
 
 mwSize mxGetN(const mxArray* array) {
   if (!array) return 0;
   mwSize n = 1;
-  for (size_t d = 1; d < array->dims.size(); ++d) n *= array->dims[d];
+  for (std::uint32_t d = 1; d < array->ndim; ++d) n *= dims_of(array)[d];
   return n;
 }
 
-mwSize mxGetNumberOfElements(const mxArray* array) { return array ? array->count : 0; }
+mwSize mxGetNumberOfElements(const mxArray* array) { return array ? count_of(array) : 0; }
 
-size_t mxGetElementSize(const mxArray* array) { return array ? element_size(array->id) : 0; }
+size_t mxGetElementSize(const mxArray* array) { return array ? element_size(class_of(array)) : 0; }
 
-mwSize mxGetNumberOfDimensions(const mxArray* array) { return array ? array->dims.size() : 0; }
+mwSize mxGetNumberOfDimensions(const mxArray* array) { return array ? array->ndim : 0; }
 
-const mwSize* mxGetDimensions(const mxArray* array) { return array ? array->dims.data() : nullptr; }
+const mwSize* mxGetDimensions(const mxArray* array) { return array ? dims_of(array) : nullptr; }
 
-mxClassID mxGetClassID(const mxArray* array) { return array ? array->id : mxUNKNOWN_CLASS; }
+mxClassID mxGetClassID(const mxArray* array) { return array ? class_of(array) : mxUNKNOWN_CLASS; }
 
 double* mxGetPr(const mxArray* array) {
-  return array && array->id == mxDOUBLE_CLASS ? static_cast<double*>(array->real.get()) : nullptr;
+  return array && array->id == mxDOUBLE_CLASS ? static_cast<double*>(real_of(array)) : nullptr;
 }
 
 double* mxGetPi(const mxArray* array) {
   return array && array->id == mxDOUBLE_CLASS && array->complex
-             ? static_cast<double*>(array->imag.get())
+             ? static_cast<double*>(imag_of(array))
              : nullptr;
 }
 
-void* mxGetData(const mxArray* array) { return has_elements(array) ? array->real.get() : nullptr; }
+void* mxGetData(const mxArray* array) { return has_elements(array) ? real_of(array) : nullptr; }
 
 double mxGetScalar(const mxArray* array) {
-  if (!has_elements(array) || array->count == 0) return 0.0;
-  if (array->sparse && array->starts.back() == 0) return 0.0;
-  const void* p = array->real.get();
-  switch (array->id) {
+  if (!has_elements(array) || count_of(array) == 0) return 0.0;
+  if (array->sparse && starts_of(array)[dims_of(array)[1]] == 0) return 0.0;
+  const void* p = real_of(array);
+  switch (class_of(array)) {
     case mxDOUBLE_CLASS:
       return first_as_double<double>(p);
     case mxSINGLE_CLASS:
@@ -423,38 +557,37 @@ double mxGetScalar(const mxArray* array) {
 // counts the terminating NUL) the text is cut to fit and 1 is returned.
 int mxGetString(const mxArray* array, char* buffer, mwSize length) {
   if (!array || array->id != mxCHAR_CLASS || !buffer || length == 0) return 1;
-  const size_t copied = array->count < length ? array->count : length - 1;
-  if (copied > 0) std::memcpy(buffer, array->real.get(), copied);
+  const size_t count = count_of(array);
+  const size_t copied = count < length ? count : length - 1;
+  if (copied > 0) std::memcpy(buffer, real_of(array), copied);
   buffer[copied] = '\0';
-  return copied == array->count ? 0 : 1;
+  return copied == count ? 0 : 1;
 }
 
 bool mxIsChar(const mxArray* array) { return array && array->id == mxCHAR_CLASS; }
 bool mxIsStruct(const mxArray* array) { return array && array->id == mxSTRUCT_CLASS; }
 bool mxIsCell(const mxArray* array) { return array && array->id == mxCELL_CLASS; }
 bool mxIsDouble(const mxArray* array) { return array && array->id == mxDOUBLE_CLASS; }
-bool mxIsNumeric(const mxArray* array) { return array && is_numeric(array->id); }
+bool mxIsNumeric(const mxArray* array) { return array && is_numeric(class_of(array)); }
 bool mxIsLogical(const mxArray* array) { return array && array->id == mxLOGICAL_CLASS; }
 bool mxIsComplex(const mxArray* array) { return array && array->complex; }
-bool mxIsEmpty(const mxArray* array) { return !array || array->count == 0; }
+bool mxIsEmpty(const mxArray* array) { return !array || count_of(array) == 0; }
 bool mxIsSparse(const mxArray* array) { return array && array->sparse; }
 
-mwIndex* mxGetIr(const mxArray* array) {
-  return array && array->sparse ? const_cast<mwIndex*>(array->rows.data()) : nullptr;
-}
+mwIndex* mxGetIr(const mxArray* array) { return array && array->sparse ? rows_of(array) : nullptr; }
 
 mwIndex* mxGetJc(const mxArray* array) {
-  return array && array->sparse ? const_cast<mwIndex*>(array->starts.data()) : nullptr;
+  return array && array->sparse ? starts_of(array) : nullptr;
 }
 
 mwSize mxGetNzmax(const mxArray* array) {
   if (!array || !has_elements(array)) return 0;
-  return array->sparse ? array->rows.size() : array->count;
+  return stored_of(array);
 }
 
 const char* mxGetClassName(const mxArray* array) {
   if (!array) return "unknown";
-  switch (array->id) {
+  switch (class_of(array)) {
     case mxCELL_CLASS:
       return "cell";
     case mxSTRUCT_CLASS:
@@ -486,7 +619,7 @@ const char* mxGetClassName(const mxArray* array) {
     case mxFUNCTION_CLASS:
       return "function_handle";
     case mxOBJECT_CLASS:
-      return array->class_name.c_str();
+      return names_of(array)->class_name.c_str();
     default:
       return "unknown";
   }
@@ -502,23 +635,27 @@ namespace mexhost {
 
 mxArray* create_object(const char* class_name, mxArray* contents) {
   if (!class_name || !*class_name) return nullptr;
-  auto* object = new mxArray_tag;
-  object->id = mxOBJECT_CLASS;
-  object->dims = {1, 1};
-  object->count = 1;
-  object->class_name = class_name;
+  mxArray* object = nullptr;
   try {
-    object->items.assign(1, contents);
+    const mwSize dims[2] = {1, 1};
+    Plan plan;
+    plan.id = mxOBJECT_CLASS;
+    shape(2, dims, &plan);
+    size_for(&plan, sizeof(mxArray*));
+    std::unique_ptr<Names> names(new Names);
+    names->class_name = class_name;
+    object = allocate(plan);
+    set_names(object, names.release());
   } catch (...) {
-    delete object;
-    delete contents;
+    destroy(contents);
     throw;
   }
+  items_of(object)[0] = contents;
   return object;
 }
 
 const mxArray* object_contents(const mxArray* object) {
-  return object && object->id == mxOBJECT_CLASS ? object->items[0] : nullptr;
+  return object && object->id == mxOBJECT_CLASS ? items_of(object)[0] : nullptr;
 }
 
 }  // namespace mexhost

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "mex.h"
 #include "mex_host.h"
@@ -426,6 +427,69 @@ TEST(MxSparse, HoldsItsNonzerosAndDuplicatesDeeply) {
   EXPECT_EQ(mxGetIr(full.get()), nullptr);
   EXPECT_EQ(mxGetJc(full.get()), nullptr);
   EXPECT_FALSE(mxIsSparse(nullptr));
+}
+
+// Every part of an array (elements, imaginary parts, rows, column starts) is
+// storage of its own: filling each with its own byte leaves the others as
+// they were, in the array and in its duplicate, for element sizes that leave
+// the parts at odd offsets.
+TEST(MxArrays, PartsOfAnArrayDoNotOverlap) {
+  struct PartsCase {
+    const char* what;
+    std::function<mxArray*()> make;
+  };
+  const PartsCase cases[] = {
+      {"complex sparse 3x2, room for 3", [] { return mxCreateSparse(3, 2, 3, mxCOMPLEX); }},
+      {"sparse logical 1x5, room for 3", [] { return mxCreateSparseLogicalMatrix(1, 5, 3); }},
+      {"complex int8 1x3", [] { return mxCreateNumericMatrix(1, 3, mxINT8_CLASS, mxCOMPLEX); }},
+      {"complex single 3x1", [] { return mxCreateNumericMatrix(3, 1, mxSINGLE_CLASS, mxCOMPLEX); }},
+  };
+  for (const PartsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array a(c.make());
+    ASSERT_NE(a, nullptr);
+    const size_t stored = mxGetNzmax(a.get()) * mxGetElementSize(a.get());
+    struct Part {
+      void* data;
+      size_t bytes;
+    };
+    auto parts = [&](const mxArray* array) {
+      std::vector<Part> found = {{mxGetData(array), stored}};
+      if (mxIsComplex(array))
+        found.push_back({static_cast<char*>(mxGetData(array)) + stored, stored});
+      if (mxIsSparse(array)) {
+        found.push_back({mxGetIr(array), mxGetNzmax(array) * sizeof(mwIndex)});
+        found.push_back({mxGetJc(array), (mxGetN(array) + 1) * sizeof(mwIndex)});
+      }
+      return found;
+    };
+    const std::vector<Part> mine = parts(a.get());
+    for (size_t p = 0; p < mine.size(); ++p)
+      std::memset(mine[p].data, 0x11 * (p + 1), mine[p].bytes);
+    Array copy(mxDuplicateArray(a.get()));
+    const std::vector<Part> theirs = parts(copy.get());
+    for (size_t p = 0; p < theirs.size(); ++p) std::memset(theirs[p].data, 0x77, theirs[p].bytes);
+    for (size_t p = 0; p < mine.size(); ++p) {
+      const auto* bytes = static_cast<const unsigned char*>(mine[p].data);
+      for (size_t b = 0; b < mine[p].bytes; ++b)
+        ASSERT_EQ(bytes[b], 0x11 * (p + 1)) << "part " << p << ", byte " << b;
+    }
+  }
+}
+
+// A duplicate's field names and class name stay when the original is gone.
+TEST(MxArrays, ADuplicateKeepsItsNamesAfterTheOriginal) {
+  Array s(mxCreateStructMatrix(2, 1, 3, kFields));
+  Array object(mexhost::create_object("sugfis", mxCreateDoubleScalar(1.0)));
+  Array s_copy(mxDuplicateArray(s.get()));
+  Array object_copy(mxDuplicateArray(object.get()));
+  s.reset();
+  object.reset();
+  ASSERT_EQ(mxGetNumberOfFields(s_copy.get()), 3);
+  for (int f = 0; f < 3; ++f) EXPECT_STREQ(mxGetFieldNameByNumber(s_copy.get(), f), kFields[f]);
+  EXPECT_EQ(mxGetFieldNumber(s_copy.get(), "mf"), 2);
+  EXPECT_STREQ(mxGetClassName(object_copy.get()), "sugfis");
+  EXPECT_EQ(mxGetScalar(mexhost::object_contents(object_copy.get())), 1.0);
 }
 
 TEST(MxClasses, NamesOfTheBuiltInClassesAndOfObjects) {
