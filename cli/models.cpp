@@ -97,11 +97,11 @@ int read_fis_structure(const std::string& path, mexhost::Array& fis) {
 }
 
 bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refusal) {
-  FisImport import = normalize_fis(fis.get());
+  FisImport import = normalize_fis(fis);  // a refused structure stays in fis
   for (const std::string& line : import.warnings) warn(path + ": " + line);
   refusal = import.refusal;
   if (!import.fis) return false;
-  fis.reset(import.fis.release());
+  fis = std::move(import.fis);
   return true;
 }
 

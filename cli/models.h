@@ -45,7 +45,7 @@ int check_model_file(const std::string& path);
 // kDone, or kModel with the message printed.
 int read_fis_structure(const std::string& path, mexhost::Array& fis);
 
-// Replaces fis with its normalised copy (the normalising import), printing a
+// Normalises fis in place (the normalising import), printing a
 // warning for each change; false, with refusal set and fis as it was, when the
 // import refuses it.
 bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refusal);

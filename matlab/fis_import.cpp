@@ -44,17 +44,6 @@ size_t length(const mxArray* list) {
   return list != nullptr && mxIsStruct(list) && mxGetM(list) > 0 ? mxGetN(list) : 0;
 }
 
-// Replaces field name of element index with value, destroying the old value;
-// a structure without that field or element keeps what it has, and value
-// is destroyed.
-void replace_field(mxArray* structure, size_t index, const char* name, MxArrayPtr value) {
-  int number = mxGetFieldNumber(structure, name);
-  if (number < 0 || index >= mxGetNumberOfElements(structure)) return;
-  mxArray* old = mxGetFieldByNumber(structure, index, number);
-  mxSetFieldByNumber(structure, index, number, value.release());
-  if (old != nullptr) mxDestroyArray(old);
-}
-
 MxArrayPtr row_of(const std::vector<double>& values) {
   MxArrayPtr row(mxCreateDoubleMatrix(1, values.size(), mxREAL));
   for (size_t k = 0; k < values.size(); ++k) mxGetPr(row.get())[k] = values[k];
@@ -113,9 +102,17 @@ struct AddedMf {
   std::vector<double> params;
 };
 
+// Normalises the structure it is given in place. Until every check has passed,
+// each value replaced is kept, so that a refused structure can be handed back
+// as it was; after that, what is replaced is destroyed at once.
 class Importer {
  public:
-  explicit Importer(const mxArray* fis) : fis_(mxDuplicateArray(fis)) {}
+  explicit Importer(MxArrayPtr& fis) : fis_(fis) {}
+  Importer(const Importer&) = delete;
+  Importer& operator=(const Importer&) = delete;
+  ~Importer() {
+    for (Replaced& r : replaced_) mxDestroyArray(r.old);
+  }
 
   FisImport run() {
     FisImport result;
@@ -124,17 +121,58 @@ class Importer {
       return result;
     }
     if (methods() && memberships() && rules()) {
+      for (Replaced& r : replaced_) mxDestroyArray(r.old);
+      replaced_.clear();
+      checked_ = true;
       add_mfs();
       split_rules();
       result.fis = std::move(fis_);
       result.warnings = std::move(warnings_);
     } else {
+      restore();
       result.refusal = refusal_;
     }
     return result;
   }
 
  private:
+  // A value replaced before the checks were done, and where it was.
+  struct Replaced {
+    mxArray* structure;
+    size_t index;
+    int number;
+    mxArray* old;
+  };
+
+  // Replaces field name of element index with value; a structure without that
+  // field or element keeps what it has, and value is destroyed.
+  void replace_field(mxArray* structure, size_t index, const char* name, MxArrayPtr value) {
+    int number = mxGetFieldNumber(structure, name);
+    if (number < 0 || index >= mxGetNumberOfElements(structure)) return;
+    mxArray* old = mxGetFieldByNumber(structure, index, number);
+    if (!checked_) replaced_.push_back({structure, index, number, old});
+    mxSetFieldByNumber(structure, index, number, value.release());
+    if (checked_ && old != nullptr) mxDestroyArray(old);
+  }
+
+  // Puts every replaced value back, the latest first.
+  void restore() {
+    while (!replaced_.empty()) {
+      const Replaced r = replaced_.back();
+      replaced_.pop_back();
+      mxArray* current = mxGetFieldByNumber(r.structure, r.index, r.number);
+      mxSetFieldByNumber(r.structure, r.index, r.number, r.old);
+      if (current != nullptr) mxDestroyArray(current);
+    }
+  }
+
+  // The value of field f of element k, taken out of the structure.
+  static mxArray* take(mxArray* structure, size_t k, int f) {
+    mxArray* value = mxGetFieldByNumber(structure, k, f);
+    mxSetFieldByNumber(structure, k, f, nullptr);
+    return value;
+  }
+
   bool refuse(const std::string& line) {
     refusal_ = line;
     return false;
@@ -323,12 +361,13 @@ class Importer {
                         "', neither linear nor constant, cannot be represented");
         }
       }
+      const bool changed = !untested.empty();
       if (!connection(list, r, tested) || !weight(list, r, a, untested)) return false;
       for (int l : untested) {
         a[l] = static_cast<double>(added_index(inputs, l, {"unused", "nomf", {}}));
         untested_by_[l].push_back(static_cast<int>(r + 1));
       }
-      replace_field(list, r, "antecedent", row_of(a));
+      if (changed) replace_field(list, r, "antecedent", row_of(a));
       if (outputs_named.size() < 2) {
         parts_.push_back({r, -1});
         continue;
@@ -414,7 +453,7 @@ class Importer {
     mxArray* inputs = field_of(fis_.get(), 0, "input");
     for (size_t l = 0; l < added_.size(); ++l) {
       if (added_[l].empty()) continue;
-      const mxArray* old = field_of(inputs, l, "mf");
+      mxArray* old = field_of(inputs, l, "mf");
       size_t n = length(old);
       std::vector<const char*> names;
       if (mxIsStruct(old)) {
@@ -426,10 +465,8 @@ class Importer {
       MxArrayPtr mfs(mxCreateStructMatrix(1, n + added_[l].size(), static_cast<int>(names.size()),
                                           names.data()));
       for (size_t k = 0; k < n; ++k) {
-        for (int f = 0; f < static_cast<int>(names.size()); ++f) {
-          const mxArray* value = mxGetFieldByNumber(old, k, f);
-          if (value != nullptr) mxSetFieldByNumber(mfs.get(), k, f, mxDuplicateArray(value));
-        }
+        for (int f = 0; f < static_cast<int>(names.size()); ++f)
+          mxSetFieldByNumber(mfs.get(), k, f, take(old, k, f));
       }
       for (size_t k = 0; k < added_[l].size(); ++k) {
         const AddedMf& mf = added_[l][k];
@@ -457,9 +494,12 @@ class Importer {
     MxArrayPtr rules(
         mxCreateStructMatrix(1, parts_.size(), static_cast<int>(names.size()), names.data()));
     for (size_t p = 0; p < parts_.size(); ++p) {
+      // A whole rule moves; each part of a split one has copies of its own.
       for (int f = 0; f < static_cast<int>(names.size()); ++f) {
-        const mxArray* value = mxGetFieldByNumber(list, parts_[p].rule, f);
-        if (value != nullptr) mxSetFieldByNumber(rules.get(), p, f, mxDuplicateArray(value));
+        mxArray* value = parts_[p].output < 0
+                             ? take(list, parts_[p].rule, f)
+                             : mxDuplicateArray(mxGetFieldByNumber(list, parts_[p].rule, f));
+        mxSetFieldByNumber(rules.get(), p, f, value);
       }
       if (parts_[p].output < 0) continue;
       std::vector<double> c = values_of(field_of(list, parts_[p].rule, "consequent"));
@@ -477,7 +517,9 @@ class Importer {
     int output;  // -1: every output the rule names
   };
 
-  MxArrayPtr fis_;
+  MxArrayPtr& fis_;
+  bool checked_ = false;            // every check passed: the structure is the result's
+  std::vector<Replaced> replaced_;  // until then, the values replaced, in order
   std::vector<std::string> warnings_;
   std::string refusal_;
   std::vector<std::vector<AddedMf>> added_;    // per input
@@ -487,4 +529,9 @@ class Importer {
 
 }  // namespace
 
-FisImport normalize_fis(const mxArray* fis) { return Importer(fis).run(); }
+FisImport normalize_fis(const mxArray* fis) {
+  MxArrayPtr copy(mxDuplicateArray(fis));
+  return Importer(copy).run();
+}
+
+FisImport normalize_fis(MxArrayPtr& fis) { return Importer(fis).run(); }

@@ -21,4 +21,9 @@ struct FisImport {
 // is copied as it is, for FIS2System to report.
 FisImport normalize_fis(const mxArray* fis);
 
+// Normalises fis itself, without copying it: what the import leaves as it is
+// moves into the result, and fis is left null. When the import refuses it, fis
+// keeps the structure, as it was.
+FisImport normalize_fis(MxArrayPtr& fis);
+
 #endif

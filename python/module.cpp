@@ -183,7 +183,7 @@ Model read_model(const py::handle& where) {
   std::string error;
   MxArrayPtr fis(mexhost::read_fis_file(path, mexhost::FisLayout::Host, &error));
   if (!fis) throw py::value_error(error);
-  FisImport imported = normalize_fis(fis.get());
+  FisImport imported = normalize_fis(fis);
   if (!imported.fis) throw py::value_error(path + ": " + imported.refusal);
   mexhost::Capture printed;
   const int read = readModel(imported.fis.get(), m.system);

@@ -215,6 +215,13 @@ TEST_P(FisImportChanges, WithAWarningEachAndLeavesTheCallersStructureAlone) {
   ASSERT_EQ(FIS2System(result.fis.get(), model), 1) << capture.text();
   System expected = c.expected();
   expect_same_model(model, expected);
+
+  // Normalised in place, the structure becomes the same result.
+  FisImport in_place = normalize_fis(s);
+  EXPECT_EQ(s, nullptr);
+  ASSERT_NE(in_place.fis, nullptr) << in_place.refusal;
+  EXPECT_EQ(dump(in_place.fis.get()), dump(result.fis.get()));
+  EXPECT_EQ(in_place.warnings, result.warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FisImportChanges, testing::ValuesIn(kChangeCases),
@@ -283,6 +290,18 @@ const RefusalCase kRefusalCases[] = {
     {"consequent_neither_linear_nor_constant", [](Fis& f) { f.output[0].mf[1].type = "my_output"; },
      "rule 2, output 1: MF 2 of type 'my_output', neither linear nor constant, cannot be "
      "represented"},
+    // Refused after changes to the methods, a type, params and a rule's antecedent.
+    {"not_consequent_after_changes",
+     [](Fis& f) {
+       f.andMethod = "algebraic_product";
+       f.impMethod = "min";
+       f.orMethod = "max";
+       f.input[0].mf[1] = {"gbellmf", {1, 2, 5, 0}};
+       f.rule[0].antecedent = {1, 0};
+       f.rule[0].connection = 2;
+       f.rule[1].consequent = {-2};
+     },
+     "rule 2, output 1: a NOT consequent (-2) cannot be represented"},
     // (x - 3) - 2 (x - 4) is 5 - x, below 0 from x = 5 on.
     {"dsigmf_below_zero_in_the_range",
      [](Fis& f) {
@@ -308,6 +327,13 @@ TEST_P(FisImportRefuses, WithOneLineNamingTheConstruct) {
   EXPECT_EQ(result.refusal, c.refusal);
   EXPECT_TRUE(result.warnings.empty());
   EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(dump(s.get()), before);
+
+  // Refused in place, the structure is handed back as it was, changes undone.
+  FisImport in_place = normalize_fis(s);
+  EXPECT_EQ(in_place.fis, nullptr);
+  EXPECT_EQ(in_place.refusal, c.refusal);
+  ASSERT_NE(s, nullptr);
   EXPECT_EQ(dump(s.get()), before);
 }
 
