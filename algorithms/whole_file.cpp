@@ -245,8 +245,10 @@ bool is_device_name(fs::path const& path) {
 
 // --- Writing ---
 
-std::string with_platform_line_ends(std::string const& text) {
 #ifdef _WIN32
+// A text with CR LF line ends. Elsewhere a text's bytes are written as they
+// are, without a copy: a model's text may be most of the memory in use.
+std::string with_platform_line_ends(std::string const& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (char c : text) {
@@ -254,10 +256,8 @@ std::string with_platform_line_ends(std::string const& text) {
     out += c;
   }
   return out;
-#else
-  return text;
-#endif
 }
+#endif
 
 // Writes every byte, going on after a short write; the errno value of a
 // failure, 0 when all went.
@@ -326,11 +326,18 @@ void flush_folder(fs::path const& target) {
 
 }  // namespace
 
-FileWrite write_whole_file(char const* path, std::string const& text, FileMode mode) {
+FileWrite write_whole_file(char const* path, std::string const& text,
+                           [[maybe_unused]] FileMode mode) {
   if (!path || !*path) return failed(ENOENT);
   fs::path target(path);
   if (!follow_links(target)) return failed(ELOOP);
-  std::string const bytes = mode == FileMode::Text ? with_platform_line_ends(text) : text;
+#ifdef _WIN32
+  std::string const converted =
+      mode == FileMode::Text ? with_platform_line_ends(text) : std::string();
+  std::string const& bytes = mode == FileMode::Text ? converted : text;
+#else
+  std::string const& bytes = text;  // LF line ends in every mode
+#endif
 
   // What is there now decides how it is replaced.
   [[maybe_unused]] bool exists = false;

@@ -175,6 +175,7 @@ int write_model(System& model, const std::string& path) {
   MxArrayPtr fis = create_fis_structure();
   if (!System2FIS(model, fis.get()))
     return fail(kModel, "cannot make a FIS structure of the model");
+  model = System();  // all of it is in the structure, which the text is made of
   return write_fis(fis.get(), path);
 }
 

@@ -53,7 +53,8 @@ bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refus
 // Writes the FIS structure fis to path with the host's writefis.
 int write_fis(mxArray* fis, const std::string& path);
 
-// Writes model to path, as a FIS or a TXT file by its name.
+// Writes model to path, as a FIS or a TXT file by its name. Written as FIS,
+// the model is used up: it is left empty once its FIS structure is made.
 int write_model(System& model, const std::string& path);
 
 }  // namespace cli
