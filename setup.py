@@ -30,22 +30,19 @@ class CMakeBuild(build_ext):
         out = Path(self.get_ext_fullpath(ext.name)).resolve().parent
         subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build),
                         "-DCMAKE_BUILD_TYPE=Release", "-DTSK_BUILD_TESTS=OFF",
+                        # link-time optimisation as CMake asks for it (-flto=auto)
+                        "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON",
                         f"-DPython3_EXECUTABLE={sys.executable}",
                         f"-DTSK_PYTHON_MODULE_DIR={out}"], check=True)
         subprocess.run(["cmake", "--build", str(build), "--target", "_tskfuzzy",
                         "-j", str(os.cpu_count() or 2)], check=True)
 
 
+# The rest of the metadata is in pyproject.toml.
 setup(
-    name="tskfuzzy",
     version=project_version(),
-    description="First-order TSK fuzzy models: read, select rules, evaluate, linearize",
-    license="MIT",
     packages=["tskfuzzy"],
     package_dir={"tskfuzzy": "python/tskfuzzy"},
     ext_modules=[CMakeExtension("tskfuzzy._tskfuzzy")],
     cmdclass={"build_ext": CMakeBuild},
-    python_requires=">=3.9",
-    install_requires=["numpy"],
-    zip_safe=False,
 )
