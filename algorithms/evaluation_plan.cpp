@@ -1,4 +1,4 @@
-// The prepared evaluation plan: building it, the per-point kernels, batches
+// The prepared evaluation plan: building it, the per-point kernel, batches
 // over lanes of points and threads.
 //
 // Exactness: every point goes through the same operations, in the same
@@ -6,14 +6,16 @@
 // order (NOMF is a table entry of 1.0, and multiplying by 1.0 changes no
 // value), each output's weight and position sums add the rules in rule
 // order, and the sums are combined as Evaluate combines them. The batch
-// kernels run several points side by side in the lanes of a vector, one
-// lane per point, with no operation across lanes, so a point's result does
-// not depend on its neighbours, its lane or the number of threads. This file
-// is compiled without contraction of multiplies and adds (see CMakeLists).
+// kernels run several points side by side in the lanes of vectors, one lane
+// per point, with no operation across lanes, so a point's result does not
+// depend on its neighbours, its lane, the kernel's width or the number of
+// threads. This file is compiled without contraction of multiplies and adds
+// (see CMakeLists), also in the kernels built for wider instruction sets.
 #include "evaluation_plan.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -24,148 +26,225 @@
 #include "../model/shapes.h"
 #include "inference.h"
 
+// Kernels for AVX2 and AVX-512F beside the baseline one, chosen when the
+// processor runs them (GCC and clang function targets; not on Windows, whose
+// 64-bit ABI GCC cannot keep wide vectors aligned on).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define TSK_PLAN_WIDE_KERNELS 1
+#define TSK_TARGET_AVX2 __attribute__((target("avx2")))
+#define TSK_TARGET_AVX512 __attribute__((target("avx512f")))
+#include <immintrin.h>
+#endif
+
 #ifdef TSK_HAVE_SLEEF
 #include <emmintrin.h>
 #include <sleef.h>
+#if defined(TSK_PLAN_WIDE_KERNELS) && !defined(__AVX512F__)
+// sleef.h declares its wider functions only to code built for them.
+extern "C" TSK_TARGET_AVX2 __m256d Sleef_expd4_u10avx2(__m256d);
+extern "C" TSK_TARGET_AVX512 __m512d Sleef_expd8_u10avx512f(__m512d);
 #endif
+#endif
+
+#define TSK_INLINE inline __attribute__((always_inline))
 
 namespace {
 
-// Points evaluated side by side in one pass of a batch.
-constexpr int kLanes = 8;
-
-// kLanes doubles, operated on element by element (GCC and clang vector
-// extensions; lowered to the target's widest vectors, or to scalars). Kept in
-// the scratch buffers below, which are aligned for it.
-typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+using inference::is_too_large;
+using inference::weighted_average;
 
 double shape_value(int type, double const* p, double x) {
   return shapes::value(static_cast<TYPE_MF>(type), p, x);
 }
 
-using inference::is_too_large;
-using inference::weighted_average;
+// What the kernels read of a plan.
+struct PlanView {
+  int n = 0;
+  int m = 0;
+  std::uint32_t const* function_begin = nullptr;
+  int const* function_type = nullptr;
+  double const* function_params = nullptr;
+  std::size_t const* rule_begin = nullptr;
+  std::uint32_t const* index = nullptr;
+  double const* coefficients = nullptr;
+  std::size_t entries = 0;
+};
 
-}  // namespace
+// The widest pass of points of any kernel; batches are shared between
+// threads in whole passes of it.
+constexpr int kMaxLanes = 32;
+// Rules whose degrees one pass keeps at a time.
+constexpr int kRuleBlock = 32;
 
-// The plan's work memory for one thread: the function values of one pass
-// (entries * lanes), the position sums and, for the two-model form, the
-// feeder's normalised sums and outputs. Small sizes live in the object
-// itself, so that evaluating one point of an ordinary model allocates nothing.
-struct EvaluationPlan::Scratch {
+struct alignas(64) Line {
+  double v[8];
+};
+
+// One thread's work memory for passes of up to kMaxLanes points, every part
+// a whole number of widest passes so that each stays aligned for vectors:
+// function values, position and weight sums, the degrees of a block of
+// rules and, for the two-model form, the feeder's values and sums, its
+// normalised sums F and outputs g.
+struct PassMemory {
   double* values = nullptr;
   double* sums = nullptr;
-  double* fed = nullptr;
+  double* weight = nullptr;
+  double* degrees = nullptr;
+  double* feeder_values = nullptr;
+  double* feeder_sums = nullptr;
+  double* F = nullptr;
+  double* g = nullptr;
 
-  void size(std::size_t value_count, std::size_t sum_count, std::size_t fed_count) {
-    std::size_t const total = value_count + sum_count + fed_count;
-    double* base = local;
-    if (total > kLocal) {
-      heap.assign((total + kLanes - 1) / kLanes, Lanes{});
-      base = reinterpret_cast<double*>(heap.data());
+  PassMemory(PlanView const& plan, PlanView const* feeder) {
+    std::size_t const f_entries = feeder != nullptr ? feeder->entries : 0;
+    std::size_t const f_sums = feeder != nullptr ? feeder->n + 2 : 0;
+    std::size_t const q = feeder != nullptr ? feeder->m : 0;
+    std::size_t const passes[] = {
+        plan.entries, static_cast<std::size_t>(plan.n) + 1,       1, kRuleBlock, f_entries,
+        f_sums,       (static_cast<std::size_t>(plan.m) + 1) * q, q};
+    std::size_t total = 0;
+    for (std::size_t p : passes) total += p;
+    lines.resize(total * kMaxLanes / 8);
+    double* at = lines.data()->v;
+    double** parts[] = {&values, &sums, &weight, &degrees, &feeder_values, &feeder_sums, &F, &g};
+    for (std::size_t k = 0; k < sizeof parts / sizeof parts[0]; ++k) {
+      *parts[k] = at;
+      at += passes[k] * kMaxLanes;
     }
-    values = base;
-    sums = values + value_count;
-    fed = sums + sum_count;
   }
 
  private:
-  // Whole lanes each: value_count and sum_count are multiples of kLanes for
-  // the lane kernels, so every block of lanes stays aligned.
-  static constexpr std::size_t kLocal = 512;
-  alignas(64) double local[kLocal];
-  std::vector<Lanes> heap;
+  std::vector<Line> lines;
 };
 
-// The loops, as static members so that they reach the plan's arrays.
-struct PlanKernels {
-  using Plan = EvaluationPlan;
+// exp in place over count values (a whole number of the function's vectors).
+using VectorExp = void (*)(double* v, int count);
 
-  // Function values of the plan at `count` points (1 or kLanes): entry e of
-  // point l at values[e * count + l]. column(l, k) is input k of point l.
+#ifdef TSK_HAVE_SLEEF
+void exp_sse2(double* v, int count) {
+  for (int l = 0; l < count; l += 2) _mm_storeu_pd(v + l, Sleef_expd2_u10(_mm_loadu_pd(v + l)));
+}
+#ifdef TSK_PLAN_WIDE_KERNELS
+TSK_TARGET_AVX2 void exp_avx2(double* v, int count) {
+  for (int l = 0; l < count; l += 4)
+    _mm256_storeu_pd(v + l, Sleef_expd4_u10avx2(_mm256_loadu_pd(v + l)));
+}
+TSK_TARGET_AVX512 void exp_avx512(double* v, int count) {
+  for (int l = 0; l < count; l += 8)
+    _mm512_storeu_pd(v + l, Sleef_expd8_u10avx512f(_mm512_loadu_pd(v + l)));
+}
+#endif
+#endif
+
+// A pass of Vectors vectors of Width doubles: kLanes points side by side.
+// Every function is inlined into the entry points below, which compile it
+// for their instruction sets.
+template <int Width, int Vectors>
+struct Lanes {
+  typedef double V __attribute__((vector_size(Width * sizeof(double))));
+  static constexpr int kVectors = Vectors;
+  static constexpr int kLanes = Width * kVectors;
+  static_assert(kLanes <= kMaxLanes, "passes must fit the work memory");
+
+  // Function values of the pass: entry e of lane l at values[e * kLanes + l].
+  // column(l, k) is input k of lane l.
   template <typename Column>
-  static void function_values(Plan const& plan, int count, Plan::Exp exp, Column column,
-                              double* values) {
+  static TSK_INLINE void function_values(PlanView const& plan, VectorExp fast_exp, Column column,
+                                         double* values) {
     for (int k = 0; k < plan.n; ++k) {
       std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];
-      for (int l = 0; l < count; ++l) values[first * count + l] = 1.0;
+      for (int l = 0; l < kLanes; ++l) values[first * kLanes + l] = 1.0;
       for (std::uint32_t e = first + 1; e < last; ++e) {
         int const type = plan.function_type[e];
-        double const* p = &plan.function_params[e * Plan::kMaxParams];
-        double* out = &values[e * count];
-        if (exp == Plan::Exp::Fast && type == GAUSSMF && fast_gaussians(p, count, column, k, out))
+        double const* p = &plan.function_params[e * EvaluationPlan::kMaxParams];
+        double* out = &values[e * kLanes];
+        if (fast_exp != nullptr && type == GAUSSMF) {
+          // exp(-u*u), u = (x - c)/s, over the lanes at once.
+          for (int l = 0; l < kLanes; ++l) {
+            double const u = (column(l, k) - p[0]) / p[1];
+            out[l] = -u * u;
+          }
+          fast_exp(out, kLanes);
           continue;
-        for (int l = 0; l < count; ++l) out[l] = shape_value(type, p, column(l, k));
+        }
+        for (int l = 0; l < kLanes; ++l) out[l] = shape_value(type, p, column(l, k));
       }
     }
   }
 
-  // exp(-u*u), u = (x - c)/s, over the points with SLEEF's vector exp;
-  // false when the mode is not built in.
-  template <typename Column>
-  static bool fast_gaussians(double const* p, int count, Column column, int k, double* out) {
-#ifdef TSK_HAVE_SLEEF
-    int l = 0;
-    for (; l + 2 <= count; l += 2) {
-      double arg[2];
-      for (int i = 0; i < 2; ++i) {
-        double const u = (column(l + i, k) - p[0]) / p[1];
-        arg[i] = -u * u;
-      }
-      _mm_storeu_pd(out + l, Sleef_expd2_u10(_mm_loadu_pd(arg)));
-    }
-    for (; l < count; ++l) out[l] = shape_value(GAUSSMF, p, column(l, k));
-    return true;
-#else
-    (void)p, (void)count, (void)column, (void)k, (void)out;
-    return false;
-#endif
-  }
-
-  // Weight and position sums of output o over its rules, from the values of
-  // one pass: V is double (one point) or Lanes (kLanes points).
-  template <typename V>
-  static void output_sums(Plan const& plan, int o, V const* values, V* sums, V& weight) {
+  // Weight and position sums of output o over its rules: sums[p * kLanes + l]
+  // for position p, weight[l]. A block of rules at a time: first their
+  // degrees, then each sum over the block, held in registers.
+  static TSK_INLINE void output_sums(PlanView const& plan, int o, double const* values,
+                                     double* sums, double* weight, double* degrees) {
     int const n = plan.n;
-    for (int p = 0; p <= n; ++p) sums[p] = V{} + 0.0;
-    weight = V{} + 0.0;
+    V* s = reinterpret_cast<V*>(sums);
+    V* wsum = reinterpret_cast<V*>(weight);
+    V const* d = reinterpret_cast<V const*>(degrees);
+    for (int i = 0; i < (n + 1) * kVectors; ++i) s[i] = V{} + 0.0;
+    for (int i = 0; i < kVectors; ++i) wsum[i] = V{} + 0.0;
     std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
-    std::uint32_t const* index = plan.index.data() + first * n;
-    double const* a = plan.coefficients.data() + first * (n + 1);
-    for (std::size_t j = first; j < last; ++j, index += n, a += n + 1) {
-      V w = V{} + 1.0;
-      for (int k = 0; k < n; ++k) w *= values[index[k]];
-      weight += w;
-      for (int p = 0; p <= n; ++p) sums[p] += a[p] * w;
+    for (std::size_t b = first; b < last; b += kRuleBlock) {
+      int const count = static_cast<int>(std::min<std::size_t>(kRuleBlock, last - b));
+      std::uint32_t const* index = plan.index + b * n;
+      for (int r = 0; r < count; ++r, index += n) {
+        V w[kVectors];
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) w[i] = V{} + 1.0;
+        for (int k = 0; k < n; ++k) {
+          V const* v = reinterpret_cast<V const*>(values + index[k] * kLanes);
+#pragma GCC unroll 4
+          for (int i = 0; i < kVectors; ++i) w[i] *= v[i];
+        }
+        V* out = reinterpret_cast<V*>(degrees) + r * kVectors;
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) out[i] = w[i];
+      }
+      {
+        V acc[kVectors];
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) acc[i] = wsum[i];
+        for (int r = 0; r < count; ++r)
+#pragma GCC unroll 4
+          for (int i = 0; i < kVectors; ++i) acc[i] += d[r * kVectors + i];
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) wsum[i] = acc[i];
+      }
+      double const* a = plan.coefficients + b * (n + 1);
+      for (int p = 0; p <= n; ++p) {
+        V acc[kVectors];
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) acc[i] = s[p * kVectors + i];
+        for (int r = 0; r < count; ++r) {
+          double const c = a[r * (n + 1) + p];
+#pragma GCC unroll 4
+          for (int i = 0; i < kVectors; ++i) acc[i] += c * d[r * kVectors + i];
+        }
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) s[p * kVectors + i] = acc[i];
+      }
     }
   }
 
-  // Lane l of a V.
-  static double lane(double v, int) { return v; }
-  static double lane(Lanes const& v, int l) { return v[l]; }
-
-  // One pass of the single-model form over `count` points of x (rows of n),
-  // writing rows of m into y and each point's flag into flags.
-  template <typename V>
-  static void single(Plan const& plan, Plan::Exp exp, double const* x, double* y, int* flags,
-                     Plan::Scratch& s) {
-    constexpr int count = sizeof(V) / sizeof(double);
+  // One pass of the single-model form over the count (1 to kLanes) rows of x
+  // (rows of n), writing rows of m into y and each row's flag into flags.
+  // Lanes past count repeat the last row and are not written.
+  static TSK_INLINE void single(PlanView const& plan, VectorExp fast_exp, double const* x,
+                                double* y, int* flags, int count, PassMemory& s) {
     int const n = plan.n, m = plan.m;
     function_values(
-        plan, count, exp, [x, n](int l, int k) { return x[l * n + k]; }, s.values);
-    V const* values = reinterpret_cast<V const*>(s.values);
-    V* sums = reinterpret_cast<V*>(s.sums);
+        plan, fast_exp, [x, n, count](int l, int k) { return x[std::min(l, count - 1) * n + k]; },
+        s.values);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int o = 0; o < m; ++o) {
-      V weight;
-      output_sums(plan, o, values, sums, weight);
+      output_sums(plan, o, s.values, s.sums, s.weight, s.degrees);
       for (int l = 0; l < count; ++l) {
         double const* row = x + l * n;
         // The regressor is 1 then the state values; the external terms follow.
         double num = 0.0;
-        num += lane(sums[0], l) * 1.0;
-        for (int p = 1; p <= n; ++p) num += lane(sums[p], l) * row[p - 1];
-        double const out = weighted_average(num, lane(weight, l));
+        num += s.sums[l] * 1.0;
+        for (int p = 1; p <= n; ++p) num += s.sums[p * kLanes + l] * row[p - 1];
+        double const out = weighted_average(num, s.weight[l]);
         y[l * m + o] = out;
         if (flags[l] == 1 && is_too_large(out)) flags[l] = -1;
       }
@@ -173,95 +252,248 @@ struct PlanKernels {
   }
 
   // One pass of the two-model form: plan fed by feeder, x rows of m state values.
-  template <typename V>
-  static void fed(Plan const& plan, Plan const& feeder, Plan::Exp exp, double const* x, double* y,
-                  int* flags, Plan::Scratch& s, Plan::Scratch& fs) {
-    constexpr int count = sizeof(V) / sizeof(double);
+  static TSK_INLINE void fed(PlanView const& plan, PlanView const& feeder, VectorExp fast_exp,
+                             double const* x, double* y, int* flags, int count, PassMemory& s) {
     int const m = plan.m, q = feeder.m;
-    // The feeder at the state values: F[(p * q + k) * count + l] and its outputs g.
-    function_values(
-        feeder, count, exp, [x, m](int l, int k) { return x[l * m + k]; }, fs.values);
-    double* F = s.fed;
-    double* g = F + (m + 1) * q * count;
-    {
-      V const* values = reinterpret_cast<V const*>(fs.values);
-      V* sums = reinterpret_cast<V*>(fs.sums);
-      for (int k = 0; k < q; ++k) {
-        V weight;
-        output_sums(feeder, k, values, sums, weight);
-        for (int l = 0; l < count; ++l) {
-          double const* z = x + l * m;  // z_0 = 1, then z_p = z[p - 1]
-          double out = 0.0;
-          for (int p = 0; p <= m; ++p) {
-            double const f = weighted_average(lane(sums[p], l), lane(weight, l));
-            F[(p * q + k) * count + l] = f;
-            out += (p == 0 ? 1.0 : z[p - 1]) * f;
-          }
-          g[k * count + l] = out;
+    auto state = [x, m, count](int l, int k) { return x[std::min(l, count - 1) * m + k]; };
+    // The feeder at the state values: F[(p * q + k) * kLanes + l] and its outputs g.
+    function_values(feeder, fast_exp, state, s.feeder_values);
+    double* F = s.F;
+    double* g = s.g;
+    double* feeder_weight = s.feeder_sums + (m + 1) * kLanes;
+    for (int k = 0; k < q; ++k) {
+      output_sums(feeder, k, s.feeder_values, s.feeder_sums, feeder_weight, s.degrees);
+      for (int l = 0; l < kLanes; ++l) {
+        double const* z = x + std::min(l, count - 1) * m;  // z_0 = 1, then z_p = z[p - 1]
+        double out = 0.0;
+        for (int p = 0; p <= m; ++p) {
+          double const f = weighted_average(s.feeder_sums[p * kLanes + l], feeder_weight[l]);
+          F[(p * q + k) * kLanes + l] = f;
+          out += (p == 0 ? 1.0 : z[p - 1]) * f;
         }
+        g[k * kLanes + l] = out;
       }
     }
     // This plan at the state values followed by the feeder's outputs.
     function_values(
-        plan, count, exp,
-        [x, m, g](int l, int k) { return k < m ? x[l * m + k] : g[(k - m) * count + l]; },
+        plan, fast_exp,
+        [state, m, g](int l, int k) { return k < m ? state(l, k) : g[(k - m) * kLanes + l]; },
         s.values);
-    V const* values = reinterpret_cast<V const*>(s.values);
-    V* sums = reinterpret_cast<V*>(s.sums);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int i = 0; i < m; ++i) {
-      V weight;
-      output_sums(plan, i, values, sums, weight);
+      output_sums(plan, i, s.values, s.sums, s.weight, s.degrees);
       for (int l = 0; l < count; ++l) {
         double const* z = x + l * m;
         double total = 0.0;
         for (int p = 0; p <= m; ++p) {
           double fed_sum = 0.0;
           for (int k = 0; k < q; ++k)
-            fed_sum += lane(sums[m + 1 + k], l) * F[(p * q + k) * count + l];
-          total += (lane(sums[p], l) + fed_sum) * (p == 0 ? 1.0 : z[p - 1]);
+            fed_sum += s.sums[(m + 1 + k) * kLanes + l] * F[(p * q + k) * kLanes + l];
+          total += (s.sums[p * kLanes + l] + fed_sum) * (p == 0 ? 1.0 : z[p - 1]);
         }
-        double const out = weighted_average(total, lane(weight, l));
+        double const out = weighted_average(total, s.weight[l]);
         y[l * m + i] = out;
         if (flags[l] == 1 && is_too_large(out)) flags[l] = -1;
       }
     }
   }
 
-  static void prepare(Plan const& plan, Plan const* feeder, int count, Plan::Scratch& s) {
-    std::size_t const fed = feeder != nullptr ? (plan.m + 1) * feeder->m + feeder->m : 0;
-    s.size(plan.entries() * count, (plan.n + 1) * count, fed * count);
+  static TSK_INLINE void pass(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+                              double const* x, double* y, int* flags, int count, PassMemory& s) {
+    if (feeder != nullptr)
+      fed(plan, *feeder, fast_exp, x, y, flags, count, s);
+    else
+      single(plan, fast_exp, x, y, flags, count, s);
+  }
+};
+
+// Rows first to last - 1 of a batch in passes of four vectors of Width
+// doubles; the last, short pass takes only the vectors its rows fill.
+template <int Width>
+TSK_INLINE void rows(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+                     double const* x, double* y, int* flags, std::size_t first, std::size_t last,
+                     PassMemory& s) {
+  constexpr int kLanes = Lanes<Width, 4>::kLanes;
+  static_assert(kMaxLanes % kLanes == 0, "passes must tile the widest pass");
+  int const in = feeder != nullptr ? plan.m : plan.n, out = plan.m;
+  std::size_t r = first;
+  for (; r + kLanes <= last; r += kLanes)
+    Lanes<Width, 4>::pass(plan, feeder, fast_exp, x + r * in, y + r * out, flags + r, kLanes, s);
+  if (r == last) return;
+  int const count = static_cast<int>(last - r);
+  x += r * in, y += r * out, flags += r;
+  switch ((count + Width - 1) / Width) {
+    case 1:
+      Lanes<Width, 1>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      break;
+    case 2:
+      Lanes<Width, 2>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      break;
+    case 3:
+      Lanes<Width, 3>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      break;
+    default:
+      Lanes<Width, 4>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      break;
+  }
+}
+
+// The entry points, one per instruction set, and their exp.
+using RowsKernel = void (*)(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+                            double const* x, double* y, int* flags, std::size_t first,
+                            std::size_t last, PassMemory& s);
+
+void rows_baseline(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+                   double const* x, double* y, int* flags, std::size_t first, std::size_t last,
+                   PassMemory& s) {
+  rows<2>(plan, feeder, fast_exp, x, y, flags, first, last, s);
+}
+
+#ifdef TSK_PLAN_WIDE_KERNELS
+TSK_TARGET_AVX2 void rows_avx2(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+                               double const* x, double* y, int* flags, std::size_t first,
+                               std::size_t last, PassMemory& s) {
+  rows<4>(plan, feeder, fast_exp, x, y, flags, first, last, s);
+}
+
+TSK_TARGET_AVX512 void rows_avx512(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+                                   double const* x, double* y, int* flags, std::size_t first,
+                                   std::size_t last, PassMemory& s) {
+  rows<8>(plan, feeder, fast_exp, x, y, flags, first, last, s);
+}
+#endif
+
+using Kernel = EvaluationPlan::Kernel;
+
+// The widest kernel this build has and this processor runs.
+Kernel widest() {
+#ifdef TSK_PLAN_WIDE_KERNELS
+  static Kernel const kernel = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return Kernel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return Kernel::Avx2;
+    return Kernel::Baseline;
+  }();
+  return kernel;
+#else
+  return Kernel::Baseline;
+#endif
+}
+
+// The kernel asked for, or the widest below it that runs here.
+Kernel usable(Kernel asked) {
+  Kernel const best = widest();
+  if (asked == Kernel::Widest) return best;
+  return static_cast<int>(asked) < static_cast<int>(best) ? asked : best;
+}
+
+RowsKernel rows_of(Kernel kernel) {
+#ifdef TSK_PLAN_WIDE_KERNELS
+  if (kernel == Kernel::Avx512) return rows_avx512;
+  if (kernel == Kernel::Avx2) return rows_avx2;
+#endif
+  (void)kernel;
+  return rows_baseline;
+}
+
+VectorExp exp_of(Kernel kernel) {
+#ifdef TSK_HAVE_SLEEF
+#ifdef TSK_PLAN_WIDE_KERNELS
+  if (kernel == Kernel::Avx512) return exp_avx512;
+  if (kernel == Kernel::Avx2) return exp_avx2;
+#endif
+  (void)kernel;
+  return exp_sse2;
+#else
+  (void)kernel;
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+// The plan's work memory for evaluating one point: the function values, the
+// position sums and, for the outputs, the spare room. Small sizes live in the
+// object itself, so that evaluating one point of an ordinary model allocates
+// nothing.
+struct EvaluationPlan::Scratch {
+  double* values = nullptr;
+  double* sums = nullptr;
+  double* out = nullptr;
+
+  void size(std::size_t value_count, std::size_t sum_count, std::size_t out_count) {
+    std::size_t const total = value_count + sum_count + out_count;
+    double* base = local;
+    if (total > kLocal) {
+      heap.assign(total, 0.0);
+      base = heap.data();
+    }
+    values = base;
+    sums = values + value_count;
+    out = sums + sum_count;
   }
 
-  // Rows first to last - 1 of a batch: whole passes of kLanes points, then
-  // the rest one point at a time. in and out are the row widths of x and y.
-  static void rows(Plan const& plan, Plan const* feeder, Plan::Exp exp, double const* x, double* y,
-                   int* flags, std::size_t first, std::size_t last) {
-    int const in = feeder != nullptr ? plan.m : plan.n, out = plan.m;
-    Plan::Scratch lanes, one, feeder_lanes, feeder_one;
-    prepare(plan, feeder, kLanes, lanes);
-    prepare(plan, feeder, 1, one);
-    if (feeder != nullptr) {
-      prepare(*feeder, nullptr, kLanes, feeder_lanes);
-      prepare(*feeder, nullptr, 1, feeder_one);
-    }
-    std::size_t r = first;
-    for (; r + kLanes <= last; r += kLanes) {
-      if (feeder != nullptr)
-        fed<Lanes>(plan, *feeder, exp, x + r * in, y + r * out, flags + r, lanes, feeder_lanes);
-      else
-        single<Lanes>(plan, exp, x + r * in, y + r * out, flags + r, lanes);
-    }
-    for (; r < last; ++r) {
-      if (feeder != nullptr)
-        fed<double>(plan, *feeder, exp, x + r * in, y + r * out, flags + r, one, feeder_one);
-      else
-        single<double>(plan, exp, x + r * in, y + r * out, flags + r, one);
-    }
+ private:
+  static constexpr std::size_t kLocal = 512;
+  double local[kLocal];
+  std::vector<double> heap;
+};
+
+// The loops, as static members so that they reach the plan's arrays.
+struct PlanKernels {
+  using Plan = EvaluationPlan;
+
+  static PlanView view(Plan const& plan) {
+    PlanView v;
+    v.n = plan.n;
+    v.m = plan.m;
+    v.function_begin = plan.function_begin.data();
+    v.function_type = plan.function_type.data();
+    v.function_params = plan.function_params.data();
+    v.rule_begin = plan.rule_begin.data();
+    v.index = plan.index.data();
+    v.coefficients = plan.coefficients.data();
+    v.entries = plan.entries();
+    return v;
   }
 
-  // The batch on threads: contiguous shares of whole passes. A thread that
-  // cannot be started leaves its share to the calling thread.
+  // One point x of the single-model form, its m outputs into y.
+  static int point(Plan const& plan, double const* x, double* y, Plan::Scratch& s) {
+    int const n = plan.n, m = plan.m;
+    for (int k = 0; k < n; ++k) {
+      std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];
+      s.values[first] = 1.0;
+      for (std::uint32_t e = first + 1; e < last; ++e)
+        s.values[e] =
+            shape_value(plan.function_type[e], &plan.function_params[e * Plan::kMaxParams], x[k]);
+    }
+    int flag = 1;
+    for (int o = 0; o < m; ++o) {
+      for (int p = 0; p <= n; ++p) s.sums[p] = 0.0;
+      double weight = 0.0;
+      std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
+      std::uint32_t const* index = plan.index.data() + first * n;
+      double const* a = plan.coefficients.data() + first * (n + 1);
+      for (std::size_t j = first; j < last; ++j, index += n, a += n + 1) {
+        double w = 1.0;
+        for (int k = 0; k < n; ++k) w *= s.values[index[k]];
+        weight += w;
+        for (int p = 0; p <= n; ++p) s.sums[p] += a[p] * w;
+      }
+      // The regressor is 1 then the state values; the external terms follow.
+      double num = 0.0;
+      num += s.sums[0] * 1.0;
+      for (int p = 1; p <= n; ++p) num += s.sums[p] * x[p - 1];
+      double const out = weighted_average(num, weight);
+      y[o] = out;
+      if (flag == 1 && is_too_large(out)) flag = -1;
+    }
+    return flag;
+  }
+
+  // The batch on threads: the points in chunks of whole passes, which each
+  // thread takes in turn until none is left. A thread that cannot be started
+  // leaves its chunks to the others.
   static int batch(Plan const& plan, Plan const* feeder, double const* x, double* y,
                    std::size_t points, Plan::BatchOptions const& options) {
     std::vector<int> own_flags;
@@ -270,26 +502,42 @@ struct PlanKernels {
       own_flags.resize(points);
       flags = own_flags.data();
     }
+    Kernel const kernel = usable(options.kernel);
+    RowsKernel const rows = rows_of(kernel);
+    VectorExp const fast_exp = options.exp == Plan::Exp::Fast ? exp_of(kernel) : nullptr;
+    PlanView const main_view = view(plan);
+    PlanView feeder_view;
+    if (feeder != nullptr) feeder_view = view(*feeder);
+    PlanView const* fed_by = feeder != nullptr ? &feeder_view : nullptr;
+
     unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
-    std::size_t const passes = (points + kLanes - 1) / kLanes;
+    std::size_t const passes = (points + kMaxLanes - 1) / kMaxLanes;
     threads =
         static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, passes)));
-    std::vector<std::size_t> bounds(threads + 1);
-    for (unsigned t = 0; t <= threads; ++t)
-      bounds[t] = std::min(points, passes * t / threads * kLanes);
+    // About eight chunks a thread, so that a thread slowed by others' work
+    // on the machine holds up the batch by little.
+    std::size_t const chunk = std::max<std::size_t>(1, passes / (8 * threads)) * kMaxLanes;
+    std::size_t const chunks = (points + chunk - 1) / chunk;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      PassMemory memory(main_view, fed_by);
+      for (;;) {
+        std::size_t const c = next.fetch_add(1, std::memory_order_relaxed);
+        if (c >= chunks) break;
+        std::size_t const first = c * chunk;
+        rows(main_view, fed_by, fast_exp, x, y, flags, first, std::min(points, first + chunk),
+             memory);
+      }
+    };
     std::vector<std::thread> workers;
-    std::vector<unsigned> left_over;
     for (unsigned t = 1; t < threads; ++t) {
       try {
-        workers.emplace_back(rows, std::cref(plan), feeder, options.exp, x, y, flags, bounds[t],
-                             bounds[t + 1]);
+        workers.emplace_back(work);
       } catch (...) {
-        left_over.push_back(t);
+        break;
       }
     }
-    rows(plan, feeder, options.exp, x, y, flags, bounds[0], bounds[1]);
-    for (unsigned t : left_over)
-      rows(plan, feeder, options.exp, x, y, flags, bounds[t], bounds[t + 1]);
+    work();
     for (std::thread& worker : workers) worker.join();
     int result = 1;
     for (std::size_t r = 0; r < points; ++r)
@@ -305,6 +553,8 @@ bool EvaluationPlan::fast_exp_available() {
   return false;
 #endif
 }
+
+EvaluationPlan::Kernel EvaluationPlan::widest_kernel() { return widest(); }
 
 EvaluationPlan::EvaluationPlan() : state(Status::Empty), n(0), m(0) {}
 
@@ -360,7 +610,7 @@ EvaluationPlan::EvaluationPlan(System const& model)
   for (int k = 0; k < n; ++k) {
     function_begin[k] = static_cast<std::uint32_t>(entries);
     entries += 1 + distinct[k].size();
-    if (entries > UINT32_MAX / kLanes) {
+    if (entries > UINT32_MAX / kMaxLanes) {
       *this = EvaluationPlan();
       state = Status::TooLarge;
       return;
@@ -417,9 +667,8 @@ int EvaluationPlan::evaluate(double const* x, double* y) const {
   // The outputs go through the scratch's spare room first: y may overlap x.
   Scratch s;
   s.size(entries(), n + 1, m);
-  int flag;
-  PlanKernels::single<double>(*this, Exp::Exact, x, s.fed, &flag, s);
-  std::copy(s.fed, s.fed + m, y);
+  int const flag = PlanKernels::point(*this, x, s.out, s);
+  std::copy(s.out, s.out + m, y);
   return flag;
 }
 

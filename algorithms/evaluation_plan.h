@@ -27,11 +27,21 @@ class EvaluationPlan {
   enum class Exp { Exact, Fast };
   static bool fast_exp_available();
 
+  // The batch kernel, by the vectors it computes with: Baseline (SSE2 on
+  // x86-64, or what the compiler makes of the vectors elsewhere), Avx2,
+  // Avx512 (AVX-512F), or Widest, the widest this processor runs. One asked
+  // for that the build or the processor lacks gives way to the widest below
+  // it that runs. Exact results are the same whatever the kernel; fast ones
+  // may differ between kernels, as their exp differs.
+  enum class Kernel { Baseline, Avx2, Avx512, Widest };
+  static Kernel widest_kernel();
+
   struct BatchOptions {
     // Threads to share the points between; 0 takes the machine's hardware
     // threads. The results do not depend on it.
     unsigned threads = 1;
     Exp exp = Exp::Exact;
+    Kernel kernel = Kernel::Widest;
     // When not null, receives each point's result flag (points ints).
     int* flags = nullptr;
   };

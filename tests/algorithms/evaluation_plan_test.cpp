@@ -108,33 +108,56 @@ TEST(EvaluationPlan, OnePointEqualsEvaluateBitForBit) {
   }
 }
 
-// Batches of sizes around the lane width, on 1 to 8 threads and on the
-// machine's count: each row as Evaluate computes it, whatever the threads.
+using Kernel = EvaluationPlan::Kernel;
+
+// Every batch kernel the build has; those the processor lacks give way to
+// narrower ones, which these tests then check twice.
+Kernel const kKernels[] = {Kernel::Baseline, Kernel::Avx2, Kernel::Avx512, Kernel::Widest};
+
+std::string kernel_name(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Baseline:
+      return "baseline";
+    case Kernel::Avx2:
+      return "AVX2";
+    case Kernel::Avx512:
+      return "AVX-512";
+    case Kernel::Widest:
+      break;
+  }
+  return "widest";
+}
+
+// Batches of sizes around the passes' widths (8, 16 and 32 points, and the
+// short last pass of 1 to 3 vectors), on 1 to 8 threads and on the machine's
+// count, with every kernel: each row as Evaluate computes it.
 TEST(EvaluationPlan, BatchesEqualEvaluateOnAnyNumberOfThreads) {
   std::mt19937 rng(12);
   for (Case& c : cases()) {
     EvaluationPlan const plan(c.model);
     int const n = c.model.inputs();
-    for (int count : {1, 7, 8, 9, 17, 64, 133}) {
+    for (int count : {1, 3, 7, 8, 9, 17, 31, 32, 45, 64, 133}) {
       std::vector<double> x = points(rng, n, count, c.special), expected;
       std::vector<int> expected_flags;
       declared(c.model, x, count, expected, expected_flags);
       int expected_result = 1;
       for (int f : expected_flags)
         if (f == -1) expected_result = -1;
-      for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
-        SCOPED_TRACE(c.name + ", " + std::to_string(count) + " rows, " + std::to_string(threads) +
-                     " threads");
-        std::vector<double> y(expected.size(), -7.0);
-        std::vector<int> flags(count, 7);
-        EvaluationPlan::BatchOptions options;
-        options.threads = threads;
-        options.flags = flags.data();
-        ASSERT_EQ(plan.evaluate(x.data(), y.data(), count, options), expected_result);
-        EXPECT_EQ(flags, expected_flags);
-        for (std::size_t k = 0; k < y.size(); ++k)
-          ASSERT_TRUE(same_bits(expected[k], y[k])) << "value " << k;
-      }
+      for (Kernel kernel : kKernels)
+        for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+          SCOPED_TRACE(c.name + ", " + std::to_string(count) + " rows, " + std::to_string(threads) +
+                       " threads, " + kernel_name(kernel));
+          std::vector<double> y(expected.size(), -7.0);
+          std::vector<int> flags(count, 7);
+          EvaluationPlan::BatchOptions options;
+          options.threads = threads;
+          options.kernel = kernel;
+          options.flags = flags.data();
+          ASSERT_EQ(plan.evaluate(x.data(), y.data(), count, options), expected_result);
+          EXPECT_EQ(flags, expected_flags);
+          for (std::size_t k = 0; k < y.size(); ++k)
+            ASSERT_TRUE(same_bits(expected[k], y[k])) << "value " << k;
+        }
     }
   }
 }
@@ -273,16 +296,19 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
         ASSERT_EQ(first.evaluate_fed(second, &x[r * m], y.data()), expected_flags[r]);
         for (int o = 0; o < m; ++o) ASSERT_TRUE(same_bits(expected[r * m + o], y[o]));
       }
-      for (unsigned threads : {1u, 3u}) {
-        std::vector<double> y(expected.size());
-        std::vector<int> flags(count);
-        EvaluationPlan::BatchOptions options;
-        options.threads = threads;
-        options.flags = flags.data();
-        EXPECT_NE(first.evaluate_fed(second, x.data(), y.data(), count, options), 0);
-        EXPECT_EQ(flags, expected_flags);
-        for (std::size_t k = 0; k < y.size(); ++k) ASSERT_TRUE(same_bits(expected[k], y[k]));
-      }
+      for (Kernel kernel : kKernels)
+        for (unsigned threads : {1u, 3u}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, " + kernel_name(kernel));
+          std::vector<double> y(expected.size());
+          std::vector<int> flags(count);
+          EvaluationPlan::BatchOptions options;
+          options.threads = threads;
+          options.kernel = kernel;
+          options.flags = flags.data();
+          EXPECT_NE(first.evaluate_fed(second, x.data(), y.data(), count, options), 0);
+          EXPECT_EQ(flags, expected_flags);
+          for (std::size_t k = 0; k < y.size(); ++k) ASSERT_TRUE(same_bits(expected[k], y[k]));
+        }
     }
   }
 }
@@ -305,26 +331,34 @@ TEST(EvaluationPlan, FedFormRefusesModelsThatDoNotFit) {
 
 // The fast exp differs from std::exp by at most a few units in the last
 // place of each Gaussian degree; the outputs stay within a few ulps of the
-// output's scale. Without SLEEF the fast mode computes exactly.
+// output's scale, with every kernel, and do not depend on the number of
+// threads. Without SLEEF the fast mode computes exactly.
 TEST(EvaluationPlan, FastExpStaysCloseToExact) {
   std::mt19937 rng(17);
   for (Case& c : cases()) {
     if (c.special) continue;
-    SCOPED_TRACE(c.name);
     EvaluationPlan const plan(c.model);
     int const n = c.model.inputs(), m = c.model.outputs(), count = 99;
-    std::vector<double> x = points(rng, n, count, false), exact, fast(m * count);
+    std::vector<double> x = points(rng, n, count, false), exact;
     std::vector<int> flags;
     declared(c.model, x, count, exact, flags);
-    EvaluationPlan::BatchOptions options;
-    options.exp = EvaluationPlan::Exp::Fast;
-    ASSERT_EQ(plan.evaluate(x.data(), fast.data(), count, options), 1);
-    for (std::size_t k = 0; k < fast.size(); ++k) {
-      if (!EvaluationPlan::fast_exp_available()) {
-        EXPECT_TRUE(same_bits(exact[k], fast[k]));
-        continue;
+    for (Kernel kernel : kKernels) {
+      SCOPED_TRACE(c.name + ", " + kernel_name(kernel));
+      std::vector<double> fast(m * count), threaded(m * count);
+      EvaluationPlan::BatchOptions options;
+      options.exp = EvaluationPlan::Exp::Fast;
+      options.kernel = kernel;
+      ASSERT_EQ(plan.evaluate(x.data(), fast.data(), count, options), 1);
+      options.threads = 3;
+      ASSERT_EQ(plan.evaluate(x.data(), threaded.data(), count, options), 1);
+      for (std::size_t k = 0; k < fast.size(); ++k) {
+        ASSERT_TRUE(same_bits(fast[k], threaded[k])) << "value " << k;
+        if (!EvaluationPlan::fast_exp_available()) {
+          EXPECT_TRUE(same_bits(exact[k], fast[k]));
+          continue;
+        }
+        EXPECT_NEAR(fast[k], exact[k], 1e-13 * (1.0 + std::fabs(exact[k]))) << "value " << k;
       }
-      EXPECT_NEAR(fast[k], exact[k], 1e-13 * (1.0 + std::fabs(exact[k]))) << "value " << k;
     }
   }
 }
