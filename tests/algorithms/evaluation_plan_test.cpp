@@ -20,7 +20,7 @@
 namespace {
 
 double const kInf = std::numeric_limits<double>::infinity();
-double const kNan = std::numeric_limits<double>::quiet_NaN();
+double const kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::uint64_t bits(double v) {
   std::uint64_t b;
@@ -47,7 +47,7 @@ std::vector<TYPE_MF> with_nomf() {
 // corners, at the infinities, NaN or huge.
 std::vector<double> points(std::mt19937& rng, int n, int count, bool special) {
   std::uniform_real_distribution<double> spot(-2.0, 2.0);
-  double const specials[] = {0.0, -1.5, 1.5, 0.1, kInf, -kInf, kNan, 1e300, -1e300};
+  double const specials[] = {0.0, -1.5, 1.5, 0.1, kInf, -kInf, kNaN, 1e300, -1e300};
   std::vector<double> x(static_cast<std::size_t>(n) * count);
   for (double& v : x) v = spot(rng);
   if (special)
@@ -169,7 +169,7 @@ TEST(EvaluationPlan, HugeOutputsFlagTheirRowOnly) {
   set_function(*model.read_Rule(0, 0), 0, CONSTMF, {1.0});
   set_consequent(*model.read_Rule(0, 0), {0.0, 1.0});  // y = x
   EvaluationPlan const plan(model);
-  std::vector<double> x = {1.0, 9007199254740992.0, -kInf, 3.0, kNan, 2.0, 1.0, 1.0, 5.0};
+  std::vector<double> x = {1.0, 9007199254740992.0, -kInf, 3.0, kNaN, 2.0, 1.0, 1.0, 5.0};
   std::vector<double> y(x.size());
   std::vector<int> flags(x.size());
   EvaluationPlan::BatchOptions options;

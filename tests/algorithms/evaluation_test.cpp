@@ -12,7 +12,7 @@
 namespace {
 
 double const kInf = std::numeric_limits<double>::infinity();
-double const kNan = std::numeric_limits<double>::quiet_NaN();
+double const kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<TYPE_MF> with_nomf() {
   std::vector<TYPE_MF> types = smooth_types();
@@ -112,7 +112,7 @@ TEST(Evaluate, NaNAfterAZeroFactorStillMakesTheDegreeNaN) {
   };
   std::vector<Case> const cases = {
       {0.2, 0.0, 1.0, false},
-      {kNan, 0.0, 1.0, true},
+      {kNaN, 0.0, 1.0, true},
       {0.4, 0.4, 0.0, true},
       {0.5, 0.4, 0.0, false},  // (0.1 / 0) is infinite: the Gaussian is 0
   };
@@ -165,7 +165,7 @@ TEST(Evaluate, FlagTurnsToMinusOneOnHugeOutputs) {
   double const big = 9007199254740992.0;  // 2^53
   std::vector<Case> const cases = {
       {1.0, 2.0, 1},   {kInf, 2.0, -1}, {2.0, -kInf, -1}, {big, 2.0, -1},   {big - 1, 2.0, 1},
-      {-big, 2.0, -1}, {kNan, 2.0, 1},  {kNan, kInf, -1}, {kInf, kNan, -1},
+      {-big, 2.0, -1}, {kNaN, 2.0, 1},  {kNaN, kInf, -1}, {kInf, kNaN, -1},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(testing::Message() << c.c0 << ", " << c.c1);
