@@ -41,15 +41,15 @@ restore = onCleanup(@() cd(previous));
 cd(outdir);
 outdir = pwd;
 scratch = tempname();
-libraryObjects = compiled(root, fullfile(scratch, 'library'), library);
-sharedObjects = compiled(root, fullfile(scratch, 'shared'), shared);
+library_objects = compiled(root, fullfile(scratch, 'library'), library);
+shared_objects = compiled(root, fullfile(scratch, 'shared'), shared);
 cd(outdir);
 
 for name = [{'subsystem', 'subsistema', 'tsknormalize'}, functions]
   fprintf('Building %s\n', name{1});
-  objects = libraryObjects;
+  objects = library_objects;
   if any(strcmp(name{1}, functions))
-    objects = [objects, sharedObjects]; %#ok<AGROW>
+    objects = [objects, shared_objects]; %#ok<AGROW>
   end
   mex(['-I' root], objects{:}, fullfile(root, 'gateway', [name{1} '.cpp']), '-output', name{1});
 end
