@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mex.h"
 
@@ -29,6 +30,11 @@ enum class FisLayout {
 // cannot be read or does not fit the format, with *error set to
 // "FILE:LINE: WHAT" (or "FILE: WHAT" for the file as a whole).
 mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* error);
+
+// As read_fis_file, from the text of a file that the caller has read (name
+// is only for the reports).
+mxArray* read_fis_text(std::string_view text, const std::string& name, FisLayout layout,
+                       std::string* error);
 
 // Writes the FIS structure as a FIS file; false, with *error set to what is
 // wrong (and the file left as it was), when the structure lacks what the file

@@ -570,9 +570,13 @@ Array build(Model& m, FisLayout layout) {
 
 }  // namespace
 
-mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* error) {
+namespace {
+
+// The structure of the text read from the file name, or null with *error set.
+template <typename Text>
+mxArray* read_fis(Text&& text, const std::string& name, FisLayout layout, std::string* error) {
   try {
-    Model model = parse(read_file(name));
+    Model model = parse(text());
     check(model);
     return build(model, layout).release();
   } catch (const Malformed& m) {
@@ -581,6 +585,22 @@ mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* e
     *error = name + ": not enough memory to read the file";
   }
   return nullptr;
+}
+
+}  // namespace
+
+mxArray* read_fis_file(const std::string& name, FisLayout layout, std::string* error) {
+  return read_fis([&] { return read_file(name); }, name, layout, error);
+}
+
+mxArray* read_fis_text(std::string_view text, const std::string& name, FisLayout layout,
+                       std::string* error) {
+  return read_fis(
+      [&] {
+        if (text.size() > kMaxFisFileBytes) malformed(0, "the file is larger than 256 MiB");
+        return text;
+      },
+      name, layout, error);
 }
 
 }  // namespace mexhost
