@@ -111,6 +111,14 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   return success();
 }
 
+Failure fis_file_structure(System& model, const FisNames& names, Array& fis) {
+  untested_as_constant(model);
+  const Failure f = model_structure(model, names, fis);
+  // The library's outputs are weighted averages: the toolkit's sum.
+  if (!f.failed) set_string(fis.get(), "aggMethod", "sum");
+  return f;
+}
+
 Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 2) return failure(kArguments, "expects MODEL and FILE");
   if (nlhs > 0) return failure(kArguments, "gives no result");
@@ -125,11 +133,8 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
     if (!System2TXT(model, name.c_str())) return failure(kFile, "cannot write '%s'", name.c_str());
     return success();
   }
-  untested_as_constant(model);
   Array fis;
-  if ((f = model_structure(model, names, fis)).failed) return f;
-  // The library's outputs are weighted averages: the toolkit's sum.
-  set_string(fis.get(), "aggMethod", "sum");
+  if ((f = fis_file_structure(model, names, fis)).failed) return f;
   std::string error;
   if (!mexhost::write_fis_file(fis.get(), name, &error)) return failure(kFile, "%s", error.c_str());
   return success();

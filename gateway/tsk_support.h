@@ -66,6 +66,11 @@ Failure evaluable(const System& model, const char* which);
 // name and the variable names where names give them.
 Failure model_structure(System& model, const FisNames& names, Array& fis);
 
+// The structure that tskwrite writes to a .fis file: model_structure's, with
+// each input a rule does not test as a constant factor 1 (the toolkits read no
+// function without parameters; model is changed so) and aggMethod sum.
+Failure fis_file_structure(System& model, const FisNames& names, Array& fis);
+
 }  // namespace tskmex
 
 #endif
