@@ -2,12 +2,21 @@
 //
 // Everything that goes through the substitute host (reading, writing, the
 // subsystem checks) runs with the GIL held: the host, like MATLAB, runs one
-// call at a time. Evaluation touches only the prepared plan and releases it.
+// call at a time. Evaluation touches only the prepared plan and releases it,
+// taking it back between slices of the points to see KeyboardInterrupt; so do
+// reading a file's bytes and reading a TXT model.
+#include <fcntl.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -19,7 +28,9 @@
 #include "algorithms/ascii.h"
 #include "algorithms/evaluation_plan.h"
 #include "algorithms/one_pass_linearization.h"
+#include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
+#include "algorithms/whole_file.h"
 #include "gateway/tsk_support.h"
 #include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
@@ -47,12 +58,63 @@ std::string trimmed(std::string text) {
   return text;
 }
 
+// Text of the library as Python text: UTF-8, any other byte (a name in a
+// Latin-1 file, a path that is not UTF-8) as a \xNN escape.
+py::str text(const std::string& bytes) {
+  PyObject* decoded =
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "backslashreplace");
+  if (!decoded) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::list texts(const std::vector<std::string>& lines) {
+  py::list list;
+  for (const std::string& line : lines) list.append(text(line));
+  return list;
+}
+
+// Raises the Python exception type with message.
+[[noreturn]] void refuse(PyObject* type, const std::string& message) {
+  PyErr_SetObject(type, text(message).ptr());
+  throw py::error_already_set();
+}
+
 std::string type_name(const py::handle& value) {
   return py::str(py::type::handle_of(value).attr("__name__"));
 }
 
 void warn(const std::string& message) {
-  if (PyErr_WarnEx(model_warning.ptr(), message.c_str(), 2) != 0) throw py::error_already_set();
+  py::module_::import("warnings").attr("warn")(text(message), model_warning, "stacklevel"_a = 2);
+}
+
+// An int, or anything Python takes as one (a NumPy integer), but not a bool;
+// one beyond the range of long long as the nearest end of that range.
+long long integer_of(const py::handle& value, const std::string& name, const char* what) {
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
+    refuse(PyExc_TypeError, name + " must be " + what + ", not " + type_name(value));
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  const long long k = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow) return overflow < 0 ? LLONG_MIN : LLONG_MAX;
+  if (k == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return k;
+}
+
+// A real number (an int, a float, a NumPy scalar, anything with __float__),
+// not a bool, a complex or text; one too large for a double as infinity.
+double real_of(const py::handle& value, const std::string& name) {
+  PyObject* v = value.ptr();
+  const PyNumberMethods* number = Py_TYPE(v)->tp_as_number;
+  if (PyBool_Check(v) || PyComplex_Check(v) || !(PyIndex_Check(v) || (number && number->nb_float)))
+    refuse(PyExc_TypeError, name + " must be a real number, not " + type_name(value));
+  const double x = PyFloat_AsDouble(v);
+  if (x == -1.0 && PyErr_Occurred()) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    return HUGE_VAL;
+  }
+  return x;
 }
 
 // Any array-like that NumPy reads as real numbers, as contiguous float64: an
@@ -70,8 +132,8 @@ Doubles as_doubles(const py::handle& value, const char* name) {
   }
   const std::string kind = py::str(array.attr("dtype").attr("kind"));
   if (kind != "f" && kind != "i" && kind != "u" && kind != "b")
-    throw py::type_error(std::string(name) + " must be real numbers, not an array of dtype " +
-                         std::string(py::str(array.attr("dtype"))));
+    refuse(PyExc_TypeError, std::string(name) + " must be real numbers, not an array of dtype " +
+                                std::string(py::str(array.attr("dtype"))));
   return numpy.attr("ascontiguousarray")(array, "dtype"_a = "float64").cast<Doubles>();
 }
 
@@ -92,12 +154,10 @@ std::vector<double> vector_of(const py::handle& value, const char* name, std::si
 
 // A 1-based number from 1 to count, as a 0-based index.
 int index_of(const py::handle& value, const char* name, int count, const char* per) {
-  if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
-    throw py::type_error(std::string(name) + " must be an int, not " + type_name(value));
-  const long long k = value.cast<long long>();
+  const long long k = integer_of(value, name, "an int");
   if (k < 1 || k > count)
-    throw py::value_error(std::string(name) + " must number " + per + ", from 1 to " +
-                          std::to_string(count) + "; it is " + std::to_string(k));
+    refuse(PyExc_ValueError, std::string(name) + " must number " + per + ", from 1 to " +
+                                 std::to_string(count) + "; it is " + std::string(py::str(value)));
   return static_cast<int>(k - 1);
 }
 
@@ -152,64 +212,185 @@ void check_evaluable(const Model& m, const char* which = "the model") {
 
 enum class FileKind { Fis, Txt };
 
-FileKind kind_of(const std::string& path) {
+// A path as the caller gave it (str, bytes or os.PathLike) and as the
+// file system takes it.
+struct FilePath {
+  py::object given;    // os.fspath of it: what OSError names
+  std::string native;  // os.fsencode of it
+};
+
+FilePath path_of(const py::handle& value) {
+  py::module_ os = py::module_::import("os");
+  FilePath path;
+  path.given = os.attr("fspath")(value);
+  path.native = py::bytes(os.attr("fsencode")(path.given));
+  if (path.native.find('\0') != std::string::npos)
+    refuse(PyExc_ValueError, "the path holds a NUL byte");
+  return path;
+}
+
+FileKind kind_of(const FilePath& path) {
+  const std::string_view name = path.native;
   auto ends = [&](std::string_view extension) {
-    return path.size() >= extension.size() &&
-           same_ascii_text(std::string_view(path).substr(path.size() - extension.size()),
-                           extension);
+    return name.size() >= extension.size() &&
+           same_ascii_text(name.substr(name.size() - extension.size()), extension);
   };
   if (ends(".fis")) return FileKind::Fis;
   if (ends(".txt")) return FileKind::Txt;
-  throw py::value_error("'" + path + "': a model file name ends in .fis or .txt");
+  refuse(PyExc_ValueError, "'" + path.native + "': a model file name ends in .fis or .txt");
 }
 
-std::string path_of(const py::handle& value) {
-  py::object path = py::module_::import("os").attr("fspath")(value);
-  if (!py::isinstance<py::str>(path))
-    throw py::type_error("the path must be text, not " + type_name(path));
-  const std::string text = path.cast<std::string>();
-  if (text.find('\0') != std::string::npos) throw py::value_error("the path holds a NUL byte");
-  return text;
+// The OSError (FileNotFoundError, PermissionError, ...) of error at path.
+[[noreturn]] void refuse_file(int error, const FilePath& path) {
+  errno = error;
+  PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.given.ptr());
+  throw py::error_already_set();
+}
+
+// An open file descriptor, closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// What opening a model file found. Only regular files are read: a FIFO or a
+// device would wait for a writer or never end.
+struct Opened {
+  Descriptor file;
+  int error = 0;  // errno of the open or fstat
+  bool regular = false;
+  off_t size = 0;
+};
+
+Opened open_model_file(const FilePath& path) {
+  Opened o;
+  o.file.fd = ::open(path.native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status;
+  if (o.file.fd < 0 || ::fstat(o.file.fd, &status) != 0) {
+    o.error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    o.error = EISDIR;
+  } else {
+    o.regular = S_ISREG(status.st_mode);
+    o.size = status.st_size;
+  }
+  return o;
+}
+
+void check_opened(const Opened& o, const FilePath& path) {
+  if (o.error) refuse_file(o.error, path);
+  if (!o.regular)
+    refuse(PyExc_ValueError, path.native + ": not a regular file (a FIFO, a device or a socket)");
+}
+
+// The bytes of the open file, at most limit + 1 of them; false with errno set
+// when a read fails.
+bool read_bytes(int fd, std::size_t limit, std::string& bytes) {
+  char chunk[65536];
+  while (bytes.size() <= limit) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+Model read_txt(const FilePath& path) {
+  Model m;
+  TxtRefusal why;
+  Opened o;
+  int read = 0;
+  {
+    py::gil_scoped_release unlocked;
+    o = open_model_file(path);
+    if (!o.error && o.regular) {
+      // The stream takes the descriptor over.
+      if (std::FILE* stream = ::fdopen(o.file.fd, "r")) {
+        o.file.fd = -1;
+        UniqueFile file(stream);
+        read = read_txt_model(file.get(), m.system, &why);
+      } else {
+        o.error = errno;
+      }
+    }
+  }
+  check_opened(o, path);
+  if (read) return m;
+  if (why.memory) refuse(PyExc_MemoryError, path.native + ": not enough memory to read the file");
+  refuse(PyExc_ValueError, path.native + (why.line > 0 ? ":" + std::to_string(why.line) : "") +
+                               ": not a TXT model: " + why.what);
 }
 
 Model read_model(const py::handle& where) {
-  const std::string path = path_of(where);
-  Model m;
-  if (kind_of(path) == FileKind::Txt) {
-    if (!TXT2System(path.c_str(), m.system))
-      throw py::value_error("'" + path + "' cannot be read as a TXT model");
-    return m;
+  const FilePath path = path_of(where);
+  if (kind_of(path) == FileKind::Txt) return read_txt(path);
+  std::string bytes;
+  int error = 0;
+  Opened o;
+  {
+    py::gil_scoped_release unlocked;
+    o = open_model_file(path);
+    // One that grows while it is read is refused by the reader, from its
+    // first surplus byte.
+    if (!o.error && o.regular && static_cast<std::size_t>(o.size) <= mexhost::kMaxFisFileBytes &&
+        !read_bytes(o.file.fd, mexhost::kMaxFisFileBytes, bytes))
+      error = errno;
   }
-  std::string error;
-  MxArrayPtr fis(mexhost::read_fis_file(path, mexhost::FisLayout::Host, &error));
-  if (!fis) throw py::value_error(error);
+  check_opened(o, path);
+  if (static_cast<std::size_t>(o.size) > mexhost::kMaxFisFileBytes)
+    refuse(PyExc_ValueError, path.native + ": the file is larger than 256 MiB");
+  if (error) refuse_file(error, path);
+  Model m;
+  std::string refusal;
+  MxArrayPtr fis(mexhost::read_fis_text(bytes, path.native, mexhost::FisLayout::Host, &refusal));
+  if (!fis) refuse(PyExc_ValueError, refusal);
   FisImport imported = normalize_fis(fis);
-  if (!imported.fis) throw py::value_error(path + ": " + imported.refusal);
+  if (!imported.fis) refuse(PyExc_ValueError, path.native + ": " + imported.refusal);
   mexhost::Capture printed;
   const int read = readModel(imported.fis.get(), m.system);
   const std::string lines = printed.text();
-  if (!read) throw py::value_error(path + ": not a model this library can use: " + trimmed(lines));
+  if (!read)
+    refuse(PyExc_ValueError, path.native + ": not a model this library can use: " + trimmed(lines));
   read_fis_names(imported.fis.get(), m.names);
-  for (const std::string& line : imported.warnings) warn(path + ": " + line);
+  for (const std::string& line : imported.warnings) warn(path.native + ": " + line);
   return m;
 }
 
+// Writes as every file of the library is written: whole, through a temporary
+// renamed over the target, the target left as it was on a failure.
 void write_model(const Model& m, const py::handle& where) {
-  const std::string path = path_of(where);
+  const FilePath path = path_of(where);
   System model = m.system;
   if (kind_of(path) == FileKind::Txt) {
-    if (!System2TXT(model, path.c_str())) throw py::value_error("cannot write '" + path + "'");
+    errno = 0;
+    if (!System2TXT(model, path.native.c_str())) {
+      if (errno) refuse_file(errno, path);
+      refuse(PyExc_ValueError, "cannot write '" + path.native + "'");
+    }
     return;
   }
   tskmex::Array fis;
   mexhost::Capture printed;
-  const tskmex::Failure f = tskmex::model_structure(model, m.names, fis);
+  const tskmex::Failure f = tskmex::fis_file_structure(model, m.names, fis);
   const std::string lines = printed.text();
-  if (f.failed) throw py::value_error(std::string(f.message) + ": " + trimmed(lines));
-  // The library's outputs are weighted averages: the toolkits' sum.
-  mxSetField(fis.get(), 0, "aggMethod", mxCreateString("sum"));
-  std::string error;
-  if (!mexhost::write_fis_file(fis.get(), path, &error)) throw py::value_error(error);
+  if (f.failed) refuse(PyExc_ValueError, std::string(f.message) + ": " + trimmed(lines));
+  std::string bytes, error;
+  if (!mexhost::fis_file_text(fis.get(), &bytes, &error))
+    refuse(PyExc_ValueError, path.native + ": " + error);
+  const FileWrite written = write_whole_file(path.native.c_str(), bytes, FileMode::Binary);
+  if (!written.written) refuse_file(written.error, path);
 }
 
 // --- The selection ---
@@ -244,7 +425,7 @@ Model subsystem(const Model& m, const py::handle& outputs, const py::handle& rul
     mexhost::Capture printed;
     const tskmex::Failure f = tskmex::model_structure(copy, m.names, source);
     const std::string lines = printed.text();
-    if (f.failed) throw py::value_error(std::string(f.message) + ": " + trimmed(lines));
+    if (f.failed) refuse(PyExc_ValueError, std::string(f.message) + ": " + trimmed(lines));
   }
   tskmex::Array outputs_mx(index_array(outputs, "outputs"));
   tskmex::Array rules_mx(index_array(rules, "rules"));
@@ -257,8 +438,8 @@ Model subsystem(const Model& m, const py::handle& outputs, const py::handle& rul
   tskmex::Array result(plhs[0]);
   const std::string report = printed.text();
   if (ended || !result) {
-    py::object error = selection_error(report_text(report));
-    error.attr("report") = report;
+    py::object error = selection_error(text(report_text(report)));
+    error.attr("report") = text(report);
     PyErr_SetObject(selection_error.ptr(), error.ptr());
     throw py::error_already_set();
   }
@@ -289,12 +470,14 @@ Model subsystem(const Model& m, const py::handle& outputs, const py::handle& rul
 
 unsigned thread_count(const py::object& threads) {
   if (threads.is_none()) return 0;
-  if (!py::isinstance<py::int_>(threads) || py::isinstance<py::bool_>(threads))
-    throw py::type_error("threads must be an int or None, not " + type_name(threads));
-  const long long t = threads.cast<long long>();
+  const long long t = integer_of(threads, "threads", "an int or None");
   if (t < 1 || t > 1024) throw py::value_error("threads must be from 1 to 1024");
   return static_cast<unsigned>(t);
 }
+
+// Function and rule evaluations per slice of the points, between which the
+// evaluation looks for KeyboardInterrupt: some milliseconds on all cores.
+constexpr std::size_t kWorkPerSlice = std::size_t{1} << 25;
 
 py::array evaluate(const Model& m, const py::handle& points, const py::object& threads,
                    const Model* feeder, bool fast) {
@@ -328,13 +511,24 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
   const EvaluationPlan* feeding = feeder ? &feeder->plan() : nullptr;
   const double* in = x.data();
   double* out = y.mutable_data();
+  std::size_t work = plan.rules() + plan.functions();
+  if (feeding) work += feeding->rules() + feeding->functions();
+  const std::size_t slice =
+      std::max<std::size_t>(256, kWorkPerSlice / std::max<std::size_t>(work, 1));
   int flag = 1;
-  if (rows > 0) {
-    py::gil_scoped_release unlocked;
-    flag = feeding ? plan.evaluate_fed(*feeding, in, out, rows, options)
-                   : plan.evaluate(in, out, rows, options);
+  for (std::size_t first = 0; first < rows; first += slice) {
+    const std::size_t count = std::min(slice, rows - first);
+    int done;
+    {
+      py::gil_scoped_release unlocked;
+      done = feeding ? plan.evaluate_fed(*feeding, in + first * cols, out + first * m_out, count,
+                                         options)
+                     : plan.evaluate(in + first * cols, out + first * m_out, count, options);
+    }
+    if (done == 0) throw py::value_error("the model cannot be evaluated");
+    if (done < 0) flag = -1;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   }
-  if (flag == 0) throw py::value_error("the model cannot be evaluated");
   if (flag < 0) warn("an output is infinite or at least 2^53 in magnitude");
   return std::move(y);
 }
@@ -357,9 +551,7 @@ py::tuple linearize(const Model& m, const py::handle& x_value, const py::object&
   }
   double h = 0;
   if (!step.is_none()) {
-    if (!py::isinstance<py::float_>(step) && !py::isinstance<py::int_>(step))
-      throw py::type_error("step must be a number, not " + type_name(step));
-    h = step.cast<double>();
+    h = real_of(step, "step");
     if (!std::isfinite(h) || h == 0) throw py::value_error("step must be finite and not 0");
     for (double v : x)
       if (v + h == v) throw py::value_error("step is too small to change the point");
@@ -471,12 +663,10 @@ Model with_parameters(const Model& m, const py::handle& values, const std::strin
 
 // --- The listing ---
 
-std::string listing(const Model& m, const py::object& precision) {
+py::str listing(const Model& m, const py::object& precision) {
   int digits = 0;  // each number in its shortest exact form
   if (!precision.is_none()) {
-    if (!py::isinstance<py::int_>(precision) || py::isinstance<py::bool_>(precision))
-      throw py::type_error("precision must be an int or None");
-    const long long p = precision.cast<long long>();
+    const long long p = integer_of(precision, "precision", "an int or None");
     if (p < 1 || p > 17) throw py::value_error("precision must be from 1 to 17 digits");
     digits = static_cast<int>(p);
   }
@@ -484,13 +674,13 @@ std::string listing(const Model& m, const py::object& precision) {
   std::vector<const char*> pointers[2];
   for (int k = 0; k < 2; ++k)
     for (const std::string& label : labels[k]) pointers[k].push_back(label.c_str());
-  std::string text;
-  if (!list_system_text(text, m.system, pointers[0].data(), pointers[1].data(), digits))
+  std::string rules;
+  if (!list_system_text(rules, m.system, pointers[0].data(), pointers[1].data(), digits))
     throw py::value_error("the model's rules cannot be listed");
-  return text;
+  return text(rules);
 }
 
-std::string repr(const Model& m) {
+py::str repr(const Model& m) {
   std::ostringstream s;
   s << "<tskfuzzy.Model";
   if (!m.names.name.empty()) s << " '" << m.names.name << "'";
@@ -502,7 +692,7 @@ std::string repr(const Model& m) {
     s << (o ? ", " : "") << out[o] << ": " << m.system.rules(o)
       << (m.system.rules(o) == 1 ? " rule" : " rules");
   s << ")>";
-  return s.str();
+  return text(s.str());
 }
 
 }  // namespace
@@ -521,43 +711,81 @@ PYBIND11_MODULE(_tskfuzzy, module) {
       nullptr));
   module.attr("ModelWarning") = model_warning;
 
-  py::class_<Model>(module, "Model",
-                    "A multi-input, multi-output TSK model; every output has its own rules.")
+  // Held by shared_ptr: a method finds the model through its holder, so that an
+  // instance whose model was never made (object.__new__ and the like) is
+  // refused instead of read.
+  using Held = std::shared_ptr<Model>;
+  py::class_<Model, Held>(module, "Model",
+                          "A multi-input, multi-output TSK model; every output has its own rules.")
+      .def_static("__new__",
+                  [](const py::args&, const py::kwargs&) -> py::object {
+                    throw py::type_error("a Model is made by Model.read or by a method of a Model");
+                  })
       .def_static("read", &read_model, "path"_a,
                   "Reads a .fis file, normalised as tsknormalize does, or a .txt model file.")
-      .def("write", &write_model, "path"_a, "Writes the model as a .fis or a .txt file.")
-      .def_property_readonly("inputs", [](const Model& m) { return m.system.inputs(); })
-      .def_property_readonly("outputs", [](const Model& m) { return m.system.outputs(); })
+      .def(
+          "write", [](const Held& m, const py::handle& path) { write_model(*m, path); }, "path"_a,
+          "Writes the model as a .fis or a .txt file, replacing the file whole.")
+      .def_property_readonly("inputs", [](const Held& m) { return m->system.inputs(); })
+      .def_property_readonly("outputs", [](const Held& m) { return m->system.outputs(); })
       .def_property_readonly(
           "rules",
-          [](const Model& m) {
+          [](const Held& m) {
             std::vector<int> counts;
-            for (int o = 0; o < m.system.outputs(); ++o) counts.push_back(m.system.rules(o));
+            for (int o = 0; o < m->system.outputs(); ++o) counts.push_back(m->system.rules(o));
             return counts;
           },
           "The number of rules of each output.")
-      .def_property_readonly("name", [](const Model& m) { return m.names.name; })
-      .def_property_readonly("input_names", [](const Model& m) { return m.labels(true); })
-      .def_property_readonly("output_names", [](const Model& m) { return m.labels(false); })
-      .def_property_readonly("input_ranges", [](const Model& m) { return m.ranges(true); })
-      .def_property_readonly("output_ranges", [](const Model& m) { return m.ranges(false); })
-      .def("__repr__", &repr)
-      .def("subsystem", &subsystem, "outputs"_a, "rules"_a,
-           "Keeps rule rules[k] of output outputs[k] (both 1-based), in that order.")
+      .def_property_readonly("name", [](const Held& m) { return text(m->names.name); })
+      .def_property_readonly("input_names", [](const Held& m) { return texts(m->labels(true)); })
+      .def_property_readonly("output_names", [](const Held& m) { return texts(m->labels(false)); })
+      .def_property_readonly("input_ranges", [](const Held& m) { return m->ranges(true); })
+      .def_property_readonly("output_ranges", [](const Held& m) { return m->ranges(false); })
+      .def("__repr__", [](const Held& m) { return repr(*m); })
+      // A model never changes: a copy is the model itself.
+      .def("__copy__", [](const Held& m) { return m; })
+      .def(
+          "__deepcopy__", [](const Held& m, const py::handle&) { return m; }, "memo"_a)
+      .def(
+          "subsystem",
+          [](const Held& m, const py::handle& outputs, const py::handle& rules) {
+            return subsystem(*m, outputs, rules);
+          },
+          "outputs"_a, "rules"_a,
+          "Keeps rule rules[k] of output outputs[k] (both 1-based), in that order.")
       .def(
           "evaluate",
-          [](const Model& m, const py::handle& x, const py::object& threads, const Model* feeder,
-             bool fast) { return evaluate(m, x, threads, feeder, fast); },
-          "X"_a, "threads"_a = py::none(), "feeder"_a = nullptr, "fast"_a = false,
+          [](const Held& m, const py::handle& x, const py::object& threads, const Held& feeder,
+             bool fast) { return evaluate(*m, x, threads, feeder.get(), fast); },
+          "X"_a, "threads"_a = py::none(), "feeder"_a = py::none(), "fast"_a = false,
           "Outputs at each row of X (N x n in, N x m out), or at one point.")
-      .def("linearize", &linearize, "x"_a, "u"_a = py::none(), "step"_a = py::none(),
-           "form"_a = "one-pass", "A, B and y0 at state x and external inputs u.")
-      .def("firing", &firing, "output"_a, "x"_a,
-           "Firing degree of each rule of output (1-based) at x, and their gradients.")
-      .def("parameters", &parameters, "kind"_a = "antecedents", "output"_a = py::none(),
-           "rule"_a = py::none(), "The flat parameter vector of the model or of one rule.")
-      .def("with_parameters", &with_parameters, "p"_a, "kind"_a = "antecedents",
-           "output"_a = py::none(), "rule"_a = py::none(),
-           "A new model with the parameter vector p written back.")
-      .def("listing", &listing, "precision"_a = py::none(), "The rules as IF-THEN text.");
+      .def(
+          "linearize",
+          [](const Held& m, const py::handle& x, const py::object& u, const py::object& step,
+             const std::string& form) { return linearize(*m, x, u, step, form); },
+          "x"_a, "u"_a = py::none(), "step"_a = py::none(), "form"_a = "one-pass",
+          "A, B and y0 at state x and external inputs u.")
+      .def(
+          "firing",
+          [](const Held& m, const py::handle& output, const py::handle& x) {
+            return firing(*m, output, x);
+          },
+          "output"_a, "x"_a,
+          "Firing degree of each rule of output (1-based) at x, and their gradients.")
+      .def(
+          "parameters",
+          [](const Held& m, const std::string& kind, const py::object& output,
+             const py::object& rule) { return parameters(*m, kind, output, rule); },
+          "kind"_a = "antecedents", "output"_a = py::none(), "rule"_a = py::none(),
+          "The flat parameter vector of the model or of one rule.")
+      .def(
+          "with_parameters",
+          [](const Held& m, const py::handle& p, const std::string& kind, const py::object& output,
+             const py::object& rule) { return with_parameters(*m, p, kind, output, rule); },
+          "p"_a, "kind"_a = "antecedents", "output"_a = py::none(), "rule"_a = py::none(),
+          "A new model with the parameter vector p written back.")
+      .def(
+          "listing",
+          [](const Held& m, const py::object& precision) { return listing(*m, precision); },
+          "precision"_a = py::none(), "The rules as IF-THEN text.");
 }

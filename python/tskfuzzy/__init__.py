@@ -6,8 +6,10 @@
     >>> y = r.evaluate([[0.2, 0.4]])             # N x n in, N x m out
 
 Model.read takes a .fis file (normalised as the fuzzy toolkits write it; each
-change is a ModelWarning) or a .txt model file. Selections that subsystem's
-checks refuse raise SelectionError, whose message is subsystem's report.
+change is a ModelWarning) or a .txt model file; a file that cannot be opened
+raises the OSError of the cause, one that holds no model ValueError.
+Selections that subsystem's checks refuse raise SelectionError, whose message
+is subsystem's report.
 """
 
 from ._tskfuzzy import Model, ModelWarning, SelectionError

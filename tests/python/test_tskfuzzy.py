@@ -315,8 +315,6 @@ def test_bad_arguments_raise_clear_errors(call, error):
 
 
 @pytest.mark.parametrize("name, message", [
-    ("missing.fis", "cannot open"),
-    ("missing.txt", "cannot be read as a TXT model"),
     ("model.dat", "ends in .fis or .txt"),
     ("malformed_line.fis", "malformed_line.fis:16: Range must read [min max]"),
     ("mamdani.fis", "mamdani"),
