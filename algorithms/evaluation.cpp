@@ -37,24 +37,58 @@ int activation(System& model, int o, int r, double* x, double* degree, double* g
 
 namespace {
 
-// The degree-weighted sums of the coefficients of output o's rules at x
-// (sums[p] for position p = 0 to n) and the sum of the degrees; false for an
-// empty slot.
-bool weighted_sums(System const& model, int o, int n, double const* x, double* sums,
-                   double& weight) {
-  for (int p = 0; p <= n; ++p) sums[p] = 0.0;
+// The degree-weighted sums of the coefficients of count rules at the n values
+// x (sums[p] for position p = 0 to n) and the sum of the degrees; false for an
+// empty slot. A count N > 0 fixed when compiled unrolls the loops and keeps
+// the sums in a local array, which no coefficient can alias; N = 0 takes n.
+template <int N>
+bool sums_over(Rule const* rules, int count, int n_any, double const* x, double* sums,
+               double& weight) {
+  int const n = N > 0 ? N : n_any;
+  double fixed[N + 1];
+  double* const s = N > 0 ? fixed : sums;
+  for (int p = 0; p <= n; ++p) s[p] = 0.0;
   double total = 0.0;
-  Rule const* rules = model.rules_of(o);
-  int const count = model.rule_count(o);
+  inference::RecentGaussians recent(n);
   for (int j = 0; j < count; ++j) {
     double w;
-    if (!inference::firing_degree(rules[j], n, x, w)) return false;
+    if (!inference::firing_degree(rules[j], n, x, recent, w)) return false;
     total += w;
     double const* a = rules[j].coefficients();
-    for (int p = 0; p <= n; ++p) sums[p] += a[p] * w;
+    for (int p = 0; p <= n; ++p) s[p] += a[p] * w;
   }
+  if (N > 0)
+    for (int p = 0; p <= n; ++p) sums[p] = s[p];
   weight = total;
   return true;
+}
+
+// The sums of output o's rules; the ordinary input counts each have a loop
+// of their own.
+bool weighted_sums(System const& model, int o, int n, double const* x, double* sums,
+                   double& weight) {
+  Rule const* rules = model.rules_of(o);
+  int const count = model.rule_count(o);
+  switch (n) {
+    case 1:
+      return sums_over<1>(rules, count, n, x, sums, weight);
+    case 2:
+      return sums_over<2>(rules, count, n, x, sums, weight);
+    case 3:
+      return sums_over<3>(rules, count, n, x, sums, weight);
+    case 4:
+      return sums_over<4>(rules, count, n, x, sums, weight);
+    case 5:
+      return sums_over<5>(rules, count, n, x, sums, weight);
+    case 6:
+      return sums_over<6>(rules, count, n, x, sums, weight);
+    case 7:
+      return sums_over<7>(rules, count, n, x, sums, weight);
+    case 8:
+      return sums_over<8>(rules, count, n, x, sums, weight);
+    default:
+      return sums_over<0>(rules, count, n, x, sums, weight);
+  }
 }
 
 }  // namespace

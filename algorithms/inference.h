@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "../model/shapes.h"
@@ -32,24 +34,83 @@ class WorkArray {
   double* values;
 };
 
+// The Gaussian degree each input last took, kept over one evaluation of the
+// rules of an output. The rules of a grid share most of their functions with
+// the rule before them, and a Gaussian of the same centre and width, bit for
+// bit, has the same degree at the same value: such a rule takes the kept
+// degree instead of computing another exp. Models of more than kInputs
+// inputs keep nothing.
+class RecentGaussians {
+ public:
+  explicit RecentGaussians(int n) : count(n <= kInputs ? n : 0) {
+    for (int k = 0; k < count; ++k) kept[k] = Kept{};
+  }
+  RecentGaussians(RecentGaussians const&) = delete;
+  RecentGaussians& operator=(RecentGaussians const&) = delete;
+
+  // True, with its degree, when input k kept the Gaussian of parameters p.
+  bool find(int k, double const* p, double& degree) const {
+    if (k >= count || !kept[k].set || kept[k].centre != bits(p[0]) || kept[k].width != bits(p[1]))
+      return false;
+    degree = kept[k].degree;
+    return true;
+  }
+  void keep(int k, double const* p, double degree) {
+    if (k >= count) return;
+    kept[k] = {bits(p[0]), bits(p[1]), degree, true};
+  }
+
+ private:
+  static std::uint64_t bits(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  }
+  static constexpr int kInputs = 64;
+  struct Kept {
+    std::uint64_t centre = 0, width = 0;
+    double degree = 0.0;
+    bool set = false;
+  };
+  int count;
+  Kept kept[kInputs];
+};
+
 // The firing degree w of the rule at the n values x: the product, from 1.0
 // and in input order, of its functions' degrees, NOMF skipped. False, with
 // w unset, for an empty slot or a rule of fewer than n inputs.
-inline bool firing_degree(Rule const& rule, int n, double const* x, double& w) {
+inline bool firing_degree(Rule const& rule, int n, double const* x, RecentGaussians& recent,
+                          double& w) {
   if (rule.n_inputs() < n) return false;
   double d = 1.0;
   for (int k = 0; k < n; ++k) {
     Membership const* mf = rule.function(k);
     if (mf == nullptr) return false;
     TYPE_MF const t = mf->type();
-    if (t == NOMF) continue;
     double const* p = mf->parameters();
-    // Once the product is 0, a Gaussian factor leaves it exactly as it is,
-    // sign included, unless the factor is NaN: exp(-u*u) is a finite value
-    // of at least +0 for every u that is not NaN. That spares the exp of
-    // most rules of a grid of triangles and Gaussians.
-    if (d == 0.0 && t == GAUSSMF && !std::isnan((x[k] - p[0]) / p[1])) continue;
-    d *= shapes::value(t, p, x[k]);
+    double const v = x[k];
+    // The shapes of grid models are computed here, as shapes::value does;
+    // the others go through its switch.
+    if (t == GAUSSMF) {
+      double g;
+      if (recent.find(k, p, g)) {
+        d *= g;
+        continue;
+      }
+      // Once the product is 0, a Gaussian factor leaves it exactly as it
+      // is, sign included, unless the factor is NaN: exp(-u*u) is a finite
+      // value of at least +0 for every u that is not NaN. That spares the
+      // exp of most rules of a grid of triangles and Gaussians.
+      double const u = shapes::detail::gauss_distance(p, v);
+      if (d == 0.0 && !std::isnan(u)) continue;
+      g = std::isnan(v) ? v : shapes::detail::gauss_of(u);
+      recent.keep(k, p, g);
+      d *= g;
+    } else if (t == TRIMF) {
+      d *= std::isnan(v) ? v : shapes::detail::tri_value(p, v);
+    } else if (t != NOMF) {
+      d *= shapes::value(t, p, v);
+    }
   }
   w = d;
   return true;

@@ -86,10 +86,11 @@ inline double bell_value(double const* p, double x) {
   return 1 / (std::pow(std::fabs(u), 2 * p[1]) + 1);
 }
 
-inline double gauss_value(double const* p, double x) {
-  double u = (x - p[0]) / p[1];
-  return std::exp(-u * u);
-}
+// A Gaussian's degree exp(-u*u) from the scaled distance u = (x - c)/s.
+inline double gauss_distance(double const* p, double x) { return (x - p[0]) / p[1]; }
+inline double gauss_of(double u) { return std::exp(-u * u); }
+
+inline double gauss_value(double const* p, double x) { return gauss_of(gauss_distance(p, x)); }
 
 inline double gauss2_value(double const* p, double x) {
   double c1 = p[0], s1 = p[1], c2 = p[2], s2 = p[3];
