@@ -39,8 +39,9 @@ namespace {
 
 // The degree-weighted sums of the coefficients of count rules at the n values
 // x (sums[p] for position p = 0 to n) and the sum of the degrees; false for an
-// empty slot. A count N > 0 fixed when compiled unrolls the loops and keeps
-// the sums in a local array, which no coefficient can alias; N = 0 takes n.
+// empty slot. An input count N > 0 fixed when compiled unrolls the loops and
+// keeps the sums in a local array, which no coefficient can alias; N = 0
+// takes the count n_any.
 template <int N>
 bool sums_over(Rule const* rules, int count, int n_any, double const* x, double* sums,
                double& weight) {

@@ -137,6 +137,56 @@ TEST(Evaluate, NaNAfterAZeroFactorStillMakesTheDegreeNaN) {
   }
 }
 
+// Rules drawn from a few functions, Gaussians sharing a centre or a width
+// among them, so that a rule often repeats the function of the rule before
+// it at an input, or nearly: each rule's degree stays its own, also where
+// an input is NaN or on a zero-width Gaussian's centre.
+TEST(Evaluate, RulesRepeatingTheFunctionsOfTheRuleBeforeKeepTheirOwnDegrees) {
+  struct Function {
+    TYPE_MF type;
+    std::vector<double> params;
+  };
+  std::vector<Function> const pool = {
+      {GAUSSMF, {0.2, 0.5}}, {GAUSSMF, {0.2, 0.7}},    {GAUSSMF, {0.3, 0.5}},
+      {GAUSSMF, {0.3, 0.0}}, {TRIMF, {0.2, 0.5, 0.7}}, {NOMF, {}},
+  };
+  int const n = 3;
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> any(0, static_cast<int>(pool.size()) - 1), coin(0, 1);
+  System model = sized_model(n, {40, 40});
+  for (int o = 0; o < 2; ++o)
+    for (int r = 0; r < 40; ++r) {
+      Rule& rule = *model.read_Rule(r, o);
+      for (int k = 0; k < n; ++k) {
+        Membership* before = r > 0 ? model.read_Rule(r - 1, o)->read_function(k) : nullptr;
+        if (before != nullptr && coin(rng) == 1) {
+          ASSERT_EQ(rule.change_function(before->type(), k), 1);
+          ASSERT_EQ(rule.write_function(*before, k), 1);
+        } else {
+          Function const& f = pool[any(rng)];
+          set_function(rule, k, f.type, f.params);
+        }
+      }
+      set_consequent(rule, {0.5 + r, 1.0, -2.0, 0.25});
+    }
+  std::vector<std::vector<double>> points = {{0.3, 0.3, 0.3}, {kNaN, 0.1, 0.4}, {0.1, 0.6, kNaN}};
+  for (int trial = 0; trial < 20; ++trial) points.push_back(random_point(rng, n));
+  for (std::vector<double> const& x : points) {
+    SCOPED_TRACE(testing::Message() << x[0] << ", " << x[1] << ", " << x[2]);
+    double y[2];
+    ASSERT_EQ(Evaluate(x.data(), y, model), 1);
+    for (int o = 0; o < 2; ++o) {
+      double bound;
+      double const expected = reference_output(model, o, x, bound);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(y[o])) << y[o];
+      } else {
+        EXPECT_NEAR(y[o], expected, 1e-14 * (1.0 + bound)) << "output " << o;
+      }
+    }
+  }
+}
+
 TEST(Evaluate, RuleWithoutFunctionsFiresWithWeightOne) {
   System model = sized_model(2, {2});
   set_function(*model.read_Rule(0, 0), 0, NOMF, {});
