@@ -83,8 +83,9 @@ std::string type_name(const py::handle& value) {
   return py::str(py::type::handle_of(value).attr("__name__"));
 }
 
+// A ModelWarning at the line of Python that called the module.
 void warn(const std::string& message) {
-  py::module_::import("warnings").attr("warn")(text(message), model_warning, "stacklevel"_a = 2);
+  py::module_::import("warnings").attr("warn")(text(message), model_warning, "stacklevel"_a = 1);
 }
 
 // An int, or anything Python takes as one (a NumPy integer), but not a bool;
@@ -368,17 +369,28 @@ Model read_model(const py::handle& where) {
   return m;
 }
 
+// A failed write: the OSError of its errno value, or KeyboardInterrupt when
+// a signal ended it (a FIFO waiting for a reader).
+[[noreturn]] void refuse_write(int error, const FilePath& path) {
+  if (error == EINTR && PyErr_CheckSignals() != 0) throw py::error_already_set();
+  if (error) refuse_file(error, path);
+  refuse(PyExc_ValueError, "cannot write '" + path.native + "'");
+}
+
 // Writes as every file of the library is written: whole, through a temporary
-// renamed over the target, the target left as it was on a failure.
+// renamed over the target, the target left as it was on a failure. The write
+// itself runs without the GIL: a FIFO holds it until someone reads.
 void write_model(const Model& m, const py::handle& where) {
   const FilePath path = path_of(where);
   System model = m.system;
   if (kind_of(path) == FileKind::Txt) {
-    errno = 0;
-    if (!System2TXT(model, path.native.c_str())) {
-      if (errno) refuse_file(errno, path);
-      refuse(PyExc_ValueError, "cannot write '" + path.native + "'");
+    int error = 0;
+    {
+      py::gil_scoped_release unlocked;
+      errno = 0;
+      if (!System2TXT(model, path.native.c_str())) error = errno ? errno : -1;
     }
+    if (error) refuse_write(error > 0 ? error : 0, path);
     return;
   }
   tskmex::Array fis;
@@ -389,8 +401,12 @@ void write_model(const Model& m, const py::handle& where) {
   std::string bytes, error;
   if (!mexhost::fis_file_text(fis.get(), &bytes, &error))
     refuse(PyExc_ValueError, path.native + ": " + error);
-  const FileWrite written = write_whole_file(path.native.c_str(), bytes, FileMode::Binary);
-  if (!written.written) refuse_file(written.error, path);
+  FileWrite written;
+  {
+    py::gil_scoped_release unlocked;
+    written = write_whole_file(path.native.c_str(), bytes, FileMode::Binary);
+  }
+  if (!written.written) refuse_write(written.error, path);
 }
 
 // --- The selection ---

@@ -105,6 +105,13 @@ def test_values_numpy_holds_in_other_types_are_taken_as_reals(plant):
         assert np.array_equal(plant.evaluate(values.astype(dtype)), expected), dtype
 
 
+def test_a_warning_points_at_the_line_that_made_the_call(plant):
+    huge = plant.with_parameters(plant.parameters("consequents") * 1e300, "consequents")
+    with pytest.warns(tskfuzzy.ModelWarning) as warned:
+        huge.evaluate([0.2, 0.4]); line = sys._getframe().f_lineno  # noqa: E702
+    assert [(w.filename, w.lineno) for w in warned] == [(__file__, line)]
+
+
 def test_nan_and_infinite_points_give_nan_rows_beside_sound_ones(plant):
     y = plant.evaluate([[np.nan, 0.5], [0.2, 0.4], [np.inf, -np.inf]])
     assert np.isnan(y[0]).all()
@@ -315,6 +322,27 @@ def test_a_write_through_a_link_replaces_the_file_it_names(plant, tmp_path):
     plant.write(link)
     assert link.is_symlink()
     assert tskfuzzy.Model.read(target).rules == plant.rules
+
+
+def test_a_write_to_a_fifo_lets_other_threads_read_it_and_ctrl_c_ends_it(tmp_path):
+    # In a process of its own: a write holding the GIL would never end.
+    os.mkfifo(tmp_path / "pipe.fis")
+    script = ("import os, signal, sys, threading, tskfuzzy\n"
+              "m = tskfuzzy.Model.read(sys.argv[1])\n"
+              "got = []\n"
+              "reader = threading.Thread(target=lambda: got.append(open(sys.argv[2], 'rb').read()))\n"
+              "reader.start()\n"
+              "m.write(sys.argv[2])\n"
+              "reader.join()\n"
+              "print(got[0].splitlines()[1].decode())\n"
+              "threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT)).start()\n"
+              "try:\n"
+              "    m.write(sys.argv[2])\n"
+              "except KeyboardInterrupt:\n"
+              "    print('interrupted')\n")
+    done = subprocess.run([sys.executable, "-c", script, str(PLANT), str(tmp_path / "pipe.fis")],
+                          capture_output=True, text=True, timeout=120)
+    assert (done.stdout, done.returncode) == ("Name='plant'\ninterrupted\n", 0), done.stderr
 
 
 def test_an_untested_input_is_written_as_the_toolkits_read_it(tmp_path):
