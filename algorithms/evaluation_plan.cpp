@@ -124,6 +124,7 @@ using VectorExp = void (*)(double* v, int count);
 void exp_sse2(double* v, int count) {
   for (int l = 0; l < count; l += 2) _mm_storeu_pd(v + l, Sleef_expd2_u10(_mm_loadu_pd(v + l)));
 }
+constexpr VectorExp kExpSse2 = exp_sse2;
 #ifdef TSK_PLAN_WIDE_KERNELS
 TSK_TARGET_AVX2 void exp_avx2(double* v, int count) {
   for (int l = 0; l < count; l += 4)
@@ -133,6 +134,15 @@ TSK_TARGET_AVX512 void exp_avx512(double* v, int count) {
   for (int l = 0; l < count; l += 8)
     _mm512_storeu_pd(v + l, Sleef_expd8_u10avx512f(_mm512_loadu_pd(v + l)));
 }
+constexpr VectorExp kExpAvx2 = exp_avx2;
+constexpr VectorExp kExpAvx512 = exp_avx512;
+#endif
+#else
+// Without SLEEF the fast mode computes exactly.
+constexpr VectorExp kExpSse2 = nullptr;
+#ifdef TSK_PLAN_WIDE_KERNELS
+constexpr VectorExp kExpAvx2 = nullptr;
+constexpr VectorExp kExpAvx512 = nullptr;
 #endif
 #endif
 
@@ -338,28 +348,28 @@ TSK_INLINE void rows(PlanView const& plan, PlanView const* feeder, VectorExp fas
   }
 }
 
-// The entry points, one per instruction set, and their exp.
-using RowsKernel = void (*)(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+// The entry points, one per instruction set, each with its exp for the
+// fast mode.
+using RowsKernel = void (*)(PlanView const& plan, PlanView const* feeder, bool fast,
                             double const* x, double* y, int* flags, std::size_t first,
                             std::size_t last, PassMemory& s);
 
-void rows_baseline(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
-                   double const* x, double* y, int* flags, std::size_t first, std::size_t last,
-                   PassMemory& s) {
-  rows<2>(plan, feeder, fast_exp, x, y, flags, first, last, s);
+void rows_baseline(PlanView const& plan, PlanView const* feeder, bool fast, double const* x,
+                   double* y, int* flags, std::size_t first, std::size_t last, PassMemory& s) {
+  rows<2>(plan, feeder, fast ? kExpSse2 : nullptr, x, y, flags, first, last, s);
 }
 
 #ifdef TSK_PLAN_WIDE_KERNELS
-TSK_TARGET_AVX2 void rows_avx2(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+TSK_TARGET_AVX2 void rows_avx2(PlanView const& plan, PlanView const* feeder, bool fast,
                                double const* x, double* y, int* flags, std::size_t first,
                                std::size_t last, PassMemory& s) {
-  rows<4>(plan, feeder, fast_exp, x, y, flags, first, last, s);
+  rows<4>(plan, feeder, fast ? kExpAvx2 : nullptr, x, y, flags, first, last, s);
 }
 
-TSK_TARGET_AVX512 void rows_avx512(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
+TSK_TARGET_AVX512 void rows_avx512(PlanView const& plan, PlanView const* feeder, bool fast,
                                    double const* x, double* y, int* flags, std::size_t first,
                                    std::size_t last, PassMemory& s) {
-  rows<8>(plan, feeder, fast_exp, x, y, flags, first, last, s);
+  rows<8>(plan, feeder, fast ? kExpAvx512 : nullptr, x, y, flags, first, last, s);
 }
 #endif
 
@@ -394,20 +404,6 @@ RowsKernel rows_of(Kernel kernel) {
 #endif
   (void)kernel;
   return rows_baseline;
-}
-
-VectorExp exp_of(Kernel kernel) {
-#ifdef TSK_HAVE_SLEEF
-#ifdef TSK_PLAN_WIDE_KERNELS
-  if (kernel == Kernel::Avx512) return exp_avx512;
-  if (kernel == Kernel::Avx2) return exp_avx2;
-#endif
-  (void)kernel;
-  return exp_sse2;
-#else
-  (void)kernel;
-  return nullptr;
-#endif
 }
 
 }  // namespace
@@ -502,9 +498,8 @@ struct PlanKernels {
       own_flags.resize(points);
       flags = own_flags.data();
     }
-    Kernel const kernel = usable(options.kernel);
-    RowsKernel const rows = rows_of(kernel);
-    VectorExp const fast_exp = options.exp == Plan::Exp::Fast ? exp_of(kernel) : nullptr;
+    RowsKernel const rows = rows_of(usable(options.kernel));
+    bool const fast = options.exp == Plan::Exp::Fast;
     PlanView const main_view = view(plan);
     PlanView feeder_view;
     if (feeder != nullptr) feeder_view = view(*feeder);
@@ -525,8 +520,7 @@ struct PlanKernels {
         std::size_t const c = next.fetch_add(1, std::memory_order_relaxed);
         if (c >= chunks) break;
         std::size_t const first = c * chunk;
-        rows(main_view, fed_by, fast_exp, x, y, flags, first, std::min(points, first + chunk),
-             memory);
+        rows(main_view, fed_by, fast, x, y, flags, first, std::min(points, first + chunk), memory);
       }
     };
     std::vector<std::thread> workers;

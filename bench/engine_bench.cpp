@@ -1,8 +1,9 @@
 // The evaluation engine's figures, side by side in one run: nanoseconds per
 // rule evaluation of every evaluator on the grid models, as ratios to the
-// plain per-rule loop and to fuzzylite; the plan's speed-up on T threads; the
-// two closed-form linearizations and their drift; the fast exp's error in
-// ulps. Every figure is the median of repeated timings. Single-thread figures
+// plain per-rule loop and to fuzzylite; the plan's batch kernels one by one;
+// the plan's speed-up on T threads and the processor time it takes; the two
+// closed-form linearizations and their drift; the errors in ulps of the fast
+// mode's exp. Every figure is the median of repeated timings. Single-thread figures
 // are taken with the thread pinned to one core (Linux).
 //
 //   engine_bench [--quick] [--scaling]
@@ -13,7 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -39,7 +42,7 @@
 #endif
 
 #ifdef TSK_HAVE_SLEEF
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <sleef.h>
 #endif
 
@@ -313,13 +316,76 @@ void threads(Bench& b, int points) {
     });
   }
   Race const r = race(works);
+  // The processor time of a call on T threads over one thread's: above 1
+  // when threads slow each other down (shared caches, memory), whatever the
+  // machine's other load does to the elapsed time.
+  std::vector<double> cpu(counts.size());
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    std::clock_t const start = std::clock();
+    int const calls = 5;
+    for (int c = 0; c < calls; ++c) works[k]();
+    cpu[k] = static_cast<double>(std::clock() - start) / calls;
+  }
   for (std::size_t k = 0; k < counts.size(); ++k) {
     unsigned const t = counts[k];
     double const speedup = r.ratio[k];
-    std::printf("| %s | %u | %s | %s | %s | %s |\n", b.name.c_str(), t,
+    std::printf("| %s | %u | %s | %s | %s | %s | %s |\n", b.name.c_str(), t,
                 fixed(ns_per_rule(b, r.seconds[k] / points), 3).c_str(), fixed(speedup).c_str(),
-                fixed(speedup / t).c_str(), speedup >= 0.7 * t ? "met" : "missed");
+                fixed(speedup / t).c_str(), speedup >= 0.7 * t ? "met" : "missed",
+                fixed(cpu[k] / cpu[0]).c_str());
   }
+}
+
+char const* kernel_name(EvaluationPlan::Kernel kernel) {
+  switch (kernel) {
+    case EvaluationPlan::Kernel::Avx512:
+      return "AVX-512F, 32 points a pass";
+    case EvaluationPlan::Kernel::Avx2:
+      return "AVX2, 16 points a pass";
+    default:
+      break;
+  }
+  return "baseline, 8 points a pass";
+}
+
+// The exact batch with each kernel this processor runs, in ns per rule
+// evaluation and as times faster than the plain loop, on one core.
+void kernels(Bench& b) {
+  Pinned pinned;
+  std::vector<double> y(static_cast<std::size_t>(b.m) * b.count);
+  std::vector<std::function<void()>> works = {[&] {
+    for (int r = 0; r < b.count; ++r) reference_evaluate(b.flat, &b.points[r * b.n], &y[r * b.m]);
+    sink = y[0];
+  }};
+  std::vector<EvaluationPlan::Kernel> used;
+  for (EvaluationPlan::Kernel kernel :
+       {EvaluationPlan::Kernel::Baseline, EvaluationPlan::Kernel::Avx2,
+        EvaluationPlan::Kernel::Avx512})
+    if (static_cast<int>(kernel) <= static_cast<int>(EvaluationPlan::widest_kernel()))
+      used.push_back(kernel);
+  std::vector<EvaluationPlan::BatchOptions> options(used.size());
+  for (std::size_t k = 0; k < used.size(); ++k) {
+    options[k].kernel = used[k];
+    works.push_back([&, k] {
+      b.plan.evaluate(b.points.data(), y.data(), b.count, options[k]);
+      sink = y[0];
+    });
+  }
+  Race const r = race(works);
+  for (std::size_t k = 0; k < used.size(); ++k)
+    std::printf("| %s | %s | %s | %sx |\n", b.name.c_str(), kernel_name(used[k]),
+                fixed(ns_per_rule(b, r.seconds[k + 1] / b.count)).c_str(),
+                fixed(r.ratio[k + 1], 1).c_str());
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, when it tells them.
+std::string load_average() {
+#ifdef __linux__
+  double load[3];
+  if (getloadavg(load, 3) == 3)
+    return fixed(load[0]) + ", " + fixed(load[1]) + ", " + fixed(load[2]);
+#endif
+  return "unknown";
 }
 
 // Both closed forms at the first point: milliseconds, and the largest drift
@@ -362,13 +428,59 @@ void linearizations(Bench& b, bool declared_too) {
               declared_too ? fixed(declared / one_pass, 0).c_str() : "-", drift);
 }
 
-// Largest error in ulps of SLEEF's exp and of std::exp against long double
-// expl, over the arguments of Gaussian degrees, -745 to 0.
+#ifdef TSK_HAVE_SLEEF
+// SLEEF's exp of each batch kernel, on one argument (sleef.h declares the
+// wider ones only to code built for them).
+double sleef_exp_sse2(double v) {
+  double out[2];
+  _mm_storeu_pd(out, Sleef_expd2_u10(_mm_set1_pd(v)));
+  return out[0];
+}
+#if defined(__x86_64__) && !defined(_WIN32)
+#define TSK_BENCH_WIDE_EXP 1
+extern "C" __attribute__((target("avx2"))) __m256d Sleef_expd4_u10avx2(__m256d);
+extern "C" __attribute__((target("avx512f"))) __m512d Sleef_expd8_u10avx512f(__m512d);
+__attribute__((target("avx2"))) double sleef_exp_avx2(double v) {
+  double out[4];
+  _mm256_storeu_pd(out, Sleef_expd4_u10avx2(_mm256_set1_pd(v)));
+  return out[0];
+}
+__attribute__((target("avx512f"))) double sleef_exp_avx512(double v) {
+  double out[8];
+  _mm512_storeu_pd(out, Sleef_expd8_u10avx512f(_mm512_set1_pd(v)));
+  return out[0];
+}
+#endif
+#endif
+
+// Largest error in ulps of the fast mode's exp of each kernel this processor
+// runs, and of std::exp, against long double expl, over the arguments of
+// Gaussian degrees, -745 to 0.
 void exp_errors() {
 #ifdef TSK_HAVE_SLEEF
+  struct Variant {
+    char const* name;
+    double (*exp)(double);
+    EvaluationPlan::Kernel kernel;
+    double worst = 0;
+  };
+  std::vector<Variant> variants = {
+      {"std::exp (exact mode)", [](double v) { return std::exp(v); },
+       EvaluationPlan::Kernel::Baseline},
+      {"Sleef_expd2_u10 (baseline kernel)", sleef_exp_sse2, EvaluationPlan::Kernel::Baseline},
+#ifdef TSK_BENCH_WIDE_EXP
+      {"Sleef_expd4_u10avx2 (AVX2 kernel)", sleef_exp_avx2, EvaluationPlan::Kernel::Avx2},
+      {"Sleef_expd8_u10avx512f (AVX-512F kernel)", sleef_exp_avx512,
+       EvaluationPlan::Kernel::Avx512},
+#endif
+  };
+  int const widest = static_cast<int>(EvaluationPlan::widest_kernel());
+  variants.erase(
+      std::remove_if(variants.begin(), variants.end(),
+                     [widest](Variant const& v) { return static_cast<int>(v.kernel) > widest; }),
+      variants.end());
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> spread(-745.0, 0.0), near_zero(-1.0, 0.0);
-  double worst_sleef = 0, worst_std = 0;
   auto ulps = [](double got, long double exact) {
     double const e = static_cast<double>(exact);
     double const ulp = std::nextafter(e, INFINITY) - e;
@@ -378,15 +490,15 @@ void exp_errors() {
     double const v = k % 2 ? spread(rng) : near_zero(rng);
     long double const exact = expl(static_cast<long double>(v));
     if (static_cast<double>(exact) < std::numeric_limits<double>::min()) continue;  // subnormal
-    double out[2];
-    _mm_storeu_pd(out, Sleef_expd2_u10(_mm_set1_pd(v)));
-    worst_sleef = std::max(worst_sleef, ulps(out[0], exact));
-    worst_std = std::max(worst_std, ulps(std::exp(v), exact));
+    for (Variant& variant : variants)
+      variant.worst = std::max(variant.worst, ulps(variant.exp(v), exact));
   }
   std::printf(
-      "Largest error over 2e6 arguments in [-745, 0] (normal results), against expl: "
-      "SLEEF Sleef_expd2_u10 %.3f ulp, std::exp %.3f ulp.\n\n",
-      worst_sleef, worst_std);
+      "Largest error over 2e6 arguments in [-745, 0] (normal results), against expl:\n\n"
+      "| exp | largest error, ulp |\n|---|---|\n");
+  for (Variant const& variant : variants)
+    std::printf("| %s | %.3f |\n", variant.name, variant.worst);
+  std::printf("\n");
 #else
   std::printf("Built without SLEEF: the fast mode computes exactly.\n\n");
 #endif
@@ -405,8 +517,10 @@ int main(int argc, char** argv) {
     models.push_back(std::make_unique<Bench>());
     if (!load(*models.back(), name, true, 256)) return 1;
   }
-  std::printf("## One core, ns per rule evaluation (medians of %d interleaved repetitions)\n\n",
-              repetitions);
+  std::printf(
+      "## One core, ns per rule evaluation (medians of %d interleaved repetitions)\n\n"
+      "The plan's batches run the %s kernel.\n\n",
+      repetitions, kernel_name(EvaluationPlan::widest_kernel()));
   std::printf(
       "| model | rules | plain loop | Evaluate | plan, one point | plan batch exact | plan batch "
       "fast | fuzzylite |\n|---|---|---|---|---|---|---|---|\n");
@@ -447,15 +561,24 @@ int main(int argc, char** argv) {
       "| model | plan exact == Evaluate, bit for bit | plain loop vs plan | fast vs exact | "
       "fast vs exact, ulps of the output |\n|---|---|---|---|---|\n");
   for (auto& b : models) agreement(*b);
+  std::printf(
+      "\n## Kernels: exact batch on one core\n\n"
+      "| model | kernel | ns per rule evaluation | times faster than the plain loop |\n"
+      "|---|---|---|---|\n");
+  for (auto& b : models)
+    if (b->name == "M3" || b->name == "M4") kernels(*b);
   std::printf("\n## Fast exp\n\n");
   exp_errors();
   std::printf(
       "## Threads: exact batch of 8192 points (median of %d; target speed-up >= 0.7 T)\n\n"
-      "| model | T | ns per rule evaluation | speed-up | per thread | target |\n"
-      "|---|---|---|---|---|---|\n",
-      repetitions);
+      "Load averages before: %s (%u hardware threads).\n\n"
+      "| model | T | ns per rule evaluation | speed-up | per thread | target | processor time "
+      "over one thread's |\n"
+      "|---|---|---|---|---|---|---|\n",
+      repetitions, load_average().c_str(), std::thread::hardware_concurrency());
   for (auto& b : models)
     if (b->name == "M3" || b->name == "M4") threads(*b, 8192);
+  std::printf("\nLoad averages after: %s.\n", load_average().c_str());
   std::printf(
       "\n## Closed-form linearization at the first check point, one core\n\n"
       "| model | rules | one pass, ms | declared, ms | declared / one pass | largest drift, "
