@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +160,31 @@ TEST(EvaluationPlan, BatchesEqualEvaluateOnAnyNumberOfThreads) {
             ASSERT_TRUE(same_bits(expected[k], y[k])) << "value " << k;
         }
     }
+  }
+}
+
+// The batch kernels' work memory is on the heap, whose blocks may start on
+// any multiple of 8 bytes (they do on 32-bit Windows, where vectors of
+// doubles need 16): the kernels are right wherever the heap puts it, the
+// heap's layout moved between batches by held blocks of different sizes.
+TEST(EvaluationPlan, WorkMemoryOnTheHeapServesTheLanesWhereverItLies) {
+  std::mt19937 rng(13);
+  System model = random_model(rng, 3, {300}, smooth_types());
+  EvaluationPlan const plan(model);
+  int const count = 16;
+  std::vector<double> x = points(rng, 3, count, false), expected;
+  std::vector<int> expected_flags;
+  declared(model, x, count, expected, expected_flags);
+  std::vector<std::unique_ptr<char[]>> held;
+  for (int shift = 0; shift < 32; ++shift) {
+    SCOPED_TRACE(std::to_string(shift) + " blocks held");
+    std::vector<double> y(expected.size(), -7.0);
+    EvaluationPlan::BatchOptions options;
+    options.threads = 1;
+    ASSERT_EQ(plan.evaluate(x.data(), y.data(), count, options), 1);
+    for (std::size_t k = 0; k < y.size(); ++k)
+      ASSERT_TRUE(same_bits(expected[k], y[k])) << "value " << k;
+    held.emplace_back(new char[8 + 8 * (shift % 5) + 4096 * (shift % 3)]);
   }
 }
 
