@@ -31,7 +31,7 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 # Debian's own checks first: lintian reports no error and no warning (a tag
 # that does not apply to this package is overridden in it, with the reason),
 # and none of the notes mended in the package comes back.
-mended='binary-has-unneeded-section|static-library-has-unneeded-sections|extra-license-file'
+mended='binary-has-unneeded-section|static-library-has-unneeded-sections|extra-license-file|hardening-[a-z-]+'
 if ! command -v lintian >/dev/null; then
   fail "lintian is not installed (apt-get install lintian)"
 elif ! lintian --fail-on none --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
