@@ -4,7 +4,7 @@
 // subsystem checks) runs with the GIL held: the host, like MATLAB, runs one
 // call at a time. Evaluation touches only the prepared plan and releases it,
 // taking it back between slices of the points to see KeyboardInterrupt; so do
-// reading a file's bytes and reading a TXT model.
+// reading a .fis file's bytes and writing a file.
 #include <fcntl.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -311,20 +311,17 @@ bool read_bytes(int fd, std::size_t limit, std::string& bytes) {
 Model read_txt(const FilePath& path) {
   Model m;
   TxtRefusal why;
-  Opened o;
   int read = 0;
-  {
-    py::gil_scoped_release unlocked;
-    o = open_model_file(path);
-    if (!o.error && o.regular) {
-      // The stream takes the descriptor over.
-      if (std::FILE* stream = ::fdopen(o.file.fd, "r")) {
-        o.file.fd = -1;
-        UniqueFile file(stream);
-        read = read_txt_model(file.get(), m.system, &why);
-      } else {
-        o.error = errno;
-      }
+  // With the GIL: the model's classes report a misuse through the host.
+  Opened o = open_model_file(path);
+  if (!o.error && o.regular) {
+    // The stream takes the descriptor over.
+    if (std::FILE* stream = ::fdopen(o.file.fd, "r")) {
+      o.file.fd = -1;
+      UniqueFile file(stream);
+      read = read_txt_model(file.get(), m.system, &why);
+    } else {
+      o.error = errno;
     }
   }
   check_opened(o, path);
