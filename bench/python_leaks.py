@@ -112,7 +112,9 @@ def entry_points(folder):
 def main():
     calls = int(sys.argv[1]) if len(sys.argv) > 1 else 100000
     worst = 0
-    with tempfile.TemporaryDirectory() as folder, warnings.catch_warnings():
+    # Files in memory where there is such a folder: each write is flushed to the disk.
+    memory = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    with tempfile.TemporaryDirectory(dir=memory) as folder, warnings.catch_warnings():
         warnings.simplefilter("ignore", tskfuzzy.ModelWarning)
         for name, run in entry_points(Path(folder)).items():
             for _ in range(calls // 10):
