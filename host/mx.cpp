@@ -11,8 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -77,6 +81,147 @@ bool round_up(size_t bytes, size_t* rounded) {
   if (!add(bytes, kAlign - 1, rounded)) return false;
   *rounded -= *rounded % kAlign;
   return true;
+}
+
+// --- Storage ---
+// Most arrays of a FIS structure are small (a 1-by-1 double, a short name, a
+// row of three): they come from slabs of blocks of one size, without the
+// per-block overhead and rounding of the C allocator, which add half as much
+// again to them. Larger arrays come from calloc, and so does every array in
+// builds with AddressSanitizer, whose checks see each allocation on its own.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TSK_HOST_POOLED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TSK_HOST_POOLED 0
+#endif
+#endif
+#ifndef TSK_HOST_POOLED
+#define TSK_HOST_POOLED 1
+#endif
+
+constexpr size_t kLargestPooled = 64;
+constexpr size_t kClasses = kLargestPooled / kAlign;  // class c: blocks of (c + 1) * kAlign bytes
+constexpr size_t kSlabBytes = size_t{1} << 16;        // also the alignment of a slab
+
+// A slab: this header, then its blocks. Blocks are carved in order; a freed
+// block goes on the slab's free list, linked through its first word.
+struct Slab {
+  Slab* prev;
+  Slab* next;  // among the slabs of its class that have a block to give
+  void* free_blocks;
+  size_t in_use;  // blocks handed out
+  size_t carved;  // bytes after the header handed out at least once
+};
+
+constexpr size_t kSlabHeader = (sizeof(Slab) + kAlign - 1) / kAlign * kAlign;
+
+struct Pool {
+  std::mutex lock;
+  Slab* open[kClasses] = {};   // per class, the slabs with a block to give
+  Slab* spare[kClasses] = {};  // per class, one empty slab kept for the next array
+};
+
+// Never destroyed: arrays may be destroyed by the destructors of other statics.
+Pool& pool() {
+  static Pool* const instance = new Pool;
+  return *instance;
+}
+
+Slab* new_slab() {
+  void* memory = nullptr;
+#ifdef _WIN32
+  memory = _aligned_malloc(kSlabBytes, kSlabBytes);
+#else
+  if (posix_memalign(&memory, kSlabBytes, kSlabBytes) != 0) memory = nullptr;
+#endif
+  if (!memory) throw std::bad_alloc();
+  Slab* slab = static_cast<Slab*>(memory);
+  *slab = Slab{nullptr, nullptr, nullptr, 0, 0};
+  return slab;
+}
+
+void delete_slab(Slab* slab) {
+#ifdef _WIN32
+  _aligned_free(slab);
+#else
+  std::free(slab);
+#endif
+}
+
+void link(Slab*& head, Slab* slab) {
+  slab->prev = nullptr;
+  slab->next = head;
+  if (head) head->prev = slab;
+  head = slab;
+}
+
+void unlink(Slab*& head, Slab* slab) {
+  if (slab->prev) slab->prev->next = slab->next;
+  if (slab->next) slab->next->prev = slab->prev;
+  if (head == slab) head = slab->next;
+  slab->prev = slab->next = nullptr;
+}
+
+bool is_full(const Slab* slab, size_t block) {
+  return !slab->free_blocks && slab->carved + block > kSlabBytes - kSlabHeader;
+}
+
+// Zeroed storage of bytes, which stay the same for its whole life: free_storage
+// is given them again.
+void* storage(size_t bytes) {
+  if (!TSK_HOST_POOLED || bytes > kLargestPooled) {
+    void* block = std::calloc(bytes, 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+  }
+  const size_t c = (bytes - 1) / kAlign;
+  const size_t size = (c + 1) * kAlign;
+  Pool& p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  Slab* slab = p.open[c];
+  if (!slab) {
+    slab = p.spare[c] ? p.spare[c] : new_slab();
+    p.spare[c] = nullptr;
+    link(p.open[c], slab);
+  }
+  void* block = slab->free_blocks;
+  if (block) {
+    std::memcpy(&slab->free_blocks, block, sizeof(void*));
+  } else {
+    block = reinterpret_cast<char*>(slab) + kSlabHeader + slab->carved;
+    slab->carved += size;
+  }
+  ++slab->in_use;
+  if (is_full(slab, size)) unlink(p.open[c], slab);
+  std::memset(block, 0, size);
+  return block;
+}
+
+void free_storage(void* block, size_t bytes) {
+  if (!TSK_HOST_POOLED || bytes > kLargestPooled) {
+    std::free(block);
+    return;
+  }
+  const size_t c = (bytes - 1) / kAlign;
+  const size_t size = (c + 1) * kAlign;
+  Pool& p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
+  const bool was_full = is_full(slab, size);
+  std::memcpy(block, &slab->free_blocks, sizeof(void*));
+  slab->free_blocks = block;
+  --slab->in_use;
+  if (was_full) link(p.open[c], slab);
+  if (slab->in_use > 0) return;
+  unlink(p.open[c], slab);
+  if (p.spare[c]) {
+    delete_slab(slab);
+    return;
+  }
+  *slab = Slab{nullptr, nullptr, nullptr, 0, 0};
+  p.spare[c] = slab;
 }
 
 // The field names of a struct array, or the class name of an object: shared by
@@ -249,9 +394,7 @@ bool size_for(Plan* plan, size_t payload) {
 // Zeroed storage for the array the plan describes, its header and dimensions
 // set; null pointers in the slots of a struct, cell or object.
 mxArray* allocate(const Plan& plan) {
-  void* block = std::calloc(plan.bytes, 1);
-  if (!block) throw std::bad_alloc();
-  auto* a = static_cast<mxArray*>(block);
+  auto* a = static_cast<mxArray*>(storage(plan.bytes));
   a->id = static_cast<std::uint8_t>(plan.id);
   a->complex = plan.complex;
   a->sparse = plan.sparse;
@@ -272,19 +415,18 @@ void set_names(mxArray* a, Names* names) {
 
 void destroy(mxArray* a) {
   if (!a) return;
+  const size_t bytes = total_bytes(a);
   mxArray** items = items_of(a);
   const size_t slots = slot_count(a);
   for (size_t k = 0; k < slots; ++k) destroy(items[k]);
   if (has_names(class_of(a))) release(names_of(a));
-  std::free(a);
+  free_storage(a, bytes);
 }
 
 mxArray* duplicate(const mxArray* a) {
   const size_t bytes = total_bytes(a);
-  void* block = std::malloc(bytes);
-  if (!block) throw std::bad_alloc();
-  std::memcpy(block, a, bytes);
-  auto* copy = static_cast<mxArray*>(block);
+  auto* copy = static_cast<mxArray*>(storage(bytes));
+  std::memcpy(copy, a, bytes);
   if (has_names(class_of(a))) names_of(copy)->users.fetch_add(1);
   const size_t slots = slot_count(a);
   if (slots == 0) return copy;

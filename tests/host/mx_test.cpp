@@ -492,6 +492,49 @@ TEST(MxArrays, ADuplicateKeepsItsNamesAfterTheOriginal) {
   EXPECT_EQ(mxGetScalar(mexhost::object_contents(object_copy.get())), 1.0);
 }
 
+// Many small arrays of every size, made and destroyed in a shuffled order,
+// more than a few thousand at once: each keeps its own contents to the end,
+// and storage given back is given out again whole.
+TEST(MxArrays, ManyArraysMadeAndDestroyedInAnyOrderKeepTheirContents) {
+  std::vector<Array> arrays;
+  std::vector<unsigned char> marks;
+  std::uint32_t random = 12345;
+  auto next = [&random] {
+    random = random * 1103515245u + 12345u;
+    return random >> 8;
+  };
+  auto check = [&](size_t k) {
+    const auto* bytes = static_cast<const unsigned char*>(mxGetData(arrays[k].get()));
+    const size_t n = mxGetNumberOfElements(arrays[k].get());
+    for (size_t b = 0; b < n; ++b)
+      if (bytes[b] != marks[k]) return false;
+    return true;
+  };
+  for (int round = 0; round < 6; ++round) {
+    for (int k = 0; k < 20000; ++k) {
+      Array a(mxCreateNumericMatrix(1, 1 + next() % 80, mxUINT8_CLASS, mxREAL));
+      const auto* zeros = static_cast<const unsigned char*>(mxGetData(a.get()));
+      for (size_t b = 0; b < mxGetNumberOfElements(a.get()); ++b) ASSERT_EQ(zeros[b], 0u);
+      marks.push_back(static_cast<unsigned char>(1 + next() % 255));
+      std::memset(mxGetData(a.get()), marks.back(), mxGetNumberOfElements(a.get()));
+      arrays.push_back(std::move(a));
+    }
+    // Destroy about two thirds, chosen at random.
+    for (size_t k = 0; k < arrays.size();) {
+      if (next() % 3 == 0) {
+        ++k;
+        continue;
+      }
+      ASSERT_TRUE(check(k)) << "round " << round << ", array " << k;
+      std::swap(arrays[k], arrays.back());
+      std::swap(marks[k], marks.back());
+      arrays.pop_back();
+      marks.pop_back();
+    }
+  }
+  for (size_t k = 0; k < arrays.size(); ++k) ASSERT_TRUE(check(k)) << "array " << k;
+}
+
 TEST(MxClasses, NamesOfTheBuiltInClassesAndOfObjects) {
   const char* fields[] = {"a"};
   struct Case {
