@@ -11,6 +11,7 @@
 // allocate more than the file's size suggests. Rule indices are whole numbers
 // in int range, and consequent indices are not negative; whether they name
 // existing membership functions is for the reader of the structure to check.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -108,15 +109,17 @@ bool parse_real(std::string_view s, double* out) {
   return true;
 }
 
-std::vector<double> parse_reals(std::string_view s, int line, const std::string& what) {
-  std::vector<double> values;
+// Appends the reals of s to values; their number.
+size_t parse_reals(std::string_view s, int line, const std::string& what,
+                   std::vector<double>* values) {
+  const size_t before = values->size();
   for (std::string_view token : tokens(s, true)) {
     double value;
     if (!parse_real(token, &value))
       malformed(line, what + ": " + quoted(token) + " is not a number");
-    values.push_back(value);
+    values->push_back(value);
   }
-  return values;
+  return values->size() - before;
 }
 
 // "[...]" with its contents.
@@ -150,9 +153,16 @@ struct Count {
   int line = 0;
 };
 
+// Values kept in one of the model's flat lists (params, rule indices): a list
+// of its own for each function and rule would cost more than the values.
+struct Run {
+  size_t first = 0;
+  size_t count = 0;
+};
+
 struct Mf {
   std::string name, type;
-  std::vector<double> params;
+  Run params;  // in Model::params
   int line = 0;
 };
 
@@ -167,7 +177,7 @@ struct Variable {
 
 struct Rule {
   int line = 0;
-  std::vector<int> antecedent, consequent;
+  Run antecedent, consequent;  // in Model::indices
   double weight = 0.0, connection = 0.0;
 };
 
@@ -184,6 +194,8 @@ struct Model {
   std::map<int, Variable> inputs, outputs;  // by section number
   int rules_line = 0;
   std::vector<Rule> rules;
+  std::vector<double> params;  // of every MF
+  std::vector<int> indices;    // of every rule
 };
 
 void set_text(Text* slot, std::string_view key, std::string_view value, int line) {
@@ -238,7 +250,7 @@ void system_entry(Model& m, std::string_view key, std::string_view value, int li
 }
 
 // MFk='name':'type',[params]
-Mf parse_mf(std::string_view key, std::string_view value, int line) {
+Mf parse_mf(std::string_view key, std::string_view value, int line, std::vector<double>* params) {
   const std::string form =
       std::string(key) + " must read 'name':'type',[params], not " + quoted(value);
   Mf mf;
@@ -263,11 +275,13 @@ Mf parse_mf(std::string_view key, std::string_view value, int line) {
   take_char(',');
   std::string_view inside;
   if (!bracketed(rest, &inside)) malformed(line, form);
-  mf.params = parse_reals(inside, line, std::string(key) + " params");
+  mf.params.first = params->size();
+  mf.params.count = parse_reals(inside, line, std::string(key) + " params", params);
   return mf;
 }
 
-void variable_entry(Variable& v, std::string_view key, std::string_view value, int line) {
+void variable_entry(Variable& v, std::string_view key, std::string_view value, int line,
+                    std::vector<double>* params) {
   if (same_ascii_text(key, "Name")) return set_text(&v.name, "Name", value, line);
   if (same_ascii_text(key, "NumMFs")) return set_count(&v.num_mfs, "NumMFs", value, line);
   if (same_ascii_text(key, "Range")) {
@@ -275,7 +289,7 @@ void variable_entry(Variable& v, std::string_view key, std::string_view value, i
       malformed(line, "Range is given twice (first on line " + std::to_string(v.range_line) + ")");
     std::string_view inside;
     std::vector<double> range;
-    if (bracketed(value, &inside)) range = parse_reals(inside, line, "Range");
+    if (bracketed(value, &inside)) parse_reals(inside, line, "Range", &range);
     if (range.size() != 2) malformed(line, "Range must read [min max], not " + quoted(value));
     v.range[0] = range[0];
     v.range[1] = range[1];
@@ -290,12 +304,12 @@ void variable_entry(Variable& v, std::string_view key, std::string_view value, i
     if (found != v.mfs.end())
       malformed(line, "MF" + std::to_string(k) + " is given twice (first on line " +
                           std::to_string(found->second.line) + ")");
-    v.mfs.emplace(k, parse_mf(key, value, line));
+    v.mfs.emplace(k, parse_mf(key, value, line, params));
   }
 }
 
 // antecedents, consequents (weight) : connection
-Rule parse_rule(std::string_view text, int line) {
+Rule parse_rule(std::string_view text, int line, std::vector<int>* indices) {
   const std::string form =
       "a rule must read 'antecedents, consequents (weight) : connection', not " + quoted(text);
   const size_t comma = text.find(',');
@@ -309,21 +323,23 @@ Rule parse_rule(std::string_view text, int line) {
 
   Rule rule;
   rule.line = line;
-  auto indices = [&](std::string_view list, std::vector<int>* out) {
+  auto read_indices = [&](std::string_view list, Run* run) {
+    run->first = indices->size();
     for (std::string_view token : tokens(list, false)) {
       int index;
       if (!parse_int(token, &index))
         malformed(line, "the rule index " + quoted(token) + " is not a whole number in int range");
-      out->push_back(index);
+      indices->push_back(index);
     }
+    run->count = indices->size() - run->first;
   };
-  indices(text.substr(0, comma), &rule.antecedent);
-  indices(rest.substr(0, open), &rule.consequent);
+  read_indices(text.substr(0, comma), &rule.antecedent);
+  read_indices(rest.substr(0, open), &rule.consequent);
   // A negative consequent is the toolboxes' NOT of the rule's output, which no
   // reader of the structure would take as an output MF's number.
   const std::vector<std::string_view> written = tokens(rest.substr(0, open), false);
-  for (size_t k = 0; k < rule.consequent.size(); ++k)
-    if (rule.consequent[k] < 0)
+  for (size_t k = 0; k < rule.consequent.count; ++k)
+    if ((*indices)[rule.consequent.first + k] < 0)
       malformed(line, "the consequent index " + quoted(written[k]) + " is negative");
   const std::string_view weight = trim(rest.substr(open + 1, close - open - 1));
   const std::string_view connection = trim(rest.substr(colon + 1));
@@ -332,6 +348,17 @@ Rule parse_rule(std::string_view text, int line) {
   if (!parse_real(connection, &rule.connection))
     malformed(line, "the rule connection " + quoted(connection) + " is not a number");
   return rule;
+}
+
+// Room for the rules and indices the counts announce, as many as the rest of
+// the file (rest bytes) can hold: a rule line has at least 8 bytes
+// ("1,(1):1" and its line end), an index at least 2.
+void reserve_rules(Model& m, size_t rest) {
+  if (!m.num_rules.line) return;
+  const size_t rules = std::min(static_cast<size_t>(m.num_rules.value), rest / 8);
+  const size_t per_rule = static_cast<size_t>(m.num_inputs.value) + m.num_outputs.value;
+  m.rules.reserve(rules);
+  if (rules > 0) m.indices.reserve(std::min(per_rule, rest / 2 / rules) * rules);
 }
 
 // Reads every line into the model; checks each line on its own.
@@ -370,6 +397,7 @@ Model parse(std::string_view file) {
       } else if (same_ascii_text(name, "Rules")) {
         if (m.rules_line) twice(m.rules_line);
         m.rules_line = line;
+        reserve_rules(m, file.size() - std::min(at, file.size()));
         section = kRules;
       } else if ((starts_with_word(name, "Input") && parse_int(name.substr(5), &k) && k > 0) ||
                  (starts_with_word(name, "Output") && parse_int(name.substr(6), &k) && k > 0)) {
@@ -387,7 +415,7 @@ Model parse(std::string_view file) {
 
     if (section == kNone) malformed(line, "text before the first section: " + quoted(text));
     if (section == kRules) {
-      m.rules.push_back(parse_rule(text, line));
+      m.rules.push_back(parse_rule(text, line, &m.indices));
       continue;
     }
     const size_t equals = text.find('=');
@@ -398,7 +426,7 @@ Model parse(std::string_view file) {
     if (section == kSystem)
       system_entry(m, key, value, line);
     else
-      variable_entry(*variable, key, value, line);
+      variable_entry(*variable, key, value, line, &m.params);
   }
   return m;
 }
@@ -462,13 +490,13 @@ void check(const Model& m) {
     malformed(n.line, "NumRules=" + std::to_string(n.value) + " but [Rules] lists " +
                           std::to_string(m.rules.size()));
   for (const Rule& r : m.rules) {
-    if (r.antecedent.size() != static_cast<size_t>(m.num_inputs.value))
+    if (r.antecedent.count != static_cast<size_t>(m.num_inputs.value))
       malformed(r.line,
-                "the rule has " + std::to_string(r.antecedent.size()) +
+                "the rule has " + std::to_string(r.antecedent.count) +
                     " antecedent indices but NumInputs=" + std::to_string(m.num_inputs.value));
-    if (r.consequent.size() != static_cast<size_t>(m.num_outputs.value))
+    if (r.consequent.count != static_cast<size_t>(m.num_outputs.value))
       malformed(r.line,
-                "the rule has " + std::to_string(r.consequent.size()) +
+                "the rule has " + std::to_string(r.consequent.count) +
                     " consequent indices but NumOutputs=" + std::to_string(m.num_outputs.value));
   }
 }
@@ -477,6 +505,13 @@ std::string read_file(const std::string& name) {
   UniqueFile file(std::fopen(name.c_str(), "rb"));
   if (!file) malformed(0, "cannot open the file");
   std::string bytes;
+  // Read into room for the whole file, when its size is known.
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.get());
+    if (size > 0 && static_cast<unsigned long>(size) <= kMaxFisFileBytes)
+      bytes.reserve(static_cast<size_t>(size));
+  }
+  std::rewind(file.get());
   char chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
@@ -510,28 +545,33 @@ void put(mxArray* s, mwIndex i, const char* field, mxArray* value) {
 mxArray* text(const std::string& s) { return made(mxCreateString(s.c_str())); }
 
 template <typename T>
-mxArray* row(const std::vector<T>& values) {
-  mxArray* a = made(mxCreateDoubleMatrix(1, values.size(), mxREAL));
+mxArray* row(const T* values, size_t count) {
+  mxArray* a = made(mxCreateDoubleMatrix(1, count, mxREAL));
   double* pr = mxGetPr(a);
-  for (size_t i = 0; i < values.size(); ++i) pr[i] = static_cast<double>(values[i]);
+  for (size_t i = 0; i < count; ++i) pr[i] = static_cast<double>(values[i]);
   return a;
+}
+
+template <typename T>
+mxArray* row(const std::vector<T>& values, Run run) {
+  return row(values.data() + run.first, run.count);
 }
 
 // The builders use the model up as they go: what is in the structure is
 // released from the model, so that the two are not held whole at once.
-mxArray* variables(std::map<int, Variable>& list) {
+mxArray* variables(std::map<int, Variable>& list, const std::vector<double>& params) {
   Array out = structs(list.size(), kVariableFields);
   mwIndex i = 0;
   for (auto& entry : list) {
     Variable& v = entry.second;
     put(out.get(), i, "name", text(v.name.value));
-    put(out.get(), i, "range", row(std::vector<double>{v.range[0], v.range[1]}));
+    put(out.get(), i, "range", row(v.range, 2));
     Array mfs = structs(v.mfs.size(), kMfFields);
     mwIndex k = 0;
     for (auto mf = v.mfs.begin(); mf != v.mfs.end(); mf = v.mfs.erase(mf)) {
       put(mfs.get(), k, "name", text(mf->second.name));
       put(mfs.get(), k, "type", text(mf->second.type));
-      put(mfs.get(), k, "params", row(mf->second.params));
+      put(mfs.get(), k, "params", row(params, mf->second.params));
       ++k;
     }
     put(out.get(), i, "mf", mfs.release());
@@ -552,17 +592,16 @@ Array build(Model& m, FisLayout layout) {
   put(fis.get(), 0, "defuzzMethod", text(m.defuzz_method.value));
   put(fis.get(), 0, "impMethod", text(m.imp_method.value));
   put(fis.get(), 0, "aggMethod", text(m.agg_method.value));
-  put(fis.get(), 0, "input", variables(m.inputs));
-  put(fis.get(), 0, "output", variables(m.outputs));
+  put(fis.get(), 0, "input", variables(m.inputs, m.params));
+  put(fis.get(), 0, "output", variables(m.outputs, m.params));
+  std::vector<double>().swap(m.params);
   Array rules = structs(m.rules.size(), kRuleFields);
   for (size_t r = 0; r < m.rules.size(); ++r) {
-    Rule& rule = m.rules[r];
-    put(rules.get(), r, "antecedent", row(rule.antecedent));
-    put(rules.get(), r, "consequent", row(rule.consequent));
+    const Rule& rule = m.rules[r];
+    put(rules.get(), r, "antecedent", row(m.indices, rule.antecedent));
+    put(rules.get(), r, "consequent", row(m.indices, rule.consequent));
     put(rules.get(), r, "weight", made(mxCreateDoubleScalar(rule.weight)));
     put(rules.get(), r, "connection", made(mxCreateDoubleScalar(rule.connection)));
-    std::vector<int>().swap(rule.antecedent);
-    std::vector<int>().swap(rule.consequent);
   }
   put(fis.get(), 0, "rule", rules.release());
   return fis;
