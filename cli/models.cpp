@@ -1,6 +1,9 @@
 #include "cli/models.h"
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -107,6 +110,16 @@ bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refus
 
 namespace {
 
+// Hands the pages of freed memory back to the system. Freed small blocks (a FIS
+// structure's arrays, a model's rules) are kept for later small ones, but the
+// next step's large buffers (a file's text) are mapped apart: without this
+// the two would be counted together.
+void release_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // A TXT model, read from the one stream opened here, with the reader's reason
 // when it refuses the file.
 int load_txt(const std::string& path, System& model) {
@@ -122,6 +135,9 @@ int load_txt(const std::string& path, System& model) {
 // A FIS model, which readfis opens once, through the normalising import. The
 // normalised structure is read twice: into the model and for its names.
 int load_fis(const std::string& path, System& model, ModelNames* names) {
+  struct Released {
+    ~Released() { release_free_memory(); }
+  } released;  // after fis, when the structure is gone
   mexhost::Array fis;
   if (const int status = read_fis_structure(path, fis)) return status;
   std::string refusal;
@@ -176,6 +192,7 @@ int write_model(System& model, const std::string& path) {
   if (!System2FIS(model, fis.get()))
     return fail(kModel, "cannot make a FIS structure of the model");
   model = System();  // all of it is in the structure, which the text is made of
+  release_free_memory();
   return write_fis(fis.get(), path);
 }
 
