@@ -97,32 +97,39 @@ struct Element {
   }
 
   // A structure array (or an empty value): its elements.
-  std::vector<Element> elements(const char* name) const {
+  struct List {
+    const mxArray* array;
+    size_t count;
+    std::string path;  // "input(2).mf", named in the elements' paths
+
+    size_t size() const { return count; }
+    // Element i, made when it is needed: a list may have a million of them.
+    Element operator[](size_t i) const {
+      // mwIndex is unsigned in some hosts and signed in others (Octave).
+      return {array, static_cast<mwIndex>(i), path + "(" + std::to_string(i + 1) + ")."};
+    }
+  };
+  List elements(const char* name) const {
     const mxArray* a = field(name);
     if (a && !mxIsStruct(a) && !mxIsEmpty(a)) refuse(path + name + " must be a structure array");
-    std::vector<Element> out;
-    if (!mxIsStruct(a)) return out;
-    // mwIndex is unsigned in some hosts and signed in others (Octave).
-    const size_t count = mxGetNumberOfElements(a);
-    for (size_t i = 0; i < count; ++i)
-      out.push_back({a, static_cast<mwIndex>(i), path + name + "(" + std::to_string(i + 1) + ")."});
-    return out;
+    return {a, mxIsStruct(a) ? mxGetNumberOfElements(a) : 0, path + name};
   }
 };
 
 void variable(std::string& out, const Element& v, const std::string& section) {
   const std::vector<double> range = v.reals("range");
   if (range.size() != 2) refuse(v.path + "range must be two real doubles");
-  const std::vector<Element> mfs = v.elements("mf");
+  const Element::List mfs = v.elements("mf");
   out += "\n[" + section + "]\n";
   out += "Name='" + v.text("name") + "'\n";
   out += "Range=[" + real(range[0]) + " " + real(range[1]) + "]\n";
   out += "NumMFs=" + std::to_string(mfs.size()) + "\n";
   for (size_t k = 0; k < mfs.size(); ++k) {
+    const Element mf = mfs[k];
     std::string params;
-    for (double p : mfs[k].reals("params")) params += (params.empty() ? "" : " ") + real(p);
-    out += "MF" + std::to_string(k + 1) + "='" + mfs[k].text("name") + "':'" + mfs[k].text("type") +
-           "',[" + params + "]\n";
+    for (double p : mf.reals("params")) params += (params.empty() ? "" : " ") + real(p);
+    out += "MF" + std::to_string(k + 1) + "='" + mf.text("name") + "':'" + mf.text("type") + "',[" +
+           params + "]\n";
   }
 }
 
@@ -130,9 +137,9 @@ std::string fis_text(const mxArray* fis) {
   if (!mxIsStruct(fis) || mxGetNumberOfElements(fis) != 1)
     refuse("the first argument must be a 1-by-1 FIS structure");
   const Element top{fis, 0, ""};
-  const std::vector<Element> inputs = top.elements("input");
-  const std::vector<Element> outputs = top.elements("output");
-  const std::vector<Element> rules = top.elements("rule");
+  const Element::List inputs = top.elements("input");
+  const Element::List outputs = top.elements("output");
+  const Element::List rules = top.elements("rule");
 
   std::string out = "[System]\n";
   out += "Name='" + top.text("name") + "'\n";
@@ -151,7 +158,8 @@ std::string fis_text(const mxArray* fis) {
   for (size_t o = 0; o < outputs.size(); ++o)
     variable(out, outputs[o], "Output" + std::to_string(o + 1));
   out += "\n[Rules]\n";
-  for (const Element& r : rules) {
+  for (size_t k = 0; k < rules.size(); ++k) {
+    const Element r = rules[k];
     // readfis refuses a negative consequent (a NOT of the output), so no file holds one.
     for (double c : r.reals("consequent"))
       if (c < 0) refuse(r.path + "consequent holds a negative index, which readfis refuses");
