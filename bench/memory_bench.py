@@ -7,8 +7,11 @@ For each rule count it writes a FIS model (two inputs with a grid of
 membership functions, one output, one linear consequent per rule) and the same
 model as a TXT file, then runs each step in a process of its own under a cap
 of 6 GiB of address space and reports the process's peak resident memory
-(ru_maxrss) and its ratio to the size of the file the step reads. A step that
-fails or is killed at the cap is shown as such. Not a test: the figures depend
+(ru_maxrss) and its ratio to the size of the file the step reads, also
+without what the program takes before it reads anything (its peak on a run
+that reads no model: tsk --version, memory_steps on an empty file), which
+dominates for small models. A step that fails or is killed at the cap is
+shown as such. Not a test: the figures depend
 on the machine and its C library.
 """
 import os
@@ -67,9 +70,14 @@ def main():
     counts = [int(a) for a in sys.argv[2:]] or [10000, 100000, 1000000]
     tsk = os.path.join(build, "cli", "tsk")
     steps = os.path.join(build, "bench", "memory_steps")
-    print("| rules | step | reads | file MB | peak MB | peak / file | status |")
-    print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as work:
+        empty = os.path.join(work, "empty.txt")
+        open(empty, "w").close()
+        start = {tsk: peak([tsk, "--version"])[1], steps: peak([steps, "txt", empty])[1]}
+        print(f"Start: tsk {start[tsk] / 1e6:.1f} MB, memory_steps {start[steps] / 1e6:.1f} MB\n")
+        print("| rules | step | reads | file MB | peak MB | peak / file | (peak - start) / file "
+              "| status |")
+        print("|---|---|---|---|---|---|---|---|")
         for rules in counts:
             fis = os.path.join(work, f"m{rules}.fis")
             txt = os.path.join(work, f"m{rules}.txt")
@@ -89,8 +97,9 @@ def main():
             for name, source, command, stdin_text in runs:
                 size = os.path.getsize(source)
                 state, used = peak(command, stdin_text)
+                above = (used - start[command[0]]) / size
                 print(f"| {rules} | {name} | {os.path.splitext(source)[1]} | {size / 1e6:.1f} | "
-                      f"{used / 1e6:.0f} | {used / size:.1f} | {state} |", flush=True)
+                      f"{used / 1e6:.0f} | {used / size:.1f} | {above:.1f} | {state} |", flush=True)
             for leftover in ("o.txt", "o.fis"):
                 if os.path.exists(os.path.join(work, leftover)):
                     os.remove(os.path.join(work, leftover))
