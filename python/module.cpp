@@ -118,8 +118,9 @@ double real_of(const py::handle& value, const std::string& name) {
   return x;
 }
 
-// Any array-like that NumPy reads as real numbers, as contiguous float64: an
-// array that already is one is used as it is, anything else converted once.
+// Any array-like that NumPy reads as real numbers, as aligned contiguous
+// float64: an array that already is one is used as it is, anything else
+// converted once.
 Doubles as_doubles(const py::handle& value, const char* name) {
   if (value.is_none() || py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))
     throw py::type_error(std::string(name) + " must be real numbers, not " + type_name(value));
@@ -135,7 +136,11 @@ Doubles as_doubles(const py::handle& value, const char* name) {
   if (kind != "f" && kind != "i" && kind != "u" && kind != "b")
     refuse(PyExc_TypeError, std::string(name) + " must be real numbers, not an array of dtype " +
                                 std::string(py::str(array.attr("dtype"))));
-  return numpy.attr("ascontiguousarray")(array, "dtype"_a = "float64").cast<Doubles>();
+  py::object doubles = numpy.attr("ascontiguousarray")(array, "dtype"_a = "float64");
+  // Aligned too: a view at an odd offset of a buffer is C-contiguous float64
+  // all the same, and its values cannot be read as doubles where they are.
+  if (!doubles.attr("flags").attr("aligned").cast<bool>()) doubles = doubles.attr("copy")();
+  return doubles.cast<Doubles>();
 }
 
 // A vector of exactly count values.
