@@ -34,14 +34,15 @@ bool text_of(const mxArray* value, std::string& text) {
   return true;
 }
 
-// A real double row (or empty array), as FIS2System reads params and indices.
+// A real double row (or empty array), full or sparse, as FIS2System reads
+// params and indices.
 bool is_row(const mxArray* value) {
   return value != nullptr && mxIsDouble(value) && !mxIsComplex(value) &&
-         mxGetNumberOfDimensions(value) == 2 && mxGetM(value) <= 1;
+         has_numeric_elements(value) && mxGetNumberOfDimensions(value) == 2 && mxGetM(value) <= 1;
 }
 
 size_t length(const mxArray* list) {
-  return list != nullptr && mxIsStruct(list) && mxGetM(list) > 0 ? mxGetN(list) : 0;
+  return list != nullptr && mxIsStruct(list) ? column_count(list) : 0;
 }
 
 MxArrayPtr row_of(const std::vector<double>& values) {
@@ -50,9 +51,11 @@ MxArrayPtr row_of(const std::vector<double>& values) {
   return row;
 }
 
+// The values of a row that is_row accepts (a sparse one holds only its nonzeros).
 std::vector<double> values_of(const mxArray* row) {
-  const double* data = mxGetPr(row);
-  return std::vector<double>(data, data + mxGetNumberOfElements(row));
+  std::vector<double> values;
+  read_reals(row, values);
+  return values;
 }
 
 // The value with 15 significant digits, or 17 when 15 do not read back the same.
@@ -279,9 +282,9 @@ class Importer {
         mxGetNumberOfElements(range) < 2) {
       return true;
     }
-    const double* p = mxGetPr(params);
+    const std::vector<double> p = values_of(params);
     for (int end = 0; end < 2; ++end) {
-      double x = mxGetPr(range)[end];
+      double x = numeric_element(range, end);
       if (!(p[0] * (x - p[1]) >= p[2] * (x - p[3]))) return false;
     }
     return true;
@@ -308,8 +311,8 @@ class Importer {
       mxArray* consequent = field_of(list, r, "consequent");
       // A rule of the wrong shape is left for FIS2System to report.
       if (!is_row(antecedent) || mxGetNumberOfElements(antecedent) != n_in ||
-          mxGetN(antecedent) != n_in || !is_row(consequent) ||
-          mxGetNumberOfElements(consequent) != n_out || mxGetN(consequent) != n_out) {
+          column_count(antecedent) != n_in || !is_row(consequent) ||
+          mxGetNumberOfElements(consequent) != n_out || column_count(consequent) != n_out) {
         parts_.push_back({r, -1});
         continue;
       }
@@ -390,7 +393,7 @@ class Importer {
   // (its evalfis cannot evaluate such a rule), so neither is taken.
   bool connection(mxArray* list, size_t r, const std::vector<int>& tested) {
     const mxArray* value = field_of(list, r, "connection");
-    if (!is_row(value) || mxIsEmpty(value) || mxGetScalar(value) == 1.0) return true;
+    if (!is_row(value) || mxIsEmpty(value) || numeric_element(value, 0) == 1.0) return true;
     if (tested.size() >= 2) {
       return refuse(rule_label(r) + ", " + listed("input", tested) +
                     ": an OR rule with two or more tested inputs cannot be represented");
@@ -417,8 +420,8 @@ class Importer {
   // weight on an input the rule does not test gives the same product.
   bool weight(mxArray* list, size_t r, std::vector<double>& a, std::vector<int>& untested) {
     const mxArray* value = field_of(list, r, "weight");
-    if (!is_row(value) || mxIsEmpty(value) || mxGetScalar(value) == 1.0) return true;
-    double w = mxGetScalar(value);
+    if (!is_row(value) || mxIsEmpty(value) || numeric_element(value, 0) == 1.0) return true;
+    double w = numeric_element(value, 0);
     if (!std::isfinite(w))
       return refuse(rule_label(r) + ": weight " + number(w) + " cannot be represented");
     if (untested.empty()) {

@@ -224,6 +224,39 @@ TEST_P(FisImportChanges, WithAWarningEachAndLeavesTheCallersStructureAlone) {
   EXPECT_EQ(in_place.warnings, result.warnings);
 }
 
+// Every double array at any depth of s replaced by the sparse array of its values.
+void sparsify(mxArray* s) {
+  for (size_t e = 0; e < mxGetNumberOfElements(s); ++e) {
+    for (int f = 0; f < mxGetNumberOfFields(s); ++f) {
+      mxArray* value = mxGetFieldByNumber(s, e, f);
+      if (value != nullptr && mxIsStruct(value)) {
+        sparsify(value);
+      } else if (value != nullptr && mxIsDouble(value) && !mxIsSparse(value)) {
+        mxSetFieldByNumber(s, e, f, sparse_of(value));
+        mxDestroyArray(value);
+      }
+    }
+  }
+}
+
+// Sparse arrays hold only their nonzeros: indices, weights, params and ranges
+// read from them are those of the full arrays.
+TEST_P(FisImportChanges, ReadsSparseArraysAsTheFullOnes) {
+  const ChangeCase& c = GetParam();
+  Fis fis = base();
+  if (c.change) c.change(fis);
+  mexhost::Array s = to_struct(fis);
+  sparsify(s.get());
+  FisImport result = normalize_fis(s.get());
+  ASSERT_NE(result.fis, nullptr) << result.refusal;
+  EXPECT_EQ(joined(result.warnings), c.warnings);
+  System model;
+  mexhost::Capture capture;
+  ASSERT_EQ(FIS2System(result.fis.get(), model), 1) << capture.text();
+  System expected = c.expected();
+  expect_same_model(model, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FisImportChanges, testing::ValuesIn(kChangeCases),
                          [](const testing::TestParamInfo<ChangeCase>& info) {
                            return std::string(info.param.name);
