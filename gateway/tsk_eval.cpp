@@ -20,10 +20,11 @@ Failure result_count(int nlhs, int most) {
   return success();
 }
 
-// Rows of a real double matrix of the given width.
+// Rows of a real double matrix of the given width; [] holds no point.
 Failure points_argument(const Argument& a, int width) {
   if (!is_real_doubles(a.array) || mxGetNumberOfDimensions(a.array) != 2 ||
-      (mxGetN(a.array) != static_cast<size_t>(width) && !mxIsEmpty(a.array)))
+      (mxGetN(a.array) != static_cast<size_t>(width) &&
+       (mxGetM(a.array) != 0 || mxGetN(a.array) != 0)))
     return failure(kArguments, "%s must be a real double matrix with %d columns, one point per row",
                    a.name, width);
   return success();

@@ -28,7 +28,7 @@ FileKind kind_of(const std::string& name) {
 
 Failure file_argument(const mxArray* a, std::string& name, FileKind& kind) {
   if (!text_of(a, name) || name.empty())
-    return failure(kArguments, "FILE must be a file name as text");
+    return failure(kArguments, "FILE must be a file name, one row of text without NUL");
   kind = kind_of(name);
   if (kind == FileKind::Other)
     return failure(kArguments, "FILE must end in .fis or .txt, not '%s'", name.c_str());

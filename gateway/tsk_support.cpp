@@ -71,17 +71,21 @@ bool is_real_doubles(const mxArray* a) {
 }
 
 bool text_of(const mxArray* a, std::string& text) {
-  if (a == nullptr || !mxIsChar(a)) return false;
+  if (a == nullptr || !mxIsChar(a) || mxGetNumberOfDimensions(a) != 2 || mxGetM(a) > 1)
+    return false;
   std::string buffer(mxGetNumberOfElements(a) + 1, '\0');
   if (mxGetString(a, &buffer[0], buffer.size()) != 0) return false;
-  buffer.resize(std::strlen(buffer.c_str()));
+  buffer.pop_back();
+  // A NUL inside would cut the text short: a file name would name another file.
+  if (buffer.find('\0') != std::string::npos) return false;
   text = buffer;
   return true;
 }
 
 Failure vector_argument(const Argument& a, size_t count, std::vector<double>& values) {
   const size_t n = a.array == nullptr ? 0 : mxGetNumberOfElements(a.array);
-  const bool vector = a.array != nullptr && (mxGetM(a.array) <= 1 || mxGetN(a.array) <= 1);
+  const bool vector = a.array != nullptr && mxGetNumberOfDimensions(a.array) == 2 &&
+                      (mxGetM(a.array) <= 1 || mxGetN(a.array) <= 1);
   if (!is_real_doubles(a.array) || !vector || n != count)
     return failure(kArguments, "%s must be a real double vector of %lu, one value per %s", a.name,
                    static_cast<unsigned long>(count), a.per);
@@ -114,20 +118,16 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
   names = FisNames{};
   std::string name;
   if (a != nullptr && mxIsChar(a)) {
-    if (!text_of(a, name) || name.size() >= kNameLength)
+    if (!text_of(a, name))
+      return failure(kArguments, "the model file name must be one row of text without NUL");
+    if (name.size() >= kNameLength)
       return failure(kArguments, "the model file name must be text of at most %d characters",
                      static_cast<int>(kNameLength) - 1);
     if (ends_with(name, "fis")) {
       // Read here rather than by readModel, so that the structure also gives
       // the names; readModel then reads it as it reads the structure readfis gives.
-      mxArray* argument = mxCreateString(name.c_str());
-      mxArray* result = nullptr;
-      mexSetTrapFlag(1);
-      const int status = mexCallMATLAB(1, &result, 1, &argument, "readfis");
-      mxDestroyArray(argument);
-      Array fis(result);
-      if (status != 0 || fis == nullptr)
-        return failure(kFile, "readfis cannot read '%s'", name.c_str());
+      Array fis(read_fis_file(a));
+      if (fis == nullptr) return failure(kFile, "readfis cannot read '%s'", name.c_str());
       const Failure fields = field_count(fis.get());
       if (fields.failed) return fields;
       if (!readModel(fis.get(), model))

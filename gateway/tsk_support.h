@@ -37,7 +37,7 @@ Array double_matrix(size_t rows, size_t columns);
 
 // A real, full double array (the only class the numeric arguments take).
 bool is_real_doubles(const mxArray* a);
-// The text of a character array, or false.
+// The text of a character row (or empty array) without NUL, or false.
 bool text_of(const mxArray* a, std::string& text);
 
 // An argument, named in messages as the help names it.

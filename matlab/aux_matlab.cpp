@@ -1,6 +1,8 @@
 // FIS structure reader and writer, and the choice of model source.
 #include "aux_matlab.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -484,6 +486,26 @@ MxArrayPtr call_trapped(const char* name, const mxArray* argument) {
   return owned;
 }
 
+// A device such as /dev/zero never ends, and readfis would read it until
+// memory runs out. A name that names nothing in the current folder is left
+// to readfis and the host's search rules.
+bool is_device(const char* name) {
+  struct stat info;
+  if (stat(name, &info) != 0) return false;
+#ifdef S_ISBLK
+  if (S_ISBLK(info.st_mode)) return true;
+#endif
+  return S_ISCHR(info.st_mode);
+}
+
+// What readfis makes of the file named, trapped; null when it fails or the
+// name is a device, which it is not given.
+MxArrayPtr call_readfis(const char* name) {
+  if (is_device(name)) return nullptr;
+  MxArrayPtr argument(mxCreateString(name));
+  return call_trapped("readfis", argument.get());
+}
+
 // Reads what readfis returned: a FIS structure, or a FIS object, which its
 // convertToStruct turns into the structure of earlier releases first. A
 // failed conversion is refused as a failed readfis is.
@@ -579,15 +601,7 @@ bool names_fis_file(const mxArray* source) {
 mxArray* read_fis_file(const mxArray* source) {
   char name[kNameLength];
   if (!file_name(source, name) || !has_extension(name, "FIS")) return nullptr;
-  MxArrayPtr argument(mxCreateString(name));
-  mxArray* argv[] = {argument.get()};
-  mxArray* result[] = {nullptr};
-  // Without the trap an error inside readfis would end this MEX call,
-  // raising the error out of subsystem; with it the call returns a status.
-  mexSetTrapFlag(1);
-  int status = mexCallMATLAB(1, result, 1, argv, "readfis");
-  MxArrayPtr fis(result[0]);  // ours to destroy, also after a failed call
-  return status == 0 ? fis.release() : nullptr;
+  return call_readfis(name).release();
 }
 
 int readModel(const mxArray* source, System& model) {
@@ -602,8 +616,7 @@ int readModel(const mxArray* source, System& model) {
     if (length < 3) return 0;
     const char* extension = name + length - 3;
     if (same_ascii_text(extension, "FIS")) {
-      MxArrayPtr argument(mxCreateString(name));
-      MxArrayPtr fis = call_trapped("readfis", argument.get());
+      MxArrayPtr fis = call_readfis(name);
       return fis != nullptr && read_fis_value(fis.get(), model) ? 1 : 0;
     }
     if (has_extension(name, "TXT")) return TXT2System(name, model) ? 1 : 0;

@@ -235,6 +235,33 @@ TEST(ModelSource, Gives0WhenReadfisFailsOrReturnsNoFisStructure) {
   }
 }
 
+// readfis would read a device such as /dev/zero until memory ran out; a
+// regular file and a name that names nothing here still reach it.
+TEST(ModelSource, NeverGivesReadfisADevice) {
+  TempDir temp;
+  const std::string zero = temp.path() + "/zero.fis", plain = temp.path() + "/plain.fis";
+  std::error_code error;
+  fs::create_symlink("/dev/zero", zero, error);
+  if (error) GTEST_SKIP() << "no symbolic link to /dev/zero here";
+  copy_file(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", plain);
+  ReadfisStandIn stand_in(fake_readfis);
+  const struct {
+    std::string name;
+    int read;
+  } cases[] = {{zero, 0}, {plain, 1}, {"elsewhere.fis", 1}};
+  for (const auto& c : cases) {
+    System model;
+    mexhost::Capture capture;
+    EXPECT_EQ(read_name(c.name, model), c.read) << c.name;
+    EXPECT_EQ(capture.text(), "") << c.name;
+    mexhost::Array text(mxCreateString(c.name.c_str()));
+    mexhost::Array fis(read_fis_file(text.get()));
+    EXPECT_EQ(fis != nullptr, c.read == 1) << c.name;
+  }
+  EXPECT_EQ(readfis_names,
+            (std::vector<std::string>{plain, plain, "elsewhere.fis", "elsewhere.fis"}));
+}
+
 TEST(ModelSource, ReadsAFisFileThroughReadfis) {
   System model;
   ASSERT_EQ(read_name(std::string(TSK_TEST_DATA) + "/two_outputs_three_rules.fis", model), 1);
