@@ -1,0 +1,140 @@
+## Arguments that once slipped through the tsk functions, tsknormalize and
+## tskrestore: file names holding NUL or given as character matrices, arrays
+## of three dimensions as vectors, points without columns, devices named as
+## FIS files, sparse arrays in the FIS structure and lists that are no
+## structure arrays. Each call gives its result or raises its error with an
+## identifier; none ends Octave or reads another file than the one named.
+
+%!function check_errors(cases)
+%!  ## Each row: the call, then the identifier and message it must raise.
+%!  for k = 1:rows(cases)
+%!    [call, identifier, message] = cases{k, :};
+%!    try
+%!      call();
+%!      error('no error from case %d: %s', k, func2str(call));
+%!    catch err
+%!      assert({err.identifier, err.message}, {identifier, message}, func2str(call));
+%!    end
+%!  end
+%!endfunction
+
+%!function path = example(name)
+%!  path = fullfile(getenv('TSK_SOURCE_DIR'), 'examples', name);
+%!endfunction
+
+%!shared fis, folder, model, txt
+%! fis = small_fis();
+%! folder = tempname();
+%! mkdir(folder);
+%! model = fullfile(folder, 'model.fis');
+%! copyfile(example('greenhouse.fis'), model);
+%! txt = fullfile(folder, 'model.txt');
+%! copyfile(example('greenhouse.txt'), txt);
+
+%!test
+%! ## A NUL inside a name would cut it short, naming another file; a
+%! ## character matrix is no name. Both are refused before any file is read
+%! ## or written, and the file the shorter name names is left as it was.
+%! nul = [model char(0) '.txt'];
+%! before = fileread(model);
+%! no_nul = 'the model file name must be one row of text without NUL';
+%! no_file = 'FILE must be a file name, one row of text without NUL';
+%! check_errors({
+%!   @() tskread(nul), 'tsk:arguments', ['tskread: ' no_file]
+%!   @() tskread([txt char(0)]), 'tsk:arguments', ['tskread: ' no_file]
+%!   @() tskread(['ab.fis'; 'cd.fis']), 'tsk:arguments', ['tskread: ' no_file]
+%!   @() tskwrite(fis, nul), 'tsk:arguments', ['tskwrite: ' no_file]
+%!   @() tskeval(nul, [1 2 3]), 'tsk:arguments', ['tskeval: ' no_nul]
+%!   @() tskeval(['ab.fis'; 'cd.fis'], [1 2 3]), 'tsk:arguments', ['tskeval: ' no_nul]
+%!   @() tskfiring(nul, 1, [1 2 3]), 'tsk:arguments', ['tskfiring: ' no_nul]
+%!   @() tsklinearize(nul, [1 2], 3), 'tsk:arguments', ['tsklinearize: ' no_nul]
+%!   @() tskparams(nul, 'antecedents'), 'tsk:arguments', ['tskparams: ' no_nul]
+%!   @() tsklist(nul), 'tsk:arguments', ['tsklist: ' no_nul]
+%!   @() tskwrite(nul, fullfile(folder, 'out.txt')), 'tsk:arguments', ['tskwrite: ' no_nul]
+%!   @() tsklist(fis, [], {['x' char(0) '1'], 'x2'}, {'y1', 'y2'}), 'tsk:arguments', ...
+%!       'tsklist: INPUTS must be a cell array of 2 names, none of them empty'
+%! });
+%! assert(fileread(model), before);
+%! assert(exist(fullfile(folder, 'out.txt'), 'file'), 0);
+
+%!test
+%! ## Vectors are rows or columns, not arrays of three dimensions; points
+%! ## are rows of as many columns as the model has inputs, or [] for none.
+%! check_errors({
+%!   @() tskfiring(fis, 1, zeros(1, 1, 2)), 'tsk:arguments', ...
+%!       'tskfiring: X must be a real double vector of 2, one value per input'
+%!   @() tsklinearize(fis, ones(1, 1, 2), []), 'tsk:arguments', ...
+%!       'tsklinearize: X must be a real double vector of 2, one value per state input'
+%!   @() tskparams(fis, ones(1, 1, 3), 'consequents', 1, 1), 'tsk:arguments', ...
+%!       'tskparams: P must be a real double vector of 3, one value per parameter'
+%!   @() tskeval(fis, zeros(3, 0)), 'tsk:arguments', ...
+%!       'tskeval: X must be a real double matrix with 2 columns, one point per row'
+%!   @() tskeval(fis, zeros(0, 3)), 'tsk:arguments', ...
+%!       'tskeval: X must be a real double matrix with 2 columns, one point per row'
+%! });
+%! assert(tskeval(fis, []), zeros(0, 2));
+%! assert(tskeval(fis, zeros(0, 2)), zeros(0, 2));
+
+%!test
+%! ## readfis would read a device such as /dev/zero until memory ran out:
+%! ## a name of one is refused as a file readfis cannot read.
+%! zero = fullfile(folder, 'zero.fis');
+%! [status, msg] = symlink('/dev/zero', zero);
+%! assert(status, 0, msg);
+%! cannot = sprintf('readfis cannot read ''%s''', zero);
+%! check_errors({
+%!   @() tskeval(zero, 1), 'tsk:file', ['tskeval: ' cannot]
+%!   @() tskfiring(zero, 1, 1), 'tsk:file', ['tskfiring: ' cannot]
+%!   @() tskparams(zero, 'consequents'), 'tsk:file', ['tskparams: ' cannot]
+%!   @() tsklist(zero), 'tsk:file', ['tsklist: ' cannot]
+%!   @() tsknormalize(zero), 'tsknormalize:readfis', 'tsknormalize: readfis cannot read the file'
+%! });
+%! printed = evalc('subsystem(zero, 1, 1)');
+%! assert(printed, sprintf("??? Error using ==> subsystem.cpp\b\b\b\nError reading model.\n\n"));
+%! printed = evalc('subsistema(zero, 1, 1)');
+%! assert(printed, sprintf("??? Error using ==> subsistema.cpp\b\b\b\nError reading model.\n\n"));
+
+%!test
+%! ## Sparse arrays anywhere in the structure hold only their nonzeros:
+%! ## tsknormalize reads them as the full arrays, with the same changes.
+%! dense = fis;
+%! dense.rule(1).antecedent = [1 0];
+%! dense.rule(1).weight = 0.5;
+%! dense.rule(3).antecedent = [0 1];
+%! dense.input(1).mf(1).params = [-1 0 1 0 0];
+%! sparse_fis = dense;
+%! sparse_fis.rule(1).antecedent = sparse(dense.rule(1).antecedent);
+%! sparse_fis.rule(1).weight = sparse(0.5);
+%! sparse_fis.rule(3).antecedent = sparse(dense.rule(3).antecedent);
+%! sparse_fis.rule(3).consequent = sparse(dense.rule(3).consequent);
+%! sparse_fis.input(1).mf(1).params = sparse(dense.input(1).mf(1).params);
+%! sparse_fis.input(1).range = sparse([0 1]);
+%! warning('off', 'backtrace', 'local');
+%! [expected_lines, expected] = evalc('tsknormalize(dense)');
+%! [printed, normalized] = evalc('tsknormalize(sparse_fis)');
+%! assert(printed, expected_lines);
+%! assert(numel(strfind(printed, 'warning: tsknormalize: ')), 3);
+%! for r = 1:numel(expected.rule)
+%!   for name = {'antecedent', 'consequent', 'weight', 'connection'}
+%!     assert(full(normalized.rule(r).(name{1})), expected.rule(r).(name{1}));
+%!   end
+%! end
+%! assert(full(normalized.input(1).mf(1).params), [-1 0 1]);
+%! x = [0.1 0.2; 0.7 0.4; 0.5 0.9];
+%! assert(tskeval(normalized, x), tskeval(expected, x), 0);
+
+%!test
+%! ## tskrestore takes lists of variables only as structure arrays.
+%! sub = subsystem(fis, [1 2], [1 1]);
+%! check_errors({
+%!   @() tskrestore(setfield(sub, 'input', [1 2]), fis), 'tsk:arguments', ...
+%!       'tskrestore: FIS must be a FIS structure with the 2 inputs and 2 outputs of MODEL'
+%!   @() tskrestore(setfield(sub, 'output', {1, 2}), fis), 'tsk:arguments', ...
+%!       'tskrestore: FIS must be a FIS structure with the 2 inputs and 2 outputs of MODEL'
+%!   @() tskrestore(sub, setfield(fis, 'input', {1, 2})), 'tsk:arguments', ...
+%!       'tskrestore: MODEL has no structure arrays of inputs and outputs'
+%!   @() tskrestore(sub, setfield(fis, 'output', 'xy')), 'tsk:arguments', ...
+%!       'tskrestore: MODEL has no structure arrays of inputs and outputs'
+%! });
+%! restored = tskrestore(sub, fis);
+%! assert({restored.input.name}, {fis.input.name});
