@@ -19,7 +19,8 @@ int readModel(const mxArray* source, System& model);
 // True when source is a file name that readModel hands to readfis.
 bool names_fis_file(const mxArray* source);
 // The structure readfis makes of the FIS file source names, the caller's to
-// destroy; null when source names no FIS file or readfis fails.
+// destroy; null when source names no FIS file, names a device (readfis
+// would read /dev/zero without end) or readfis fails.
 mxArray* read_fis_file(const mxArray* source);
 // True when source is a structure that readModel hands to FIS2System.
 bool is_fis_structure(const mxArray* source);
