@@ -67,6 +67,7 @@ struct PlanView {
   std::size_t const* rule_begin = nullptr;
   std::uint32_t const* index = nullptr;
   double const* coefficients = nullptr;
+  std::uint8_t const* shared = nullptr;
   std::size_t entries = 0;
 };
 
@@ -83,13 +84,15 @@ struct alignas(64) Line {
 // One thread's work memory for passes of up to kMaxLanes points, every part
 // a whole number of widest passes so that each stays aligned for vectors:
 // function values, position and weight sums, the degrees of a block of
-// rules and, for the two-model form, the feeder's values and sums, its
-// normalised sums F and outputs g.
+// rules, the products of their leading factors that later rules take over
+// and, for the two-model form, the feeder's values and sums, its normalised
+// sums F and outputs g.
 struct PassMemory {
   double* values = nullptr;
   double* sums = nullptr;
   double* weight = nullptr;
   double* degrees = nullptr;
+  double* products = nullptr;
   double* feeder_values = nullptr;
   double* feeder_sums = nullptr;
   double* F = nullptr;
@@ -99,14 +102,18 @@ struct PassMemory {
     std::size_t const f_entries = feeder != nullptr ? feeder->entries : 0;
     std::size_t const f_sums = feeder != nullptr ? feeder->n + 2 : 0;
     std::size_t const q = feeder != nullptr ? feeder->m : 0;
+    double** parts[] = {&values,        &sums,        &weight, &degrees, &products,
+                        &feeder_values, &feeder_sums, &F,      &g};
+    std::size_t const levels = std::max(plan.n, feeder != nullptr ? feeder->n : 0);
     std::size_t const passes[] = {
-        plan.entries, static_cast<std::size_t>(plan.n) + 1,       1, kRuleBlock, f_entries,
+        plan.entries, static_cast<std::size_t>(plan.n) + 1,       1, kRuleBlock, levels, f_entries,
         f_sums,       (static_cast<std::size_t>(plan.m) + 1) * q, q};
+    static_assert(sizeof passes / sizeof passes[0] == sizeof parts / sizeof parts[0],
+                  "a size for every part");
     std::size_t total = 0;
     for (std::size_t p : passes) total += p;
     lines.resize(total * kMaxLanes / 8);
     double* at = lines.data()->v;
-    double** parts[] = {&values, &sums, &weight, &degrees, &feeder_values, &feeder_sums, &F, &g};
     for (std::size_t k = 0; k < sizeof parts / sizeof parts[0]; ++k) {
       *parts[k] = at;
       at += passes[k] * kMaxLanes;
@@ -184,9 +191,14 @@ struct Lanes {
 
   // Weight and position sums of output o over its rules: sums[p * kLanes + l]
   // for position p, weight[l]. A block of rules at a time: first their
-  // degrees, then each sum over the block, held in registers.
+  // degrees, then each sum over the block, held in registers. A rule that
+  // shares its first c entries with the rule before it starts from that
+  // rule's product of those c factors, the same value in the same order, kept
+  // at level c of products by the rule that computed it when the next rule
+  // takes it over.
   static TSK_INLINE void output_sums(PlanView const& plan, int o, double const* values,
-                                     double* sums, double* weight, double* degrees) {
+                                     double* sums, double* weight, double* degrees,
+                                     double* products) {
     int const n = plan.n;
     V* s = reinterpret_cast<V*>(sums);
     V* wsum = reinterpret_cast<V*>(weight);
@@ -198,13 +210,27 @@ struct Lanes {
       int const count = static_cast<int>(std::min<std::size_t>(kRuleBlock, last - b));
       std::uint32_t const* index = plan.index + b * n;
       for (int r = 0; r < count; ++r, index += n) {
+        std::size_t const j = b + r;
+        int const c = plan.shared[j];
+        int const keep = j + 1 < last ? plan.shared[j + 1] : 0;
         V w[kVectors];
+        if (c == 0) {
 #pragma GCC unroll 4
-        for (int i = 0; i < kVectors; ++i) w[i] = V{} + 1.0;
-        for (int k = 0; k < n; ++k) {
+          for (int i = 0; i < kVectors; ++i) w[i] = V{} + 1.0;
+        } else {
+          V const* from = reinterpret_cast<V const*>(products + c * kLanes);
+#pragma GCC unroll 4
+          for (int i = 0; i < kVectors; ++i) w[i] = from[i];
+        }
+        for (int k = c; k < n; ++k) {
           V const* v = reinterpret_cast<V const*>(values + index[k] * kLanes);
 #pragma GCC unroll 4
           for (int i = 0; i < kVectors; ++i) w[i] *= v[i];
+          if (k < keep) {
+            V* to = reinterpret_cast<V*>(products + (k + 1) * kLanes);
+#pragma GCC unroll 4
+            for (int i = 0; i < kVectors; ++i) to[i] = w[i];
+          }
         }
         V* out = reinterpret_cast<V*>(degrees) + r * kVectors;
 #pragma GCC unroll 4
@@ -247,7 +273,7 @@ struct Lanes {
         s.values);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int o = 0; o < m; ++o) {
-      output_sums(plan, o, s.values, s.sums, s.weight, s.degrees);
+      output_sums(plan, o, s.values, s.sums, s.weight, s.degrees, s.products);
       for (int l = 0; l < count; ++l) {
         double const* row = x + l * n;
         // The regressor is 1 then the state values; the external terms follow.
@@ -272,7 +298,7 @@ struct Lanes {
     double* g = s.g;
     double* feeder_weight = s.feeder_sums + (m + 1) * kLanes;
     for (int k = 0; k < q; ++k) {
-      output_sums(feeder, k, s.feeder_values, s.feeder_sums, feeder_weight, s.degrees);
+      output_sums(feeder, k, s.feeder_values, s.feeder_sums, feeder_weight, s.degrees, s.products);
       for (int l = 0; l < kLanes; ++l) {
         double const* z = x + std::min(l, count - 1) * m;  // z_0 = 1, then z_p = z[p - 1]
         double out = 0.0;
@@ -291,7 +317,7 @@ struct Lanes {
         s.values);
     for (int l = 0; l < count; ++l) flags[l] = 1;
     for (int i = 0; i < m; ++i) {
-      output_sums(plan, i, s.values, s.sums, s.weight, s.degrees);
+      output_sums(plan, i, s.values, s.sums, s.weight, s.degrees, s.products);
       for (int l = 0; l < count; ++l) {
         double const* z = x + l * m;
         double total = 0.0;
@@ -449,6 +475,7 @@ struct PlanKernels {
     v.rule_begin = plan.rule_begin.data();
     v.index = plan.index.data();
     v.coefficients = plan.coefficients.data();
+    v.shared = plan.shared.data();
     v.entries = plan.entries();
     return v;
   }
@@ -624,6 +651,13 @@ EvaluationPlan::EvaluationPlan(System const& model)
   }
   for (std::size_t r = 0; r < total; ++r)
     for (int k = 0; k < n; ++k) index[r * n + k] += function_begin[k];
+  shared.assign(total, 0);
+  for (int o = 0; o < m; ++o)
+    for (std::size_t r = rule_begin[o] + 1; r < rule_begin[o + 1]; ++r) {
+      int c = 0;
+      while (c + 1 < n && c < 255 && index[r * n + c] == index[(r - 1) * n + c]) ++c;
+      shared[r] = static_cast<std::uint8_t>(c);
+    }
 }
 
 EvaluationPlan::EvaluationPlan(EvaluationPlan&& other) noexcept : EvaluationPlan() { swap(other); }
@@ -643,6 +677,7 @@ void EvaluationPlan::swap(EvaluationPlan& other) noexcept {
   function_params.swap(other.function_params);
   rule_begin.swap(other.rule_begin);
   index.swap(other.index);
+  shared.swap(other.shared);
   coefficients.swap(other.coefficients);
 }
 

@@ -117,6 +117,10 @@ class EvaluationPlan {
   std::vector<std::size_t> rule_begin;
   std::vector<std::uint32_t> index;
   std::vector<double> coefficients;
+  // How many leading entries rule j shares with the rule before it of the
+  // same output (0 for an output's first rule; at most n - 1 and 255): the
+  // batches take the product of those factors over from that rule.
+  std::vector<std::uint8_t> shared;
 
  public:
   static constexpr int kMaxParams = 8;

@@ -307,6 +307,9 @@ TEST(EvaluationPlan, FedFormEqualsEvaluateOfTwoModels) {
   pairs.push_back(
       {random_model(rng, 4, {6, 2}, smooth_types()), random_model(rng, 2, {4, 0}, smooth_types())});
   pairs.push_back({random_model(rng, 2, {7}, with_nomf()), random_model(rng, 1, {5}, with_nomf())});
+  // Rules in grid order share their leading functions with the rule before.
+  pairs.push_back({grid_system(make_grid_model(*find_grid_model_spec("M1"))),
+                   random_model(rng, 1, {5}, with_nomf())});
   for (FedPair& pair : pairs) {
     int const m = pair.first.outputs();
     EvaluationPlan const first(pair.first), second(pair.second);
