@@ -34,30 +34,36 @@ class WorkArray {
   double* values;
 };
 
-// The Gaussian degree each input last took, kept over one evaluation of the
-// rules of an output. The rules of a grid share most of their functions with
-// the rule before them, and a Gaussian of the same centre and width, bit for
-// bit, has the same degree at the same value: such a rule takes the kept
-// degree instead of computing another exp. Models of more than kInputs
-// inputs keep nothing.
-class RecentGaussians {
+// The Gaussian degrees that one evaluation has computed at its values x, for
+// a rule to take when its own Gaussian at that input has the same centre and
+// width, bit for bit: the degree depends on nothing else. The rules of a grid
+// share a few functions per input among them all, so that most of them
+// compute no exp. Each degree has an entry of the table, found by hashing
+// input, centre and width; a degree whose entry another holds is computed
+// again.
+class GaussianDegrees {
  public:
-  explicit RecentGaussians(int n) : count(n <= kInputs ? n : 0) {
-    for (int k = 0; k < count; ++k) kept[k] = Kept{};
+  GaussianDegrees() {
+    for (int& k : input_of) k = -1;
   }
-  RecentGaussians(RecentGaussians const&) = delete;
-  RecentGaussians& operator=(RecentGaussians const&) = delete;
+  GaussianDegrees(GaussianDegrees const&) = delete;
+  GaussianDegrees& operator=(GaussianDegrees const&) = delete;
 
-  // True, with its degree, when input k kept the Gaussian of parameters p.
+  // True, with its degree, when the Gaussian of parameters p at input k is
+  // in the table.
   bool find(int k, double const* p, double& degree) const {
-    if (k >= count || !kept[k].set || kept[k].centre != bits(p[0]) || kept[k].width != bits(p[1]))
-      return false;
-    degree = kept[k].degree;
+    std::uint64_t const c = bits(p[0]), s = bits(p[1]);
+    std::size_t const at = slot(k, c, s);
+    Entry const& e = entries[at];
+    if (input_of[at] != k || e.centre != c || e.width != s) return false;
+    degree = e.degree;
     return true;
   }
   void keep(int k, double const* p, double degree) {
-    if (k >= count) return;
-    kept[k] = {bits(p[0]), bits(p[1]), degree, true};
+    std::uint64_t const c = bits(p[0]), s = bits(p[1]);
+    std::size_t const at = slot(k, c, s);
+    input_of[at] = k;
+    entries[at] = {c, s, degree};
   }
 
  private:
@@ -66,20 +72,25 @@ class RecentGaussians {
     std::memcpy(&b, &v, sizeof b);
     return b;
   }
-  static constexpr int kInputs = 64;
-  struct Kept {
-    std::uint64_t centre = 0, width = 0;
-    double degree = 0.0;
-    bool set = false;
+  static constexpr int kSlotBits = 6;
+  static std::size_t slot(int k, std::uint64_t c, std::uint64_t s) {
+    std::uint64_t const h = (c ^ (s * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(k)) *
+                            0xFF51AFD7ED558CCDull;
+    return static_cast<std::size_t>(h >> (64 - kSlotBits));
+  }
+  struct Entry {
+    std::uint64_t centre, width;
+    double degree;
   };
-  int count;
-  Kept kept[kInputs];
+  // The input of each entry's degree, -1 for an entry not taken yet.
+  int input_of[1 << kSlotBits];
+  Entry entries[1 << kSlotBits];
 };
 
 // The firing degree w of the rule at the n values x: the product, from 1.0
 // and in input order, of its functions' degrees, NOMF skipped. False, with
 // w unset, for an empty slot or a rule of fewer than n inputs.
-inline bool firing_degree(Rule const& rule, int n, double const* x, RecentGaussians& recent,
+inline bool firing_degree(Rule const& rule, int n, double const* x, GaussianDegrees& gaussians,
                           double& w) {
   if (rule.n_inputs() < n) return false;
   double d = 1.0;
@@ -93,7 +104,7 @@ inline bool firing_degree(Rule const& rule, int n, double const* x, RecentGaussi
     // the others go through its switch.
     if (t == GAUSSMF) {
       double g;
-      if (recent.find(k, p, g)) {
+      if (gaussians.find(k, p, g)) {
         d *= g;
         continue;
       }
@@ -104,7 +115,7 @@ inline bool firing_degree(Rule const& rule, int n, double const* x, RecentGaussi
       double const u = shapes::detail::gauss_distance(p, v);
       if (d == 0.0 && !std::isnan(u)) continue;
       g = std::isnan(v) ? v : shapes::detail::gauss_of(u);
-      recent.keep(k, p, g);
+      gaussians.keep(k, p, g);
       d *= g;
     } else if (t == TRIMF) {
       d *= std::isnan(v) ? v : shapes::detail::tri_value(p, v);

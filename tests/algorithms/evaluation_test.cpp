@@ -137,53 +137,83 @@ TEST(Evaluate, NaNAfterAZeroFactorStillMakesTheDegreeNaN) {
   }
 }
 
-// Rules drawn from a few functions, Gaussians sharing a centre or a width
-// among them, so that a rule often repeats the function of the rule before
-// it at an input, or nearly: each rule's degree stays its own, also where
-// an input is NaN or on a zero-width Gaussian's centre.
-TEST(Evaluate, RulesRepeatingTheFunctionsOfTheRuleBeforeKeepTheirOwnDegrees) {
+// Rules drawn from a pool of functions: Gaussians of one centre and many
+// widths, of one width and many centres, the same Gaussian at every input,
+// so that a rule often repeats a function of a rule before it, or nearly.
+// Each rule's degree stays its own, also where an input is NaN or on a
+// zero-width Gaussian's centre. Nine inputs are more than the loops unrolled
+// for ordinary sizes.
+TEST(Evaluate, RulesRepeatingTheFunctionsOfRulesBeforeKeepTheirOwnDegrees) {
   struct Function {
     TYPE_MF type;
     std::vector<double> params;
   };
-  std::vector<Function> const pool = {
-      {GAUSSMF, {0.2, 0.5}}, {GAUSSMF, {0.2, 0.7}},    {GAUSSMF, {0.3, 0.5}},
-      {GAUSSMF, {0.3, 0.0}}, {TRIMF, {0.2, 0.5, 0.7}}, {NOMF, {}},
-  };
-  int const n = 3;
+  std::vector<Function> pool = {{GAUSSMF, {0.3, 0.0}}, {TRIMF, {0.2, 0.5, 0.7}}, {NOMF, {}}};
+  for (int i = 0; i < 12; ++i) {
+    pool.push_back({GAUSSMF, {0.2, 0.3 + 0.05 * i}});
+    pool.push_back({GAUSSMF, {-0.5 + 0.1 * i, 0.5}});
+  }
   std::mt19937 rng(29);
   std::uniform_int_distribution<int> any(0, static_cast<int>(pool.size()) - 1), coin(0, 1);
-  System model = sized_model(n, {40, 40});
-  for (int o = 0; o < 2; ++o)
-    for (int r = 0; r < 40; ++r) {
-      Rule& rule = *model.read_Rule(r, o);
-      for (int k = 0; k < n; ++k) {
-        Membership* before = r > 0 ? model.read_Rule(r - 1, o)->read_function(k) : nullptr;
-        if (before != nullptr && coin(rng) == 1) {
-          ASSERT_EQ(rule.change_function(before->type(), k), 1);
-          ASSERT_EQ(rule.write_function(*before, k), 1);
+  for (int n : {3, 9}) {
+    System model = sized_model(n, {40, 40});
+    for (int o = 0; o < 2; ++o)
+      for (int r = 0; r < 40; ++r) {
+        Rule& rule = *model.read_Rule(r, o);
+        for (int k = 0; k < n; ++k) {
+          Membership* before = r > 0 ? model.read_Rule(r - 1, o)->read_function(k) : nullptr;
+          if (before != nullptr && coin(rng) == 1) {
+            ASSERT_EQ(rule.change_function(before->type(), k), 1);
+            ASSERT_EQ(rule.write_function(*before, k), 1);
+          } else {
+            Function const& f = pool[any(rng)];
+            set_function(rule, k, f.type, f.params);
+          }
+        }
+        std::vector<double> coefficients = {0.5 + r};
+        for (int k = 0; k < n; ++k) coefficients.push_back(k % 2 == 0 ? 1.0 : -0.5);
+        set_consequent(rule, coefficients);
+      }
+    std::vector<std::vector<double>> points(3, std::vector<double>(n, 0.3));
+    points[1][0] = kNaN;
+    points[2][n - 1] = kNaN;
+    for (int trial = 0; trial < 20; ++trial) points.push_back(random_point(rng, n));
+    for (std::size_t t = 0; t < points.size(); ++t) {
+      SCOPED_TRACE(testing::Message() << n << " inputs, point " << t);
+      std::vector<double> const& x = points[t];
+      double y[2];
+      ASSERT_EQ(Evaluate(x.data(), y, model), 1);
+      for (int o = 0; o < 2; ++o) {
+        double bound;
+        double const expected = reference_output(model, o, x, bound);
+        if (std::isnan(expected)) {
+          EXPECT_TRUE(std::isnan(y[o])) << y[o];
         } else {
-          Function const& f = pool[any(rng)];
-          set_function(rule, k, f.type, f.params);
+          EXPECT_NEAR(y[o], expected, 1e-14 * (1.0 + bound)) << "output " << o;
         }
       }
-      set_consequent(rule, {0.5 + r, 1.0, -2.0, 0.25});
     }
-  std::vector<std::vector<double>> points = {{0.3, 0.3, 0.3}, {kNaN, 0.1, 0.4}, {0.1, 0.6, kNaN}};
-  for (int trial = 0; trial < 20; ++trial) points.push_back(random_point(rng, n));
-  for (std::vector<double> const& x : points) {
-    SCOPED_TRACE(testing::Message() << x[0] << ", " << x[1] << ", " << x[2]);
-    double y[2];
-    ASSERT_EQ(Evaluate(x.data(), y, model), 1);
-    for (int o = 0; o < 2; ++o) {
-      double bound;
-      double const expected = reference_output(model, o, x, bound);
-      if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(y[o])) << y[o];
-      } else {
-        EXPECT_NEAR(y[o], expected, 1e-14 * (1.0 + bound)) << "output " << o;
-      }
-    }
+  }
+}
+
+// More Gaussians of one centre at input 0, and of one width at input 1,
+// than any table of degrees computed so far could keep apart, each twice:
+// the second time round, every rule still has its own degree.
+TEST(Evaluate, ManyGaussiansOfOneCentreOrOneWidthKeepTheirOwnDegrees) {
+  int const kinds = 100;
+  System model = sized_model(2, {2 * kinds});
+  for (int r = 0; r < 2 * kinds; ++r) {
+    Rule& rule = *model.read_Rule(r, 0);
+    int const i = r % kinds;
+    set_function(rule, 0, GAUSSMF, {0.2, 0.3 + 0.01 * i});
+    set_function(rule, 1, GAUSSMF, {-0.5 + 0.015 * i, 0.5});
+    set_consequent(rule, {0.5 + r, 1.0, -2.0});
+  }
+  for (std::vector<double> const& x : std::vector<std::vector<double>>{{0.7, 0.1}, {-0.4, 0.9}}) {
+    double y = 0.0, bound;
+    ASSERT_EQ(Evaluate(x.data(), &y, model), 1);
+    double const expected = reference_output(model, 0, x, bound);
+    EXPECT_NEAR(y, expected, 1e-14 * (1.0 + bound)) << x[0] << ", " << x[1];
   }
 }
 
