@@ -12,7 +12,10 @@ include(CMakePackageConfigHelpers)
 
 set(TSK_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/tskfuzzy)
 set(TSK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/TskFuzzy)
-set(TSK_INSTALL_MEXDIR ${CMAKE_INSTALL_LIBDIR}/tskfuzzy/matlab)
+# The MEX files' folder, which MATLAB users add to the path, is the same under
+# every prefix, whichever folder the libraries go to (lib/x86_64-linux-gnu in
+# the Debian package, lib64 elsewhere).
+set(TSK_INSTALL_MEXDIR lib/tskfuzzy/matlab)
 
 get_target_property(host_dir tsk_host SOURCE_DIR)
 get_target_property(host_sources tsk_host SOURCES)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package with lintian, installs it into this machine with
-# apt-get, uses it (tsk, its manual page, an example, pkg-config and a program
-# built against it), removes it again and checks that the machine's package
-# list is as it was. Root only; the test
+# apt-get, uses it (tsk, its manual page, an example, and programs built
+# against it with pkg-config and with find_package), removes it again and
+# checks that the machine's package list is as it was. Root only; the test
 # command runs it under a lock, as one package at a time can be installed.
 #
 #   deb_test.sh DEB SOURCE_DIR VERSION
@@ -71,6 +71,19 @@ if g++ -std=c++17 /usr/share/tskfuzzy/examples/reduce_plant.cpp -o "$work/reduce
 else
   fail "a program does not build against the installed package:"; cat "$work/build.log"
 fi
+# And with find_package(TskFuzzy), found where CMake looks on its own.
+if cmake -S "$source/tests/release/consumer" -B "$work/consumer" -DTSK_EXPECTED_VERSION="$version" \
+     -DTSK_EXAMPLE=/usr/share/tskfuzzy/examples/reduce_plant.cpp >"$work/consumer.log" 2>&1 &&
+   cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1; then
+  for kind in shared static; do
+    printed=$(cd /usr/share/tskfuzzy/examples && "$work/consumer/reduce_plant_$kind") || true
+    [ "$printed" = "full 0.2329 0.3236, reduced 0.1600 0.3000" ] ||
+      fail "reduce_plant built with find_package, $kind library, printed '$printed'"
+  done
+else
+  fail "a program does not build with find_package(TskFuzzy) against the installed package:"
+  tail -20 "$work/consumer.log"
+fi
 
 remove
 trap 'rm -rf "$work"' EXIT
@@ -78,8 +91,9 @@ packages >"$work/after"
 if ! diff "$work/before" "$work/after" >"$work/diff"; then
   fail "the package list differs after removal:"; cat "$work/diff"
 fi
-for path in /usr/bin/tsk /usr/include/tskfuzzy /usr/lib/libtskfuzzy.so /usr/share/tskfuzzy \
-  /usr/lib/python3/dist-packages/tskfuzzy /usr/share/man/man1/tsk.1.gz /usr/share/doc/tskfuzzy; do
+for path in /usr/bin/tsk /usr/include/tskfuzzy /usr/lib/tskfuzzy /usr/share/tskfuzzy \
+  /usr/lib/python3/dist-packages/tskfuzzy /usr/share/man/man1/tsk.1.gz /usr/share/doc/tskfuzzy \
+  $(find /usr/lib -maxdepth 3 \( -name 'libtskfuzzy*' -o -name TskFuzzy -o -name tskfuzzy.pc \)); do
   [ ! -e "$path" ] || fail "$path is left after removal"
 done
 [ $failures = 0 ] && echo "Debian package $(basename "$deb"): installed, used, removed; machine as before"

@@ -17,17 +17,17 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for file in bin/tsk "$libdir/libtskfuzzy.a" "$libdir/libtskfuzzy.so" \
     "$libdir/cmake/TskFuzzy/TskFuzzyConfig.cmake" "$libdir/pkgconfig/tskfuzzy.pc" \
     include/tskfuzzy/algorithms/utilities.h include/tskfuzzy/matlab/aux_matlab.h \
-    include/tskfuzzy/tsk_version.h "$libdir/tskfuzzy/matlab/subsystem.m" \
+    include/tskfuzzy/tsk_version.h lib/tskfuzzy/matlab/subsystem.m \
     share/tskfuzzy/examples/plant.txt; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
-ls "$prefix/$libdir/tskfuzzy/matlab/"subsystem.mex* >/dev/null 2>&1 || fail "no subsystem MEX file installed"
+ls "$prefix/lib/tskfuzzy/matlab/"subsystem.mex* >/dev/null 2>&1 || fail "no subsystem MEX file installed"
 if find "$prefix" -name 'libtsk.*' | grep -q .; then fail "a libtsk file is installed"; fi
 # A help file without code (the help of a MEX function) needs its MEX file beside it.
-for help in "$prefix/$libdir/tskfuzzy/matlab/"*.m; do
+for help in "$prefix/lib/tskfuzzy/matlab/"*.m; do
   grep -q '^ *function' "$help" && continue
   name=$(basename "$help" .m)
-  ls "$prefix/$libdir/tskfuzzy/matlab/$name".mex* >/dev/null 2>&1 || fail "no MEX file for the help $name.m"
+  ls "$prefix/lib/tskfuzzy/matlab/$name".mex* >/dev/null 2>&1 || fail "no MEX file for the help $name.m"
 done
 
 printed=$("$prefix/bin/tsk" --version)
