@@ -74,8 +74,8 @@ class GaussianDegrees {
   }
   static constexpr int kSlotBits = 6;
   static std::size_t slot(int k, std::uint64_t c, std::uint64_t s) {
-    std::uint64_t const h = (c ^ (s * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(k)) *
-                            0xFF51AFD7ED558CCDull;
+    std::uint64_t const h =
+        (c ^ (s * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(k)) * 0xFF51AFD7ED558CCDull;
     return static_cast<std::size_t>(h >> (64 - kSlotBits));
   }
   struct Entry {
