@@ -169,6 +169,9 @@ int EvalRun::flush() {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  // Standard output taking no more (a reader gone with SIGPIPE ignored, a
+  // full disk) ends the run, however much input is left; main says so.
+  if (std::ferror(stdout)) return kDataFile;
   x_.clear();
   line_of_row_.clear();
   if (!ok) return fail(kModel, eval_refusal(name_, model_, feed_name_, feed_));

@@ -1,5 +1,6 @@
 // tsk: TSK fuzzy models from the command line, on the library and the
 // substitute MEX host.
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -94,6 +95,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   remove_temporaries_on_signals();
+#ifdef SIGXFSZ
+  // Past the file size limit (ulimit -f) a write fails with EFBIG, which is
+  // reported and leaves no temporary, instead of the signal ending tsk.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   mexhost::begin_capture();
   int status = run(argc, argv);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
