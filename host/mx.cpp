@@ -238,8 +238,9 @@ void release(Names* names) {
 
 }  // namespace
 
-// An array is one allocation: this header, then its dimensions, then what its
-// class needs, each part aligned to kAlign:
+// An array is one allocation: this header, then its dimensions (except for a
+// row of at most kLongestSharedRow elements, whose dimensions come from a table
+// shared by all), then what its class needs, each part aligned to kAlign:
 //   numeric, logical, char:  the elements, then the imaginary parts (complex only)
 //   sparse:                  nzmax (one word), the nonzeros (real, then
 //                            imaginary), their rows, and the n+1 column starts
@@ -247,15 +248,35 @@ void release(Names* names) {
 //   cell:                    count pointers
 //   object:                  its Names, then one pointer, to its contents
 // Sizes never change after creation, so nothing is reallocated. A 1-by-1
-// double takes 32 bytes on 64-bit systems.
+// double takes 16 bytes, a 1-by-3 one 32, a name of up to 8 characters 16.
 struct mxArray_tag {
   std::uint8_t id;
   bool complex;
   bool sparse;
+  std::uint8_t row;    // kStoredDims, or the length of a row whose dimensions are shared
   std::uint32_t ndim;  // at least two; trailing singletons beyond the second dropped
 };
 
 namespace {
+
+constexpr std::uint8_t kLongestSharedRow = 64;
+constexpr std::uint8_t kStoredDims = 255;
+
+// The dimensions of the rows 1-by-0 to 1-by-kLongestSharedRow.
+struct RowDims {
+  mwSize dims[kLongestSharedRow + 1][2];
+};
+
+constexpr RowDims row_dims() {
+  RowDims table{};
+  for (std::uint8_t n = 0; n <= kLongestSharedRow; ++n) {
+    table.dims[n][0] = 1;
+    table.dims[n][1] = n;
+  }
+  return table;
+}
+
+constexpr RowDims kRowDims = row_dims();
 
 mxClassID class_of(const mxArray* a) { return static_cast<mxClassID>(a->id); }
 
@@ -266,7 +287,10 @@ char* part(const mxArray* a, size_t offset) {
   return const_cast<char*>(reinterpret_cast<const char*>(a)) + offset;
 }
 
-mwSize* dims_of(const mxArray* a) { return reinterpret_cast<mwSize*>(part(a, sizeof *a)); }
+const mwSize* dims_of(const mxArray* a) {
+  if (a->row != kStoredDims) return kRowDims.dims[a->row];
+  return reinterpret_cast<const mwSize*>(part(a, sizeof *a));
+}
 
 size_t count_of(const mxArray* a) {
   const mwSize* dims = dims_of(a);
@@ -280,24 +304,24 @@ bool has_names(mxClassID id) { return id == mxSTRUCT_CLASS || id == mxOBJECT_CLA
 bool has_extra(mxClassID id, bool sparse) { return sparse || has_names(id); }
 
 // Where the part after the dimensions starts (nzmax or Names when there is one).
-size_t extra_offset(std::uint32_t ndim) {
-  size_t offset = sizeof(mxArray_tag) + ndim * sizeof(mwSize);
+size_t extra_offset(const mxArray* a) {
+  size_t offset = sizeof(mxArray_tag) + (a->row == kStoredDims ? a->ndim * sizeof(mwSize) : 0);
   return offset + (kAlign - offset % kAlign) % kAlign;
 }
 
 size_t data_offset(const mxArray* a) {
-  return extra_offset(a->ndim) + (has_extra(class_of(a), a->sparse) ? kAlign : 0);
+  return extra_offset(a) + (has_extra(class_of(a), a->sparse) ? kAlign : 0);
 }
 
 mwSize nzmax_of(const mxArray* a) {
   mwSize nzmax;
-  std::memcpy(&nzmax, part(a, extra_offset(a->ndim)), sizeof nzmax);
+  std::memcpy(&nzmax, part(a, extra_offset(a)), sizeof nzmax);
   return nzmax;
 }
 
 Names* names_of(const mxArray* a) {
   Names* names;
-  std::memcpy(&names, part(a, extra_offset(a->ndim)), sizeof names);
+  std::memcpy(&names, part(a, extra_offset(a)), sizeof names);
   return names;
 }
 
@@ -359,6 +383,7 @@ struct Plan {
   bool complex = false;
   bool sparse = false;
   std::uint32_t ndim = 2;
+  bool shared_row = false;       // a row whose dimensions come from kRowDims
   mwSize dims[2] = {0, 0};       // the first two; further ones come from more
   const mwSize* more = nullptr;  // the caller's dimensions, when there are more than two
   size_t count = 0;
@@ -378,13 +403,14 @@ bool shape(mwSize ndim, const mwSize* dims, Plan* plan) {
   for (std::uint32_t d = 0; d < plan->ndim; ++d)
     if (!multiply(n, d < 2 ? plan->dims[d] : dims[d], &n)) return false;
   plan->count = n;
+  plan->shared_row = plan->ndim == 2 && plan->dims[0] == 1 && plan->dims[1] <= kLongestSharedRow;
   return true;
 }
 
 // plan->bytes for payload bytes after the header, dimensions and extra word.
 bool size_for(Plan* plan, size_t payload) {
   size_t offset = 0;
-  if (!multiply(plan->ndim, sizeof(mwSize), &offset) ||
+  if (!multiply(plan->shared_row ? 0 : plan->ndim, sizeof(mwSize), &offset) ||
       !add(offset, sizeof(mxArray_tag), &offset) || !round_up(offset, &offset))
     return false;
   if (has_extra(plan->id, plan->sparse)) offset += kAlign;
@@ -399,7 +425,12 @@ mxArray* allocate(const Plan& plan) {
   a->complex = plan.complex;
   a->sparse = plan.sparse;
   a->ndim = plan.ndim;
-  mwSize* dims = dims_of(a);
+  if (plan.shared_row) {
+    a->row = static_cast<std::uint8_t>(plan.dims[1]);
+    return a;
+  }
+  a->row = kStoredDims;
+  auto* dims = reinterpret_cast<mwSize*>(part(a, sizeof *a));
   for (std::uint32_t d = 0; d < plan.ndim; ++d) dims[d] = d < 2 ? plan.dims[d] : plan.more[d];
   return a;
 }
@@ -410,7 +441,7 @@ void clear_slots(mxArray* a, size_t slots) {
 }
 
 void set_names(mxArray* a, Names* names) {
-  std::memcpy(part(a, extra_offset(a->ndim)), &names, sizeof names);
+  std::memcpy(part(a, extra_offset(a)), &names, sizeof names);
 }
 
 void destroy(mxArray* a) {
@@ -471,7 +502,7 @@ mxArray* make_sparse(mwSize m, mwSize n, mwSize nzmax, mxClassID id, bool comple
       !size_for(&plan, payload))
     return nullptr;
   mxArray* a = allocate(plan);
-  std::memcpy(part(a, extra_offset(a->ndim)), &nzmax, sizeof nzmax);
+  std::memcpy(part(a, extra_offset(a)), &nzmax, sizeof nzmax);
   return a;
 }
 

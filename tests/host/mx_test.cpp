@@ -477,6 +477,42 @@ TEST(MxArrays, PartsOfAnArrayDoNotOverlap) {
   }
 }
 
+// Shapes on both sides of the longest row whose dimensions are not stored
+// with the array (64 elements), and of the other shapes, in the array and its
+// duplicate, with the elements written to the last one.
+TEST(MxArrays, DimensionsOfRowsAndOtherShapes) {
+  struct ShapeCase {
+    mwSize m, n;
+  };
+  const ShapeCase cases[] = {{1, 0}, {1, 1}, {1, 63}, {1, 64}, {1, 65}, {0, 0},
+                             {0, 1}, {2, 1}, {64, 1}, {2, 64}, {1, 300}};
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m << "x" << c.n);
+    for (const mxClassID id : {mxDOUBLE_CLASS, mxINT8_CLASS}) {
+      Array a(mxCreateNumericMatrix(c.m, c.n, id, mxCOMPLEX));
+      ASSERT_NE(a, nullptr);
+      const size_t bytes = c.m * c.n * mxGetElementSize(a.get());
+      if (bytes > 0) std::memset(mxGetData(a.get()), 0x5a, 2 * bytes);
+      Array copy(mxDuplicateArray(a.get()));
+      for (const mxArray* x : {a.get(), copy.get()}) {
+        ASSERT_EQ(mxGetNumberOfDimensions(x), 2u);
+        EXPECT_EQ(mxGetDimensions(x)[0], c.m);
+        EXPECT_EQ(mxGetDimensions(x)[1], c.n);
+        EXPECT_EQ(mxGetM(x), c.m);
+        EXPECT_EQ(mxGetN(x), c.n);
+        EXPECT_EQ(mxGetNumberOfElements(x), c.m * c.n);
+      }
+      if (bytes > 0) {
+        EXPECT_EQ(std::memcmp(mxGetData(a.get()), mxGetData(copy.get()), 2 * bytes), 0);
+      }
+    }
+  }
+  Array text(
+      mxCreateString("a name of more than sixty-four characters, whose dimensions are stored"));
+  EXPECT_EQ(mxGetN(text.get()), 70u);
+  EXPECT_EQ(mxGetM(text.get()), 1u);
+}
+
 // A duplicate's field names and class name stay when the original is gone.
 TEST(MxArrays, ADuplicateKeepsItsNamesAfterTheOriginal) {
   Array s(mxCreateStructMatrix(2, 1, 3, kFields));
