@@ -8,9 +8,10 @@ membership functions, one output, one linear consequent per rule) and the same
 model as a TXT file, then runs each step in a process of its own under a cap
 of 6 GiB of address space and reports the process's peak resident memory
 (ru_maxrss) and its ratio to the size of the file the step reads, also
-without what the program takes before it reads anything (its peak on a run
-that reads no model: tsk --version, memory_steps on an empty file), which
-dominates for small models. A step that fails or is killed at the cap is
+without the peak of a run of the same program that reads no model (tsk
+--version, memory_steps on an empty file), which dominates for small models:
+it counts what the program needs to start and the pages of this script's
+process that the child held between fork and exec. A step that fails or is killed at the cap is
 shown as such. Not a test: the figures depend
 on the machine and its C library.
 """
