@@ -1,5 +1,7 @@
 // tskread, tskwrite and tsklist: model files into FIS structures and back,
 // and the rule listing as text.
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,7 +132,14 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   FisNames names;
   if ((f = model_argument(prhs[0], model, names)).failed) return f;
   if (kind == FileKind::Txt) {
-    if (!System2TXT(model, name.c_str())) return failure(kFile, "cannot write '%s'", name.c_str());
+    errno = 0;
+    if (!System2TXT(model, name.c_str())) {
+      // The writer leaves the cause of a failed write in errno.
+      const int cause = errno;
+      return cause != 0
+                 ? failure(kFile, "cannot write '%s': %s", name.c_str(), std::strerror(cause))
+                 : failure(kFile, "cannot write '%s'", name.c_str());
+    }
     return success();
   }
   Array fis;

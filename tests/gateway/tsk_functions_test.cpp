@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -515,7 +517,7 @@ TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
        "" + unreadable + ":3: NumInputs must be a whole number from 0 to 2147483647, not 'two'"},
       {"a folder that does not exist", kTskwrite, "tskwrite", 0,
        [&] { return list(as_text(fis), as_text(no_dir)); }, "tsk:file",
-       "cannot write '" + no_dir + "'"},
+       "cannot write '" + no_dir + "': " + std::strerror(ENOENT)},
       {"a result asked of tskwrite", kTskwrite, "tskwrite", 1,
        [&] { return list(as_text(fis), as_text(temp("x.fis"))); }, "tsk:arguments",
        "gives no result"},

@@ -89,6 +89,17 @@
 %!   @() tsklist(zero), 'tsk:file', ['tsklist: ' cannot]
 %!   @() tsknormalize(zero), 'tsknormalize:readfis', 'tsknormalize: readfis cannot read the file'
 %! });
+%! ## Written to /dev/full, each writer names the cause.
+%! full_txt = fullfile(folder, 'full.txt');
+%! full_fis = fullfile(folder, 'full.fis');
+%! assert(symlink('/dev/full', full_txt), 0);
+%! assert(symlink('/dev/full', full_fis), 0);
+%! check_errors({
+%!   @() tskwrite(fis, full_txt), 'tsk:file', ...
+%!       sprintf("tskwrite: cannot write '%s': No space left on device", full_txt)
+%!   @() tskwrite(fis, full_fis), 'tsk:file', ...
+%!       sprintf('tskwrite: %s: cannot write the file: No space left on device', full_fis)
+%! });
 %! printed = evalc('subsystem(zero, 1, 1)');
 %! assert(printed, sprintf("??? Error using ==> subsystem.cpp\b\b\b\nError reading model.\n\n"));
 %! printed = evalc('subsistema(zero, 1, 1)');
