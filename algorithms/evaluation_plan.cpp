@@ -46,6 +46,14 @@ extern "C" TSK_TARGET_AVX512 __m512d Sleef_expd8_u10avx512f(__m512d);
 #endif
 #endif
 
+#ifdef TSK_HAVE_TBB
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#endif
+
 #define TSK_INLINE inline __attribute__((always_inline))
 
 namespace {
@@ -515,8 +523,9 @@ struct PlanKernels {
   }
 
   // The batch on threads: the points in chunks of whole passes, which each
-  // thread takes in turn until none is left. A thread that cannot be started
-  // leaves its chunks to the others.
+  // thread takes in turn until none is left; oneTBB's workers where the
+  // build has them, otherwise threads started for the batch. A thread that
+  // cannot be started leaves its chunks to the others.
   static int batch(Plan const& plan, Plan const* feeder, double const* x, double* y,
                    std::size_t points, Plan::BatchOptions const& options) {
     std::vector<int> own_flags;
@@ -540,26 +549,48 @@ struct PlanKernels {
     // on the machine holds up the batch by little.
     std::size_t const chunk = std::max<std::size_t>(1, passes / (8 * threads)) * kMaxLanes;
     std::size_t const chunks = (points + chunk - 1) / chunk;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      PassMemory memory(main_view, fed_by);
-      for (;;) {
-        std::size_t const c = next.fetch_add(1, std::memory_order_relaxed);
-        if (c >= chunks) break;
-        std::size_t const first = c * chunk;
-        rows(main_view, fed_by, fast, x, y, flags, first, std::min(points, first + chunk), memory);
-      }
+    auto run = [&](std::size_t c, PassMemory& memory) {
+      std::size_t const first = c * chunk;
+      rows(main_view, fed_by, fast, x, y, flags, first, std::min(points, first + chunk), memory);
     };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-      try {
-        workers.emplace_back(work);
-      } catch (...) {
-        break;
+    if (threads == 1) {
+      PassMemory memory(main_view, fed_by);
+      for (std::size_t c = 0; c < chunks; ++c) run(c, memory);
+    } else {
+#ifdef TSK_HAVE_TBB
+      tbb::enumerable_thread_specific<PassMemory> memory(main_view, fed_by);
+      tbb::task_arena arena(static_cast<int>(threads));
+      arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, chunks, 1),
+            [&](tbb::blocked_range<std::size_t> const& range) {
+              PassMemory& own = memory.local();
+              for (std::size_t c = range.begin(); c != range.end(); ++c) run(c, own);
+            },
+            tbb::simple_partitioner());
+      });
+#else
+      std::atomic<std::size_t> next{0};
+      auto work = [&] {
+        PassMemory memory(main_view, fed_by);
+        for (;;) {
+          std::size_t const c = next.fetch_add(1, std::memory_order_relaxed);
+          if (c >= chunks) break;
+          run(c, memory);
+        }
+      };
+      std::vector<std::thread> workers;
+      for (unsigned t = 1; t < threads; ++t) {
+        try {
+          workers.emplace_back(work);
+        } catch (...) {
+          break;
+        }
       }
+      work();
+      for (std::thread& worker : workers) worker.join();
+#endif
     }
-    work();
-    for (std::thread& worker : workers) worker.join();
     int result = 1;
     for (std::size_t r = 0; r < points; ++r)
       if (flags[r] == -1) result = -1;
