@@ -9,9 +9,19 @@
 // kernels run several points side by side in the lanes of vectors, one lane
 // per point, with no operation across lanes, so a point's result does not
 // depend on its neighbours, its lane, the kernel's width or the number of
-// threads. This file is compiled without contraction of multiplies and adds
-// (see CMakeLists), also in the kernels built for wider instruction sets.
+// threads. Multiplies and adds are never contracted into fused ones, also
+// in the kernels built for wider instruction sets (AVX-512F has FMA): the
+// pragmas below say so to every compiler that builds this file, MEX builds
+// made with mkoctfile or mex included, beside the flag CMakeLists gives.
 #include "evaluation_plan.h"
+
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#elif defined(_MSC_VER)
+#pragma fp_contract(off)
+#endif
 
 #include <algorithm>
 #include <array>
