@@ -126,14 +126,16 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
     if (ends_with(name, "fis")) {
       // Read here rather than by readModel, so that the structure also gives
       // the names; readModel then reads it as it reads the structure readfis gives.
-      Array fis(read_fis_file(a));
+      // readfis gives a FIS object in MATLAB R2018b and later.
+      Array read(read_fis_file(a)), converted;
+      const mxArray* fis = read == nullptr ? nullptr : as_fis_structure(read.get(), converted);
       if (fis == nullptr) return failure(kFile, "readfis cannot read '%s'", name.c_str());
-      const Failure fields = field_count(fis.get());
+      const Failure fields = field_count(fis);
       if (fields.failed) return fields;
-      if (!readModel(fis.get(), model))
+      if (!readModel(fis, model))
         return failure(kModel, "'%s' is not a model this library can use (see above)",
                        name.c_str());
-      read_fis_names(fis.get(), names);
+      read_fis_names(fis, names);
       return success();
     }
     if (!ends_with(name, "txt"))
@@ -145,14 +147,17 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
       return failure(kFile, "'%s' cannot be read as a TXT model", name.c_str());
     return success();
   }
-  if (a == nullptr || !mxIsStruct(a))
+  // A FIS object (sugfis, ...) is read as the structure it converts to.
+  Array converted;
+  const mxArray* fis = a == nullptr ? nullptr : as_fis_structure(a, converted);
+  if (fis == nullptr || !mxIsStruct(fis))
     return failure(kArguments,
                    "the model must be a FIS structure or the name of a .fis or .txt file");
-  const Failure fields = field_count(a);
+  const Failure fields = field_count(fis);
   if (fields.failed) return fields;
-  if (!readModel(a, model))
+  if (!readModel(fis, model))
     return failure(kModel, "the FIS structure is not a model this library can use (see above)");
-  read_fis_names(a, names);
+  read_fis_names(fis, names);
   return success();
 }
 

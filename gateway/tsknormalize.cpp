@@ -37,7 +37,11 @@ bool normalize_argument(int nlhs, int nrhs, const mxArray* prhs[], FisImport& re
     if (read == nullptr) return refuse("tsknormalize:readfis", "readfis cannot read the file");
     source = read.get();
   }
-  if (!mxIsStruct(source) || mxGetNumberOfElements(source) != 1) {
+  // A FIS object (sugfis, ...), also as readfis gives it in MATLAB, is
+  // normalised as the structure it converts to.
+  MxArrayPtr converted;
+  source = as_fis_structure(source, converted);
+  if (source == nullptr || !mxIsStruct(source) || mxGetNumberOfElements(source) != 1) {
     return refuse("tsknormalize:usage", "expects a 1-by-1 FIS structure or a FIS file name");
   }
   result = normalize_fis(source);

@@ -510,9 +510,9 @@ MxArrayPtr call_readfis(const char* name) {
 // convertToStruct turns into the structure of earlier releases first. A
 // failed conversion is refused as a failed readfis is.
 int read_fis_value(const mxArray* value, System& model) {
-  if (!is_fis_object(value)) return FIS2System(value, model) ? 1 : 0;
-  MxArrayPtr structure = call_trapped("convertToStruct", value);
-  return structure != nullptr && FIS2System(structure.get(), model) ? 1 : 0;
+  MxArrayPtr converted;
+  const mxArray* fis = as_fis_structure(value, converted);
+  return fis != nullptr && FIS2System(fis, model) ? 1 : 0;
 }
 
 }  // namespace
@@ -587,6 +587,12 @@ bool has_extension(const char* name, const char* extension) {
 }
 
 }  // namespace
+
+const mxArray* as_fis_structure(const mxArray* value, MxArrayPtr& converted) {
+  if (!is_fis_object(value)) return value;
+  converted = call_trapped("convertToStruct", value);
+  return converted.get();
+}
 
 bool is_fis_structure(const mxArray* source) {
   return source != nullptr && mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&

@@ -4,6 +4,7 @@
 
 #include "../model/system.h"
 #include "mex.h"
+#include "mx_array.h"
 
 // 1 when model now holds the model of the FIS structure; 0, with reports
 // printed and model unchanged, otherwise.
@@ -22,6 +23,10 @@ bool names_fis_file(const mxArray* source);
 // destroy; null when source names no FIS file, names a device (readfis
 // would read /dev/zero without end) or readfis fails.
 mxArray* read_fis_file(const mxArray* source);
+// The FIS structure value holds: value itself when it is no FIS object, or
+// the structure that the object's convertToStruct makes, held in converted;
+// null when that conversion fails.
+const mxArray* as_fis_structure(const mxArray* value, MxArrayPtr& converted);
 // True when source is a structure that readModel hands to FIS2System.
 bool is_fis_structure(const mxArray* source);
 

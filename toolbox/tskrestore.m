@@ -5,8 +5,8 @@
 %   average, which is what the model means) and adds the version field
 %   (MODEL's version, or 1). The result then goes straight into evalfis,
 %   gensurf, plotmf and writefis. MODEL is the model given to subsystem: a
-%   FIS structure, or the name of a .fis or .txt file (read with tskread; a
-%   TXT model has no names, so only its ranges are put back).
+%   FIS structure or object, or the name of a .fis or .txt file (read with
+%   tskread; a TXT model has no names, so only its ranges are put back).
 %
 %   Errors: tsk:arguments (FIS not a structure with the inputs and outputs
 %   of MODEL), and those of tskread.
@@ -27,6 +27,8 @@ if ischar(model)
   source = tskread(model);
 elseif isstruct(model) && isscalar(model)
   source = model;
+elseif any(strcmp(class(model), {'sugfis', 'mamfis', 'sugfistype2', 'mamfistype2'}))
+  source = convertToStruct(model);
 else
   error('tsk:arguments', ...
         'tskrestore: MODEL must be a FIS structure or the name of a .fis or .txt file');

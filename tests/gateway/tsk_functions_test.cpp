@@ -423,6 +423,28 @@ std::vector<Array> list(Arrays... arrays) {
   return v;
 }
 
+// MATLAB hands over a FIS as an object since R2018b, also from readfis: each
+// function reads it as the structure it converts to.
+TEST(TskFisObjects, AreReadAsTheStructuresTheyHold) {
+  Array name = text(kTwo + ".fis");
+  Result read = call(kTskread, "tskread", 1, {name.get()});
+  ASSERT_EQ(read.status, 0) << read.printed;
+  Array object(mexhost::create_object("sugfis", mxDuplicateArray(read.values[0].get())));
+  Array point = row({0.3, 0.6});
+  Result from_object = call(kTskeval, "tskeval", 1, {object.get(), point.get()});
+  Result from_file = call(kTskeval, "tskeval", 1, {name.get(), point.get()});
+  ASSERT_EQ(from_object.status, 0) << from_object.printed;
+  ASSERT_EQ(from_file.status, 0) << from_file.printed;
+  EXPECT_EQ(values(from_object.values[0].get()), values(from_file.values[0].get()));
+  Result listed = call(kTsklist, "tsklist", 1, {object.get()});
+  Result listed_file = call(kTsklist, "tsklist", 1, {name.get()});
+  ASSERT_EQ(listed.status, 0) << listed.printed;
+  char buffer[2048], expected[2048];
+  mxGetString(listed.values[0].get(), buffer, sizeof buffer);
+  mxGetString(listed_file.values[0].get(), expected, sizeof expected);
+  EXPECT_STREQ(buffer, expected);
+}
+
 TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
   const std::string fis = kTwo + ".fis", txt = kTwo + ".txt";
   const std::string fewer =

@@ -69,3 +69,35 @@
 %! assert(printed, F);
 %! assert(isempty(result));
 %! assert(subsystem(sugfis(fis), [1 2], [1 1]), subsystem(fis, [1 2], [1 1]));
+
+%!test
+%! ## The tsk functions, tsknormalize and tskrestore read an object, and the
+%! ## objects readfis gives for a file name, as the structures they hold.
+%! fis = small_fis();
+%! x = [0.2 0.3; 0.7 0.1];
+%! sub = subsystem(fis, [1 2], [1 1]);
+%! calls = {@(m) tskeval(m, x), @(m) tskfiring(m, 1, x(1, :)), ...
+%!          @(m) tsklinearize(m, x(1, :), []), @(m) tskparams(m, 'antecedents'), ...
+%!          @(m) tskparams(m, [1 2 3]', 'consequents', 1, 1), @(m) tsklist(m, 4), ...
+%!          @(m) tsknormalize(m), @(m) tskrestore(sub, m)};
+%! for k = 1:numel(calls)
+%!   assert(isequal(calls{k}(sugfis(fis)), calls{k}(fis)), 'differs: %s', func2str(calls{k}));
+%! end
+%! model = readfis(greenhouse);
+%! points = [24 65 18; 10 40 5];
+%! stand_in = fullfile(objects, 'readfis_objects');
+%! addpath(stand_in);
+%! unwind_protect
+%!   from_file = {tskeval(greenhouse, points), tsklist(greenhouse), tsknormalize(greenhouse)};
+%! unwind_protect_cleanup
+%!   rmpath(stand_in);
+%! end_unwind_protect
+%! assert(from_file, {tskeval(model, points), tsklist(model), tsknormalize(model)});
+%! ## An object whose conversion fails is no model.
+%! try
+%!   tskeval(sugfis(fis, true), x);
+%!   error('no error from a failed conversion');
+%! catch err
+%!   assert({err.identifier, err.message}, {'tsk:arguments', ['tskeval: the model must be a ' ...
+%!          'FIS structure or the name of a .fis or .txt file']});
+%! end
