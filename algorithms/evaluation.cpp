@@ -41,10 +41,10 @@ namespace {
 // x (sums[p] for position p = 0 to n) and the sum of the degrees; false for an
 // empty slot. An input count N > 0 fixed when compiled unrolls the loops and
 // keeps the sums in a local array, which no coefficient can alias; N = 0
-// takes the count n_any. gaussians holds the Gaussian degrees at x so far.
+// takes the count n_any. known holds the degrees at x computed so far.
 template <int N>
 bool sums_over(Rule const* rules, int count, int n_any, double const* x,
-               inference::GaussianDegrees& gaussians, double* sums, double& weight) {
+               inference::DegreesAtX& known, double* sums, double& weight) {
   int const n = N > 0 ? N : n_any;
   double fixed[N + 1];
   double* const s = N > 0 ? fixed : sums;
@@ -52,7 +52,7 @@ bool sums_over(Rule const* rules, int count, int n_any, double const* x,
   double total = 0.0;
   for (int j = 0; j < count; ++j) {
     double w;
-    if (!inference::firing_degree(rules[j], n, x, gaussians, w)) return false;
+    if (!inference::firing_degree(rules[j], n, x, known, w)) return false;
     total += w;
     double const* a = rules[j].coefficients();
     for (int p = 0; p <= n; ++p) s[p] += a[p] * w;
@@ -65,29 +65,29 @@ bool sums_over(Rule const* rules, int count, int n_any, double const* x,
 
 // The sums of output o's rules; the ordinary input counts each have a loop
 // of their own.
-bool weighted_sums(System const& model, int o, int n, double const* x,
-                   inference::GaussianDegrees& gaussians, double* sums, double& weight) {
+bool weighted_sums(System const& model, int o, int n, double const* x, inference::DegreesAtX& known,
+                   double* sums, double& weight) {
   Rule const* rules = model.rules_of(o);
   int const count = model.rule_count(o);
   switch (n) {
     case 1:
-      return sums_over<1>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<1>(rules, count, n, x, known, sums, weight);
     case 2:
-      return sums_over<2>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<2>(rules, count, n, x, known, sums, weight);
     case 3:
-      return sums_over<3>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<3>(rules, count, n, x, known, sums, weight);
     case 4:
-      return sums_over<4>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<4>(rules, count, n, x, known, sums, weight);
     case 5:
-      return sums_over<5>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<5>(rules, count, n, x, known, sums, weight);
     case 6:
-      return sums_over<6>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<6>(rules, count, n, x, known, sums, weight);
     case 7:
-      return sums_over<7>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<7>(rules, count, n, x, known, sums, weight);
     case 8:
-      return sums_over<8>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<8>(rules, count, n, x, known, sums, weight);
     default:
-      return sums_over<0>(rules, count, n, x, gaussians, sums, weight);
+      return sums_over<0>(rules, count, n, x, known, sums, weight);
   }
 }
 
@@ -100,11 +100,11 @@ int Evaluate(double const* x, double* y, System& model) {
   if (n < m) return 0;
 
   WorkArray sums(static_cast<std::size_t>(n) + 1), out(m);
-  inference::GaussianDegrees gaussians;
+  inference::DegreesAtX known;
   int flag = 1;
   for (int o = 0; o < m; ++o) {
     double weight;
-    if (!weighted_sums(model, o, n, x, gaussians, sums.data(), weight)) return 0;
+    if (!weighted_sums(model, o, n, x, known, sums.data(), weight)) return 0;
     // The regressor is 1 then the state values; the external terms follow,
     // each paired with its own input value.
     double num = 0.0;
@@ -132,7 +132,7 @@ int Evaluate(double const* x, double* y, System& first, System& second) {
   WorkArray F(positions * q), v(static_cast<std::size_t>(m) + q),
       sums(static_cast<std::size_t>(m) + q + 1);
   for (int t = 0; t < m; ++t) v[t] = x[t];
-  inference::GaussianDegrees at_x;
+  inference::DegreesAtX at_x;
   for (int k = 0; k < q; ++k) {
     double weight;
     if (!weighted_sums(second, k, m, x, at_x, sums.data(), weight)) return 0;
@@ -145,7 +145,7 @@ int Evaluate(double const* x, double* y, System& first, System& second) {
   }
 
   WorkArray out(m);
-  inference::GaussianDegrees at_v;
+  inference::DegreesAtX at_v;
   int flag = 1;
   for (int i = 0; i < m; ++i) {
     double weight;

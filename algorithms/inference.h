@@ -34,52 +34,54 @@ class WorkArray {
   double* values;
 };
 
-// The Gaussian degrees that one evaluation has computed at its values x, for
-// a rule to take when its own Gaussian at that input has the same centre and
-// width, bit for bit: the degree depends on nothing else. The rules of a grid
-// share a few functions per input among them all, so that most of them
-// compute no exp. Each degree has an entry of the table, found by hashing
-// input, centre and width; a degree whose entry another holds is computed
-// again.
-class GaussianDegrees {
+// The degrees of one shape, of P parameters, that one evaluation has computed
+// at its values x, for a rule to take when its own function of that shape at
+// that input has the same parameters, bit for bit: the degree depends on
+// nothing else. The rules of a grid share a few functions per input among
+// them all, so that most of them compute no degree of their own. Each degree
+// has an entry of the table, found by hashing input and parameters; a degree
+// whose entry another holds is computed again.
+template <int P>
+class Degrees {
  public:
-  GaussianDegrees() {
+  Degrees() {
     for (int& k : input_of) k = -1;
   }
-  GaussianDegrees(GaussianDegrees const&) = delete;
-  GaussianDegrees& operator=(GaussianDegrees const&) = delete;
+  Degrees(Degrees const&) = delete;
+  Degrees& operator=(Degrees const&) = delete;
 
-  // True, with its degree, when the Gaussian of parameters p at input k is
+  // True, with its degree, when the function of parameters p at input k is
   // in the table.
   bool find(int k, double const* p, double& degree) const {
-    std::uint64_t const c = bits(p[0]), s = bits(p[1]);
-    std::size_t const at = slot(k, c, s);
-    Entry const& e = entries[at];
-    if (input_of[at] != k || e.centre != c || e.width != s) return false;
-    degree = e.degree;
+    std::uint64_t key[P];
+    std::size_t const at = slot(k, p, key);
+    if (input_of[at] != k) return false;
+    for (int i = 0; i < P; ++i)
+      if (entries[at].key[i] != key[i]) return false;
+    degree = entries[at].degree;
     return true;
   }
   void keep(int k, double const* p, double degree) {
-    std::uint64_t const c = bits(p[0]), s = bits(p[1]);
-    std::size_t const at = slot(k, c, s);
+    std::uint64_t key[P];
+    std::size_t const at = slot(k, p, key);
     input_of[at] = k;
-    entries[at] = {c, s, degree};
+    for (int i = 0; i < P; ++i) entries[at].key[i] = key[i];
+    entries[at].degree = degree;
   }
 
  private:
-  static std::uint64_t bits(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-  }
   static constexpr int kSlotBits = 6;
-  static std::size_t slot(int k, std::uint64_t c, std::uint64_t s) {
-    std::uint64_t const h =
-        (c ^ (s * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(k)) * 0xFF51AFD7ED558CCDull;
-    return static_cast<std::size_t>(h >> (64 - kSlotBits));
+  // The entry of the function p at input k, and p's bits in key.
+  static std::size_t slot(int k, double const* p, std::uint64_t* key) {
+    std::uint64_t h = static_cast<std::uint64_t>(k);
+    for (int i = 0; i < P; ++i) {
+      std::memcpy(&key[i], &p[i], sizeof key[i]);
+      h = (h ^ key[i]) * 0x9E3779B97F4A7C15ull;
+    }
+    return static_cast<std::size_t>((h * 0xFF51AFD7ED558CCDull) >> (64 - kSlotBits));
   }
   struct Entry {
-    std::uint64_t centre, width;
+    std::uint64_t key[P];
     double degree;
   };
   // The input of each entry's degree, -1 for an entry not taken yet.
@@ -87,11 +89,17 @@ class GaussianDegrees {
   Entry entries[1 << kSlotBits];
 };
 
+// The degrees computed so far at x: Gaussians (centre, width) and triangles
+// (feet and peak).
+struct DegreesAtX {
+  Degrees<2> gaussians;
+  Degrees<3> triangles;
+};
+
 // The firing degree w of the rule at the n values x: the product, from 1.0
 // and in input order, of its functions' degrees, NOMF skipped. False, with
 // w unset, for an empty slot or a rule of fewer than n inputs.
-inline bool firing_degree(Rule const& rule, int n, double const* x, GaussianDegrees& gaussians,
-                          double& w) {
+inline bool firing_degree(Rule const& rule, int n, double const* x, DegreesAtX& known, double& w) {
   if (rule.n_inputs() < n) return false;
   double d = 1.0;
   for (int k = 0; k < n; ++k) {
@@ -104,7 +112,7 @@ inline bool firing_degree(Rule const& rule, int n, double const* x, GaussianDegr
     // the others go through its switch.
     if (t == GAUSSMF) {
       double g;
-      if (gaussians.find(k, p, g)) {
+      if (known.gaussians.find(k, p, g)) {
         d *= g;
         continue;
       }
@@ -115,10 +123,15 @@ inline bool firing_degree(Rule const& rule, int n, double const* x, GaussianDegr
       double const u = shapes::detail::gauss_distance(p, v);
       if (d == 0.0 && !std::isnan(u)) continue;
       g = std::isnan(v) ? v : shapes::detail::gauss_of(u);
-      gaussians.keep(k, p, g);
+      known.gaussians.keep(k, p, g);
       d *= g;
     } else if (t == TRIMF) {
-      d *= std::isnan(v) ? v : shapes::detail::tri_value(p, v);
+      double g;
+      if (!known.triangles.find(k, p, g)) {
+        g = std::isnan(v) ? v : shapes::detail::tri_value(p, v);
+        known.triangles.keep(k, p, g);
+      }
+      d *= g;
     } else if (t != NOMF) {
       d *= shapes::value(t, p, v);
     }

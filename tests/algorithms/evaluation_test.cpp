@@ -196,24 +196,32 @@ TEST(Evaluate, RulesRepeatingTheFunctionsOfRulesBeforeKeepTheirOwnDegrees) {
   }
 }
 
-// More Gaussians of one centre at input 0, and of one width at input 1,
-// than any table of degrees computed so far could keep apart, each twice:
-// the second time round, every rule still has its own degree.
-TEST(Evaluate, ManyGaussiansOfOneCentreOrOneWidthKeepTheirOwnDegrees) {
+// More functions of one kind at an input than any table of degrees computed
+// so far could keep apart, each twice: Gaussians of one centre at input 0 and
+// of one width at input 1, triangles that differ in one foot (input 2), the
+// peak (3) or the other foot (4) alone. The second time round, every rule
+// still has its own degree.
+TEST(Evaluate, ManyFunctionsDifferingInOneParameterKeepTheirOwnDegrees) {
   int const kinds = 100;
-  System model = sized_model(2, {2 * kinds});
+  System model = sized_model(5, {2 * kinds});
   for (int r = 0; r < 2 * kinds; ++r) {
     Rule& rule = *model.read_Rule(r, 0);
-    int const i = r % kinds;
-    set_function(rule, 0, GAUSSMF, {0.2, 0.3 + 0.01 * i});
-    set_function(rule, 1, GAUSSMF, {-0.5 + 0.015 * i, 0.5});
-    set_consequent(rule, {0.5 + r, 1.0, -2.0});
+    double const step = 0.005 * (r % kinds);
+    set_function(rule, 0, GAUSSMF, {0.2, 0.3 + step});
+    set_function(rule, 1, GAUSSMF, {-0.5 + step, 0.5});
+    set_function(rule, 2, TRIMF, {-1.0 + step, 0.2, 0.9});
+    set_function(rule, 3, TRIMF, {-1.0, -0.5 + step, 0.9});
+    set_function(rule, 4, TRIMF, {-1.0, 0.0, 0.5 + step});
+    set_consequent(rule, {0.5 + r, 1.0, -2.0, 0.5, 0.25, -1.0});
   }
-  for (std::vector<double> const& x : std::vector<std::vector<double>>{{0.7, 0.1}, {-0.4, 0.9}}) {
+  // Inputs 2 to 4 on the side of each triangle that its varied parameter shapes.
+  for (std::vector<double> const& x :
+       std::vector<std::vector<double>>{{0.7, 0.1, 0.0, 0.5, 0.2}, {-0.4, 0.9, 0.1, 0.6, 0.3}}) {
+    SCOPED_TRACE(testing::Message() << x[0] << ", " << x[1]);
     double y = 0.0, bound;
     ASSERT_EQ(Evaluate(x.data(), &y, model), 1);
     double const expected = reference_output(model, 0, x, bound);
-    EXPECT_NEAR(y, expected, 1e-14 * (1.0 + bound)) << x[0] << ", " << x[1];
+    EXPECT_NEAR(y, expected, 1e-14 * (1.0 + bound));
   }
 }
 
