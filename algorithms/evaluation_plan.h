@@ -21,8 +21,10 @@
 class EvaluationPlan {
  public:
   // How exp is computed for Gaussian functions. Exact: std::exp, results
-  // equal to Evaluate's. Fast: a vectorised exp over points (SLEEF), whose
-  // results may differ from exact ones by a few units in the last place;
+  // equal to Evaluate's. Fast: a vectorised exp over points (SLEEF's, within
+  // one unit in the last place of the true value, as std::exp is within
+  // about half a unit; engine_bench measures both), so that a Gaussian
+  // degree may differ from the exact one by a unit or two in the last place;
   // only where fast_exp_available() is true, otherwise Fast computes exactly.
   enum class Exp { Exact, Fast };
   static bool fast_exp_available();

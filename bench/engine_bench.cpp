@@ -317,7 +317,8 @@ void threads(Bench& b, int points) {
   }
   Race const r = race(works);
   // The processor time of a call on T threads over one thread's: above 1
-  // when threads slow each other down (shared caches, memory), whatever the
+  // when threads slow each other down (shared caches, memory) or wait for
+  // work (oneTBB's workers spin a moment before they sleep), whatever the
   // machine's other load does to the elapsed time.
   std::vector<double> cpu(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) {
