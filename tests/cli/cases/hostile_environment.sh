@@ -3,7 +3,9 @@
 # Rows are LABEL|COMMANDS, run in a subshell whose output reaches the
 # transcript through a pipe, so that a file size limit stays inside its row.
 # An endless input comes from `yes` under a timeout: "writer ended: 124"
-# would mean that tsk went on reading after its output had failed.
+# would mean that tsk went on reading after its output had failed. Rows with
+# pipes ignore SIGPIPE, as a caller may have made tsk do, so that they end
+# alike wherever the test runs (a shell cannot undo an ignored SIGPIPE).
 while IFS='|' read -r label commands; do
   echo "== $label"
   (eval "$commands") 2>&1 | cat
@@ -14,8 +16,7 @@ file size limit: list -o|ulimit -f 0; tsk list plant.fis -o out.txt
 file size limit: subsystem -o|ulimit -f 0; tsk subsystem plant.fis 1 1 -o out.fis
 file size limit: standard output|ulimit -f 0; tsk list plant.fis >printed.txt
 full disk: standard output|tsk show plant.fis >/dev/full
-full disk: eval of endless input|(timeout 60 yes 0.5,1; echo "writer ended: $?" >&2) | tsk eval plant.fis >/dev/full
-reader gone: eval of endless input|timeout 60 yes 0.5,1 | tsk eval plant.fis | head -c 1 >/dev/null; exit ${PIPESTATUS[1]}
+full disk: eval of endless input|trap '' PIPE; (timeout 60 yes 0.5,1 2>/dev/null; echo "writer ended: $?" >&2) | tsk eval plant.fis >/dev/full
 reader gone, SIGPIPE ignored|trap '' PIPE; (timeout 60 yes 0.5,1 2>/dev/null; echo "writer ended: $?" >&2) | tsk eval plant.fis | head -c 1 >/dev/null; exit ${PIPESTATUS[1]}
 standard output closed|tsk list plant.fis >&-
 standard input closed|tsk eval two_outputs.txt <&-
