@@ -6,9 +6,10 @@
 // mode's exp. Every figure is the median of repeated timings. Single-thread figures
 // are taken with the thread pinned to one core (Linux).
 //
-//   engine_bench [--quick] [--scaling]
+//   engine_bench [--quick] [--scaling] [--threads]
 //
-// --quick takes fewer repetitions; --scaling adds the 100k- and 1M-rule models.
+// --quick takes fewer repetitions; --scaling adds the 100k- and 1M-rule
+// models; --threads gives the threads table alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -505,18 +506,37 @@ void exp_errors() {
 #endif
 }
 
+// The threads table of M3 and M4, with the machine's load before and after.
+void thread_scaling(std::vector<std::unique_ptr<Bench>>& models) {
+  std::printf(
+      "## Threads: exact batch of 8192 points (median of %d; target speed-up >= 0.7 T)\n\n"
+      "Load averages before: %s (%u hardware threads).\n\n"
+      "| model | T | ns per rule evaluation | speed-up | per thread | target | processor time "
+      "over one thread's |\n"
+      "|---|---|---|---|---|---|---|\n",
+      repetitions, load_average().c_str(), std::thread::hardware_concurrency());
+  for (auto& b : models)
+    if (b->name == "M3" || b->name == "M4") threads(*b, 8192);
+  std::printf("\nLoad averages after: %s.\n", load_average().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool scaling = false;
+  bool scaling = false, threads_only = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--quick") == 0) repetitions = 3;
     if (std::strcmp(argv[k], "--scaling") == 0) scaling = true;
+    if (std::strcmp(argv[k], "--threads") == 0) threads_only = true;
   }
   std::vector<std::unique_ptr<Bench>> models;
   for (char const* name : {"M1", "M2", "M3", "M4"}) {
     models.push_back(std::make_unique<Bench>());
     if (!load(*models.back(), name, true, 256)) return 1;
+  }
+  if (threads_only) {
+    thread_scaling(models);
+    return 0;
   }
   std::printf(
       "## One core, ns per rule evaluation (medians of %d interleaved repetitions)\n\n"
@@ -570,16 +590,7 @@ int main(int argc, char** argv) {
     if (b->name == "M3" || b->name == "M4") kernels(*b);
   std::printf("\n## Fast exp\n\n");
   exp_errors();
-  std::printf(
-      "## Threads: exact batch of 8192 points (median of %d; target speed-up >= 0.7 T)\n\n"
-      "Load averages before: %s (%u hardware threads).\n\n"
-      "| model | T | ns per rule evaluation | speed-up | per thread | target | processor time "
-      "over one thread's |\n"
-      "|---|---|---|---|---|---|---|\n",
-      repetitions, load_average().c_str(), std::thread::hardware_concurrency());
-  for (auto& b : models)
-    if (b->name == "M3" || b->name == "M4") threads(*b, 8192);
-  std::printf("\nLoad averages after: %s.\n", load_average().c_str());
+  thread_scaling(models);
   std::printf(
       "\n## Closed-form linearization at the first check point, one core\n\n"
       "| model | rules | one pass, ms | declared, ms | declared / one pass | largest drift, "
