@@ -78,10 +78,11 @@ LineReader::~LineReader() {
 LineReader::Status LineReader::next(std::vector<Line>& lines) {
   lines.clear();
   if (too_long_) return Status::TooLong;
-  char buffer[1 << 16];
+  buffer_.resize(1 << 16);
+  char* const buffer = buffer_.data();
   while (lines.empty()) {
     if (ended_) return Status::End;
-    const long n = read_some(fd_, buffer, sizeof buffer);
+    const long n = read_some(fd_, buffer, static_cast<unsigned>(buffer_.size()));
     if (n < 0) return Status::ReadError;
     if (n == 0) {
       ended_ = true;

@@ -53,7 +53,8 @@ class LineReader {
   bool ended_ = false;
   bool too_long_ = false;
   std::size_t max_line_;
-  std::string pending_;  // the start of a line whose end has not come yet
+  std::string pending_;       // the start of a line whose end has not come yet
+  std::vector<char> buffer_;  // one read's bytes, on the heap: tsk's stack may be small
   long number_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "algorithms/utilities.h"
 #include "cli/args.h"
@@ -35,12 +36,12 @@ int read_selection_text(const std::string& path, std::string& text) {
   const std::string shown = standard_input ? "standard input" : path;
   std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "r");
   if (!file) return fail(kDataFile, "cannot open " + shown + ": " + std::strerror(errno));
-  char buffer[1 << 16];
+  std::vector<char> buffer(1 << 16);  // on the heap: tsk's stack may be small (ulimit -s)
   std::size_t n;
   bool too_long = false;
-  while (!too_long && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+  while (!too_long && (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
     too_long = text.size() + n > kMaxSelectionBytes;
-    if (!too_long) text.append(buffer, n);
+    if (!too_long) text.append(buffer.data(), n);
   }
   const bool failed = std::ferror(file) != 0;
   if (!standard_input) std::fclose(file);

@@ -512,11 +512,11 @@ std::string read_file(const std::string& name) {
       bytes.reserve(static_cast<size_t>(size));
   }
   std::rewind(file.get());
-  char chunk[65536];
+  std::vector<char> chunk(size_t{1} << 16);  // on the heap: the caller's stack may be small
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0) {
     if (bytes.size() + got > kMaxFisFileBytes) malformed(0, "the file is larger than 256 MiB");
-    bytes.append(chunk, got);
+    bytes.append(chunk.data(), got);
   }
   if (std::ferror(file.get())) malformed(0, "cannot read the file");
   return bytes;

@@ -300,15 +300,15 @@ void check_opened(const Opened& o, const FilePath& path) {
 // The bytes of the open file, at most limit + 1 of them; false with errno set
 // when a read fails.
 bool read_bytes(int fd, std::size_t limit, std::string& bytes) {
-  char chunk[65536];
+  std::vector<char> chunk(1 << 16);  // on the heap: the caller's stack may be small
   while (bytes.size() <= limit) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
   }
   return true;
 }
