@@ -1,6 +1,10 @@
 // Membership functions: the base class, the shapes' classes and the factory.
 #include "membership.h"
 
+#include <new>
+#include <type_traits>
+
+#include "function_place.h"
 #include "mex.h"
 #include "shapes.h"
 
@@ -120,36 +124,58 @@ int Trimf::test() const {
 
 // ---- Factory ----
 
-Membership* createMF(TYPE_MF t) {
+namespace {
+
+// make(f) of the function f of type t with its default parameters; null for
+// a type outside 0 to 13.
+template <typename Make>
+Membership* with_defaults(TYPE_MF t, Make make) {
   switch (t) {
     case NOMF:
-      return new Nomf();
+      return make(Nomf());
     case BELLMF:
-      return new Bellmf(0.25, 2.5, 0.5);
+      return make(Bellmf(0.25, 2.5, 0.5));
     case CONSTMF:
-      return new Constmf(1.0);
+      return make(Constmf(1.0));
     case GAUSSMF:
-      return new Gaussmf(0.5, 0.3);
+      return make(Gaussmf(0.5, 0.3));
     case GAUSS2MF:
-      return new Gauss2mf(0.45, 0.25, 0.55, 0.25);
+      return make(Gauss2mf(0.45, 0.25, 0.55, 0.25));
     case PIMF:
-      return new Pimf(0.05, 0.45, 0.55, 0.95);
+      return make(Pimf(0.05, 0.45, 0.55, 0.95));
     case PSIGMF:
-      return new PSigmf(11.0, 0.25, -11.0, 0.75);
+      return make(PSigmf(11.0, 0.25, -11.0, 0.75));
     case SMF:
-      return new Smf(0.05, 0.45);
+      return make(Smf(0.05, 0.45));
     case SIGMF:
-      return new Sigmf(14.0, 0.25);
+      return make(Sigmf(14.0, 0.25));
     case SIG2MF:
-      return new Sig2mf(11.0, 0.25, 11.0, 0.75);
+      return make(Sig2mf(11.0, 0.25, 11.0, 0.75));
     case TRAPMF:
-      return new Trapmf(0.05, 0.45, 0.55, 0.95);
+      return make(Trapmf(0.05, 0.45, 0.55, 0.95));
     case TRAP2MF:
-      return new Trap2mf(0.0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1.0);
+      return make(Trap2mf(0.0, 0.2, 0.3, 0.4, 0.6, 0.8, 0.9, 1.0));
     case TRIMF:
-      return new Trimf(0.0, 0.5, 1.0);
+      return make(Trimf(0.0, 0.5, 1.0));
     case ZMF:
-      return new Zmf(0.55, 0.95);
+      return make(Zmf(0.55, 0.95));
   }
   return nullptr;
+}
+
+}  // namespace
+
+Membership* createMF(TYPE_MF t) {
+  return with_defaults(
+      t, [](auto const& f) -> Membership* { return new std::decay_t<decltype(f)>(f); });
+}
+
+Membership* construct_function(TYPE_MF t, void* place) {
+  return with_defaults(t, [place](auto const& f) -> Membership* {
+    using Shape = std::decay_t<decltype(f)>;
+    static_assert(
+        sizeof(Shape) <= sizeof(FunctionPlace) && alignof(Shape) <= alignof(FunctionPlace),
+        "every shape's class fits a function's place");
+    return new (place) Shape(f);
+  });
 }

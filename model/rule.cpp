@@ -23,12 +23,23 @@ Rule& Rule::operator=(Rule&& other) noexcept {
   return *this;
 }
 
-Rule::~Rule() = default;
+Rule::~Rule() { end_functions(); }
 
+// Ends the life of every function in the slots, which stay empty.
+void Rule::end_functions() noexcept {
+  for (Membership*& mf : antecedent) {
+    if (mf != nullptr) mf->~Membership();
+    mf = nullptr;
+  }
+}
+
+// The functions stay in other's places, which this rule now owns.
 void Rule::take_from(Rule& other) noexcept {
+  end_functions();
   num_inputs = other.num_inputs;
   tsk = std::move(other.tsk);
   antecedent = std::move(other.antecedent);
+  places = std::move(other.places);
   other.num_inputs = 0;
   other.tsk.clear();
   other.antecedent.clear();
@@ -38,9 +49,9 @@ void Rule::take_from(Rule& other) noexcept {
 void Rule::copy_from(Rule const& other) {
   initialize(other.n_inputs());
   for (int i = 0; i < num_inputs; ++i) {
-    Membership const* source = other.antecedent[i].get();
+    Membership const* source = other.antecedent[i];
     if (!source) continue;
-    antecedent[i].reset(createMF(source->type()));
+    antecedent[i] = construct_function(source->type(), &places[i]);
     if (antecedent[i]) *antecedent[i] = *source;
   }
   for (int index = 0; index <= num_inputs && index < static_cast<int>(other.tsk.size()); ++index)
@@ -50,17 +61,19 @@ void Rule::copy_from(Rule const& other) {
 // A negative count is taken as 0 inputs.
 void Rule::initialize(int n) {
   if (n < 0) n = 0;
-  antecedent.clear();
+  end_functions();
   num_inputs = n;
   tsk.assign(static_cast<size_t>(n) + 1, 0.0);
-  antecedent.resize(static_cast<size_t>(n));
+  antecedent.assign(static_cast<size_t>(n), nullptr);
+  places.reset(new FunctionPlace[static_cast<size_t>(n)]);
 }
 
 int Rule::change_function(TYPE_MF t, int i) {
   if (i < 0 || i >= num_inputs) return 0;
-  Membership* mf = createMF(t);
-  if (!mf) return 0;  // an unknown type leaves the slot as it was
-  antecedent[i].reset(mf);
+  if (static_cast<int>(t) < 0 || t >= MF_TYPE_COUNT)
+    return 0;  // an unknown type leaves the slot as it was
+  if (antecedent[i] != nullptr) antecedent[i]->~Membership();
+  antecedent[i] = construct_function(t, &places[i]);
   return 1;
 }
 
@@ -96,7 +109,7 @@ double Rule::coefficient_out_of_range() {
 int Rule::test() const {
   if (antecedent.empty() || num_inputs == 0) return 0;
   for (int i = 0; i < num_inputs; ++i) {
-    Membership const* mf = antecedent[i].get();
+    Membership const* mf = antecedent[i];
     if (!mf || !mf->test()) return 0;
   }
   return 1;

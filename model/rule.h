@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "function_place.h"
 #include "membership.h"
 
 class Rule {
@@ -29,7 +30,7 @@ class Rule {
   // empty slot or (with a printed line) an index out of range.
   Membership* read_function(int i) {
     if (i < 0 || i >= num_inputs) return function_out_of_range();
-    return antecedent[i].get();
+    return antecedent[i];
   }
   // tsk[0] is the constant term, tsk[i+1] the coefficient of input i.
   int write_TSK(double value, int index);
@@ -42,19 +43,24 @@ class Rule {
 
   // For loops that have checked their indices; these print nothing. The
   // function in slot i (0 <= i < n_inputs()), null for an empty slot:
-  Membership const* function(int i) const { return antecedent[i].get(); }
+  Membership const* function(int i) const { return antecedent[i]; }
   // The n_inputs() + 1 coefficients, tsk[0] first:
   double const* coefficients() const { return tsk.data(); }
 
  private:
   void copy_from(Rule const& other);
   void take_from(Rule& other) noexcept;
+  void end_functions() noexcept;
   static Membership* function_out_of_range();
   static double coefficient_out_of_range();
 
   int num_inputs;
   std::vector<double> tsk;
-  std::vector<std::unique_ptr<Membership>> antecedent;
+  // The rule's functions live side by side in places, one place per slot,
+  // allocated when the coefficients are, so that a rule's data lie together;
+  // antecedent[i] is the function in place i, null for an empty slot.
+  std::vector<Membership*> antecedent;
+  std::unique_ptr<FunctionPlace[]> places;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 #include "mex_host.h"
@@ -133,6 +134,42 @@ TEST(Rule, CopyingKeepsAnEmptySlotEmpty) {
   EXPECT_EQ(copy.read_function(1), nullptr);
   EXPECT_EQ(copy.read_function(2)->type(), TRIMF);
   EXPECT_EQ(copy.test(), 0);
+}
+
+// A rule's functions lie side by side: a function of any type put into the
+// middle slot, over one of another class, is the factory's function of that
+// type, and the functions of the most parameters on either side keep theirs,
+// in the rule, its copy and the rule it moves into.
+TEST(Rule, AFunctionPutIntoASlotLeavesItsNeighboursAsTheyWere) {
+  for (int t = 0; t < MF_TYPE_COUNT; ++t) {
+    TYPE_MF const type = static_cast<TYPE_MF>(t);
+    SCOPED_TRACE(MF_NAMES[t]);
+    Rule rule(3);
+    for (int i : {0, 2}) {
+      ASSERT_EQ(rule.change_function(TRAP2MF, i), 1);
+      for (int k = 0; k < 8; ++k) rule.read_function(i)->edit(k, 10.0 * i + k);
+    }
+    ASSERT_EQ(rule.change_function(t == GAUSSMF ? TRIMF : GAUSSMF, 1), 1);
+    ASSERT_EQ(rule.change_function(type, 1), 1);
+    Rule copy(rule);
+    Rule moved;
+    moved = std::move(copy);
+    std::unique_ptr<Membership> expected(createMF(type));
+    for (Rule* r : {&rule, &moved}) {
+      Membership* mf = r->read_function(1);
+      ASSERT_NE(mf, nullptr);
+      EXPECT_EQ(mf->type(), type);
+      ASSERT_EQ(mf->n_param(), expected->n_param());
+      for (int k = 0; k < mf->n_param(); ++k) EXPECT_EQ(mf->read(k), expected->read(k));
+      if (type != NOMF) {
+        EXPECT_EQ(mf->eval(0.3), expected->eval(0.3));
+      }
+      for (int i : {0, 2}) {
+        EXPECT_EQ(r->read_function(i)->type(), TRAP2MF);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(r->read_function(i)->read(k), 10.0 * i + k);
+      }
+    }
+  }
 }
 
 TEST(Rule, MovingHandsOverTheFunctionsAndLeavesAnEmptyRule) {
