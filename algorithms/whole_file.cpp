@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -261,13 +262,13 @@ std::string with_platform_line_ends(std::string const& text) {
 
 // Writes every byte, going on after a short write; the errno value of a
 // failure, 0 when all went.
-int write_all(int fd, std::string const& bytes) {
+int write_all(int fd, char const* data, std::size_t size) {
   std::size_t done = 0;
   constexpr std::size_t kChunk = std::size_t{1} << 30;
-  while (done < bytes.size()) {
-    std::size_t want = bytes.size() - done < kChunk ? bytes.size() - done : kChunk;
+  while (done < size) {
+    std::size_t want = size - done < kChunk ? size - done : kChunk;
     errno = 0;
-    long n = calls.write(fd, bytes.data() + done, want);
+    long n = calls.write(fd, data + done, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno ? errno : EIO;
     if (n == 0) return ENOSPC;  // nothing written and no reason: the device is full
@@ -283,10 +284,14 @@ FileWrite failed(int error) {
   return result;
 }
 
-FileWrite write_in_place(fs::path const& target, std::string const& bytes) {
+// Writes the bytes to fd, in place (a device or a FIFO) or to the temporary:
+// the errno value of a failure, 0 when all went.
+using WriteBytes = std::function<int(int fd, bool in_place)>;
+
+FileWrite write_in_place(fs::path const& target, WriteBytes const& write_bytes) {
   int fd = calls.open_existing(target.string().c_str());
   if (fd < 0) return failed(errno);
-  int error = write_all(fd, bytes);
+  int error = write_bytes(fd, true);
   if (calls.close(fd) != 0 && error == 0) error = errno ? errno : EIO;
   if (error) return failed(error);
   return FileWrite{true, 0};
@@ -324,20 +329,10 @@ void flush_folder(fs::path const& target) {
 }
 #endif
 
-}  // namespace
-
-FileWrite write_whole_file(char const* path, std::string const& text,
-                           [[maybe_unused]] FileMode mode) {
+FileWrite replace_whole_file(char const* path, WriteBytes const& bytes) {
   if (!path || !*path) return failed(ENOENT);
   fs::path target(path);
   if (!follow_links(target)) return failed(ELOOP);
-#ifdef _WIN32
-  std::string const converted =
-      mode == FileMode::Text ? with_platform_line_ends(text) : std::string();
-  std::string const& bytes = mode == FileMode::Text ? converted : text;
-#else
-  std::string const& bytes = text;  // LF line ends in every mode
-#endif
 
   // What is there now decides how it is replaced.
   [[maybe_unused]] bool exists = false;
@@ -384,7 +379,7 @@ FileWrite write_whole_file(char const* path, std::string const& text,
     slot = take_slot(temporary);
   }
 
-  error = write_all(fd, bytes);
+  error = bytes(fd, false);
   if (!error && calls.fsync(fd) != 0) error = errno ? errno : EIO;
 #ifndef _WIN32
   // The owner too, where the caller may set it (root replacing a user's file).
@@ -405,6 +400,40 @@ FileWrite write_whole_file(char const* path, std::string const& text,
   flush_folder(target);
 #endif
   return FileWrite{true, 0};
+}
+
+}  // namespace
+
+FileWrite write_whole_file(char const* path, std::string const& text,
+                           [[maybe_unused]] FileMode mode) {
+#ifdef _WIN32
+  std::string const converted =
+      mode == FileMode::Text ? with_platform_line_ends(text) : std::string();
+  std::string const& bytes = mode == FileMode::Text ? converted : text;
+#else
+  std::string const& bytes = text;  // LF line ends in every mode
+#endif
+  return replace_whole_file(path, [&bytes](int fd, bool) { return write_all(fd, bytes.data(), bytes.size()); });
+}
+
+FileWrite write_whole_file(char const* path, ProduceBytes const& produce,
+                           [[maybe_unused]] FileMode mode) {
+  return replace_whole_file(path, [&](int fd, bool in_place) {
+    int error = 0;
+    const WritePiece write = [&](char const* data, std::size_t size) {
+#ifdef _WIN32
+      if (mode == FileMode::Text) {
+        std::string const piece = with_platform_line_ends(std::string(data, size));
+        error = write_all(fd, piece.data(), piece.size());
+        return error == 0;
+      }
+#endif
+      error = write_all(fd, data, size);
+      return error == 0;
+    };
+    const bool made = produce(write, in_place);
+    return error ? error : made ? 0 : ECANCELED;
+  });
 }
 
 void remove_temporaries_on_signals() {

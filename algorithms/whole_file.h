@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,21 @@ struct FileWrite {
 // device or a FIFO, which are written directly. After a failure errno holds
 // the error too, for callers that only pass on a result of 0.
 FileWrite write_whole_file(char const* path, std::string const& bytes, FileMode mode);
+
+// Writes a piece of the bytes (data, size) after those before it; false
+// when the write failed, and the rest should not be made.
+using WritePiece = std::function<bool(char const* data, std::size_t size)>;
+// Makes the bytes and hands them, in order, to write; false to give the write
+// up. in_place is true for a device or a FIFO, which is written directly and
+// keeps every piece written: a produce that may give up makes all of its
+// bytes before it writes any there. It throws nothing.
+using ProduceBytes = std::function<bool(WritePiece const& write, bool in_place)>;
+
+// As above, for bytes made in pieces while they are written, so that they are
+// never held whole: the same temporary and rename, produce called once when
+// the temporary is open. A produce that gives up (error ECANCELED) or a piece
+// that fails leaves the target as it was.
+FileWrite write_whole_file(char const* path, ProduceBytes const& produce, FileMode mode);
 
 // For tsk: on SIGINT, SIGTERM and SIGHUP, removes the temporaries that writes under
 // way have made, then ends the process as the signal would have. A library

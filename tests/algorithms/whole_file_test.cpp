@@ -8,9 +8,11 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -418,6 +420,75 @@ TEST_F(WholeFile, WritesADeviceOrAFifoInPlace) {
   EXPECT_EQ(folder_contents(), std::vector<std::string>{"pipe.fis"});
 #endif
 }
+
+// Bytes made in pieces: the file gets them all in order, or on any failure
+// (a produce that gives up, a piece that cannot be written) stays as it was.
+TEST_F(WholeFile, BytesMadeInPiecesReplaceTheFileWholeOrNotAtAll) {
+  struct Case {
+    const char* why;
+    size_t give_up_after;  // pieces handed on before produce gives up
+    long writes_before;    // < 0: every write succeeds
+    int error;
+  };
+  const Case cases[] = {
+      {"every piece", SIZE_MAX, -1, 0},
+      {"produce gives up", 3, -1, ECANCELED},
+      {"a piece fails", SIZE_MAX, 2, EIO},
+  };
+  constexpr size_t kPiece = 999;  // kNew does not end on a piece's end
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    write_file(path("out.fis"), kOld);
+    script = Script{};
+    script.writes_before = c.writes_before;
+    script.fail_errno = EIO;
+    if (c.writes_before >= 0) wholefile::system_calls().write = failing_write;
+    size_t handed = 0, refused = 0;
+    bool in_place = true;
+    const FileWrite result = write_whole_file(
+        path("out.fis").c_str(),
+        [&](WritePiece const& write, bool direct) {
+          in_place = direct;
+          for (size_t at = 0; at < kNew.size(); at += kPiece) {
+            if (handed == c.give_up_after) return false;
+            ++handed;
+            if (!write(kNew.data() + at, std::min(kPiece, kNew.size() - at))) ++refused;
+          }
+          return true;
+        },
+        FileMode::Binary);
+    wholefile::system_calls() = wholefile::platform_calls();
+    EXPECT_FALSE(in_place);
+    EXPECT_EQ(result.written, c.error == 0);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(read_bytes(path("out.fis")), c.error ? kOld : kNew);
+    EXPECT_EQ(folder_contents(), std::vector<std::string>{"out.fis"});
+    if (c.writes_before >= 0) {
+      EXPECT_GT(refused, 0u) << "a failed piece is told to produce";
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST_F(WholeFile, PiecesForAFifoAreWrittenInPlaceAndProduceIsToldSo) {
+  ASSERT_EQ(mkfifo(path("pipe.fis").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_bytes(path("pipe.fis")); });
+  bool in_place = false;
+  const FileWrite result = write_whole_file(
+      path("pipe.fis").c_str(),
+      [&](WritePiece const& write, bool direct) {
+        in_place = direct;
+        return write("a\n", 2) && write("b\n", 2);
+      },
+      FileMode::Binary);
+  reader.join();
+  EXPECT_TRUE(result.written);
+  EXPECT_TRUE(in_place);
+  EXPECT_EQ(received, "a\nb\n");
+  EXPECT_EQ(folder_contents(), std::vector<std::string>{"pipe.fis"});
+}
+#endif
 
 // ---- races ----
 
