@@ -1,10 +1,10 @@
 // writefis: writes a FIS structure as a FIS file in the text format the
 // fuzzy toolboxes read.
 //
-// The whole structure is checked and the text made before the file is
-// touched; a structure that lacks what the file needs is refused with what
-// is wrong. The file is replaced whole (write_whole_file), so a failed write
-// never leaves a damaged file behind. Bytes are written as they are (LF line
+// A structure that lacks what the file needs is refused with what is wrong,
+// and nothing is written. The file is replaced whole (write_whole_file), its
+// text written in pieces as it is made, so a failed write or a refusal never
+// leaves a damaged file behind. Bytes are written as they are (LF line
 // ends on every system). Every real is written in the shortest form that
 // reads back to the same double; whole numbers (counts, rule indices) as
 // integers.
@@ -45,6 +45,41 @@ std::string real(double value) {
 bool whole(double value) {
   return std::trunc(value) == value && value >= INT_MIN && value <= INT_MAX;
 }
+
+// The text being made: counted only, kept whole, or handed on in pieces of
+// about kPiece bytes as it grows.
+class Text {
+ public:
+  struct Stopped {};  // a piece could not be written
+
+  enum class Keep { Count, Whole };
+  explicit Text(Keep keep) : keep_(keep == Keep::Whole) {}
+  explicit Text(const WritePiece& write) : keep_(true), write_(&write) {}
+
+  Text& operator+=(const std::string& more) {
+    size_ += more.size();
+    // Beyond what readfis reads the text is only counted: it is refused.
+    if (write_ && size_ > kMaxFisFileBytes) keep_ = false;
+    if (keep_) bytes_ += more;
+    if (write_ && bytes_.size() >= kPiece) flush();
+    return *this;
+  }
+  // All of it so far: the whole text when kept, the count otherwise.
+  size_t size() const { return size_; }
+  std::string& bytes() { return bytes_; }
+  // Writes what is left of a text made in pieces.
+  void flush() {
+    if (keep_ && !bytes_.empty() && !(*write_)(bytes_.data(), bytes_.size())) throw Stopped{};
+    bytes_.clear();
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;
+  bool keep_;
+  const WritePiece* write_ = nullptr;
+  size_t size_ = 0;
+  std::string bytes_;
+};
 
 // One structure element and the path that names it in reports.
 struct Element {
@@ -116,7 +151,7 @@ struct Element {
   }
 };
 
-void variable(std::string& out, const Element& v, const std::string& section) {
+void variable(Text& out, const Element& v, const std::string& section) {
   const std::vector<double> range = v.reals("range");
   if (range.size() != 2) refuse(v.path + "range must be two real doubles");
   const Element::List mfs = v.elements("mf");
@@ -133,7 +168,7 @@ void variable(std::string& out, const Element& v, const std::string& section) {
   }
 }
 
-std::string fis_text(const mxArray* fis) {
+void fis_text(const mxArray* fis, Text& out) {
   if (!mxIsStruct(fis) || mxGetNumberOfElements(fis) != 1)
     refuse("the first argument must be a 1-by-1 FIS structure");
   const Element top{fis, 0, ""};
@@ -141,7 +176,7 @@ std::string fis_text(const mxArray* fis) {
   const Element::List outputs = top.elements("output");
   const Element::List rules = top.elements("rule");
 
-  std::string out = "[System]\n";
+  out += "[System]\n";
   out += "Name='" + top.text("name") + "'\n";
   out += "Type='" + top.text("type") + "'\n";
   out += "Version=2.0\n";
@@ -167,22 +202,22 @@ std::string fis_text(const mxArray* fis) {
            r.indices("consequent", outputs.size(), "output", "NumOutputs") + " (" +
            real(r.scalar("weight")) + ") : " + real(r.scalar("connection")) + "\n";
   }
-  return out;
 }
 
-void write_file(const std::string& name, const std::string& bytes) {
-  const FileWrite write = write_whole_file(name.c_str(), bytes, FileMode::Binary);
-  if (!write.written) refuse(name + ": cannot write the file: " + std::strerror(write.error));
+// What readfis would refuse is not written.
+void check_size(const Text& text) {
+  if (text.size() > kMaxFisFileBytes)
+    refuse("the FIS file would be larger than 256 MiB, which readfis does not read");
 }
 
 }  // namespace
 
 bool fis_file_text(const mxArray* fis, std::string* text, std::string* error) {
   try {
-    *text = fis_text(fis);
-    // What readfis would refuse is not written.
-    if (text->size() > kMaxFisFileBytes)
-      refuse("the FIS file would be larger than 256 MiB, which readfis does not read");
+    Text made(Text::Keep::Whole);
+    fis_text(fis, made);
+    check_size(made);
+    *text = std::move(made.bytes());
     return true;
   } catch (const Refused& r) {
     *error = r.what;
@@ -193,16 +228,60 @@ bool fis_file_text(const mxArray* fis, std::string* text, std::string* error) {
   return false;
 }
 
+// The text is written in pieces as it is made, so that the structure and its
+// whole text are never held at once. A refusal found on the way gives the
+// write up, the target left as it was; a write that fails first is reported
+// as such only for a structure that passes every check, as when the whole text
+// is made before the file is touched.
 bool write_fis_file(const mxArray* fis, const std::string& name, std::string* error) {
-  std::string text;
-  if (!fis_file_text(fis, &text, error)) return false;
-  try {
-    write_file(name, text);
+  bool refused = false;
+  const auto refuses = [&](auto&& make) {
+    try {
+      make();
+      return false;
+    } catch (const Refused& r) {
+      *error = r.what;
+    } catch (const std::bad_alloc&) {
+      *error = "not enough memory for the text of the FIS file";
+    }
+    refused = true;
     return true;
-  } catch (const Refused& r) {
-    *error = r.what;
-    return false;
+  };
+  const FileWrite write = write_whole_file(
+      name.c_str(),
+      [&](const WritePiece& write_piece, bool in_place) {
+        bool written = false;
+        const bool gave_up = refuses([&] {
+          if (in_place) {  // kept whole: a device keeps what it is given
+            Text whole(Text::Keep::Whole);
+            fis_text(fis, whole);
+            check_size(whole);
+            written = write_piece(whole.bytes().data(), whole.size());
+            return;
+          }
+          Text text(write_piece);
+          try {
+            fis_text(fis, text);
+            check_size(text);
+            text.flush();
+            written = true;
+          } catch (const Text::Stopped&) {
+          }
+        });
+        return !gave_up && written;
+      },
+      FileMode::Binary);
+  if (write.written) return true;
+  if (!refused) {
+    Text counted(Text::Keep::Count);
+    if (refuses([&] {
+          fis_text(fis, counted);
+          check_size(counted);
+        }))
+      return false;
+    *error = name + ": cannot write the file: " + std::strerror(write.error);
   }
+  return false;
 }
 
 }  // namespace mexhost

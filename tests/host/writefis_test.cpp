@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "algorithms/whole_file.h"
 #include "fis_files.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -292,5 +300,135 @@ TEST(WriteFis, ReportsAFileItCannotWrite) {
   EXPECT_EQ(w.printed,
             "writefis: " + path + ": cannot write the file: No such file or directory\n");
 }
+
+// ---- texts written in pieces ----
+
+// min_and.fis with n rules, rule k naming MF 1 + k % 2 on its input and output.
+Array with_rules(size_t n) {
+  Array fis = read_fixture("min_and.fis");
+  const char* fields[] = {"antecedent", "consequent", "weight", "connection"};
+  mxArray* rules = mxCreateStructMatrix(1, n, 4, fields);
+  for (size_t k = 0; k < n; ++k) {
+    const double mf = 1.0 + k % 2;
+    mxSetField(rules, k, "antecedent", mxCreateDoubleScalar(mf));
+    mxSetField(rules, k, "consequent", mxCreateDoubleScalar(mf));
+    mxSetField(rules, k, "weight", mxCreateDoubleScalar(1.0));
+    mxSetField(rules, k, "connection", mxCreateDoubleScalar(1.0));
+  }
+  replace(fis.get(), "rule", rules);
+  return fis;
+}
+
+// The file with_rules(n) gives: the fixture's text with n rule lines.
+std::string text_with_rules(size_t n) {
+  const std::string fixture = read_bytes(data_file("min_and.fis"));
+  std::string text = fixture.substr(0, fixture.find("[Rules]\n") + 8);
+  const std::string count = "NumRules=2\n";
+  text.replace(text.find(count), count.size(), "NumRules=" + std::to_string(n) + "\n");
+  for (size_t k = 0; k < n; ++k) text += k % 2 ? "2, 2 (1) : 1\n" : "1, 1 (1) : 1\n";
+  return text;
+}
+
+// Names in path's folder that start with path's file name and are not it: the
+// writer's temporaries.
+std::vector<std::string> others_beside(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != target.filename().string() && name.rfind(target.filename().string(), 0) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+long writes_left;  // writes that succeed before the rest fail with ENOSPC
+long failing_write(int fd, void const* data, std::size_t size) {
+  if (writes_left-- > 0) return wholefile::platform_calls().write(fd, data, size);
+  errno = ENOSPC;
+  return -1;
+}
+
+// Put the platform's calls back however a test ends.
+struct CallsRestored {
+  ~CallsRestored() { wholefile::system_calls() = wholefile::platform_calls(); }
+};
+
+// A text of a few MiB goes in pieces; a refusal met after some pieces went,
+// or a write that fails, leaves the previous file and no temporary, and a
+// refusal is reported before a failed write, as if the whole text had been
+// made before the file was touched.
+TEST(WriteFis, WritesALargeTextInPiecesAndKeepsThePreviousFileOnEveryFailure) {
+  constexpr size_t kRules = 200000;  // about 2.6 MB of rule lines
+  const Array good = with_rules(kRules);
+  Array refused = with_rules(kRules);
+  replace(mxGetField(refused.get(), 0, "rule"), "weight", row({}), kRules - 1);
+  const std::string refusal = "writefis: rule(200000).weight must be one real double\n";
+  const std::string path = temp_path("large.fis");
+  const std::string no_folder = temp_path("no/such/folder/large.fis");
+  struct Case {
+    const char* why;
+    const mxArray* fis;
+    const std::string& target;
+    long writes;  // < 0: every write succeeds
+    std::string report;
+  };
+  const Case cases[] = {
+      {"written whole", good.get(), path, -1, ""},
+      {"refused after pieces were written", refused.get(), path, -1, refusal},
+      {"a write fails after a piece", good.get(), path, 1,
+       "writefis: " + path + ": cannot write the file: No space left on device\n"},
+      {"a write fails and the structure is refused", refused.get(), path, 1, refusal},
+      {"no folder to write in and the structure refused", refused.get(), no_folder, -1, refusal},
+  };
+  const std::string expected = text_with_rules(kRules);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream(path) << "kept";
+    CallsRestored restored;
+    writes_left = c.writes;
+    if (c.writes >= 0) wholefile::system_calls().write = failing_write;
+    const Called w = write_fis(c.fis, c.target);
+    wholefile::system_calls() = wholefile::platform_calls();
+    EXPECT_EQ(w.printed, c.report);
+    EXPECT_EQ(w.status != 0, !c.report.empty());
+    const std::string bytes = read_bytes(path);
+    if (c.report.empty())
+      EXPECT_TRUE(bytes == expected) << bytes.size() << " bytes, expected " << expected.size();
+    else
+      EXPECT_EQ(bytes, "kept");
+    EXPECT_EQ(others_beside(path), std::vector<std::string>{});
+  }
+  std::remove(path.c_str());
+}
+
+#ifndef _WIN32
+// A device or a FIFO keeps what it is given: a refused structure gives it
+// nothing, and the refusal is what is reported.
+TEST(WriteFis, ADeviceOrAFifoIsGivenNothingOfARefusedStructure) {
+  Array refused = with_rules(3);
+  replace(mxGetField(refused.get(), 0, "rule"), "connection", mxCreateString("or"), 2);
+  const std::string refusal = "writefis: rule(3).connection must be real doubles, full (not sparse)\n";
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(write_fis(refused.get(), "/dev/full").printed, refusal);
+    EXPECT_EQ(write_fis(with_rules(3).get(), "/dev/full").printed,
+              "writefis: /dev/full: cannot write the file: No space left on device\n");
+  }
+  const std::string pipe = temp_path("pipe.fis");
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const Array good = with_rules(3);
+  for (bool refuse : {true, false}) {
+    std::string received;
+    std::thread reader([&] { received = read_bytes(pipe); });
+    const Called w = write_fis(refuse ? refused.get() : good.get(), pipe);
+    reader.join();
+    EXPECT_EQ(w.printed, refuse ? refusal : "");
+    EXPECT_EQ(received, refuse ? "" : text_with_rules(3));
+  }
+  std::remove(pipe.c_str());
+}
+#endif
 
 }  // namespace
