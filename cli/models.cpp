@@ -189,10 +189,10 @@ int write_model(System& model, const std::string& path) {
     return fail(kDataFile, "cannot write " + path + ": " + std::strerror(error));
   }
   MxArrayPtr fis = create_fis_structure();
-  if (!System2FIS(model, fis.get()))
-    return fail(kModel, "cannot make a FIS structure of the model");
-  model = System();  // all of it is in the structure, which the text is made of
+  // The text is made of the structure.
+  const bool made = move_system_to_fis(model, fis.get(), release_free_memory);
   release_free_memory();
+  if (!made) return fail(kModel, "cannot make a FIS structure of the model");
   return write_fis(fis.get(), path);
 }
 

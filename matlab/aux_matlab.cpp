@@ -198,77 +198,69 @@ MxArrayPtr range(double minimum, double maximum) {
   return value;
 }
 
-// The input array: per input, one MF for every rule, rules numbered across outputs.
-MxArrayPtr write_inputs(System& model, size_t total) {
-  int n_in = model.inputs();
-  MxArrayPtr inputs = create_struct_array(1, n_in, kVariableFields);
-  char buffer[64];
-  for (int m = 0; m < n_in; ++m) {
-    std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
-    store(inputs.get(), m, "name", MxArrayPtr(mxCreateString(buffer)));
-    store(inputs.get(), m, "range", range(model.in_min(m), model.in_max(m)));
-    MxArrayPtr mfs = create_struct_array(1, total, kMfFields);
-    size_t t = 0;
-    for (int o = 0; o < model.outputs(); ++o) {
-      for (int r = 0; r < model.rules(o); ++r, ++t) {
-        Rule* rule = model.read_Rule(r, o);
-        Membership* mf = rule == nullptr ? nullptr : rule->read_function(m);
-        if (mf == nullptr || !mf->test() || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) {
-          return nullptr;
-        }
-        std::snprintf(buffer, sizeof buffer, "%s%d%s%d%s%d", U_RuleAbbreviation, r + 1,
-                      U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
-        store(mfs.get(), t, "name", MxArrayPtr(mxCreateString(buffer)));
-        std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
-        for (char* c = buffer; *c != '\0'; ++c) *c = ascii_lower(*c);
-        store(mfs.get(), t, "type", MxArrayPtr(mxCreateString(buffer)));
-        MxArrayPtr params = row(mf->n_param());
-        for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fis_param(*mf, p);
-        store(mfs.get(), t, "params", std::move(params));
-      }
-    }
-    store(inputs.get(), m, "mf", std::move(mfs));
-  }
-  return inputs;
+// A variable of an input or output array: its name, its range and its MF
+// array, which the caller fills.
+mxArray* variable(mxArray* variables, int k, const char* name, double minimum, double maximum,
+                  size_t mf_count) {
+  store(variables, k, "name", MxArrayPtr(mxCreateString(name)));
+  store(variables, k, "range", range(minimum, maximum));
+  store(variables, k, "mf", create_struct_array(1, mf_count, kMfFields));
+  return mxGetField(variables, k, "mf");
 }
 
-// The output array: per output, one linear MF per rule, params [a1 ... anIn a0].
-MxArrayPtr write_outputs(System& model) {
+// Rules emptied between two calls of move_system_to_fis's freed.
+constexpr size_t kFreedBatch = 16384;
+
+// The input, output and rule arrays, made rule by rule. Per input, one MF for
+// every rule, rules numbered across outputs; per output, one linear MF per
+// rule, params [a1 ... anIn a0]; rule t (global number) names MF t on every
+// input and its own consequent MF on its output. With release, each rule of
+// model is emptied once its parts are made. 0 when a rule lacks a function.
+int write_lists(System& model, size_t total, bool release, void (*freed)(), MxArrayPtr& inputs,
+                MxArrayPtr& outputs, MxArrayPtr& rules) {
   int n_in = model.inputs();
   int n_out = model.outputs();
-  MxArrayPtr outputs = create_struct_array(1, n_out, kVariableFields);
+  inputs = create_struct_array(1, n_in, kVariableFields);
+  outputs = create_struct_array(1, n_out, kVariableFields);
+  rules = create_struct_array(1, total, kRuleFields);
   char buffer[64];
+  std::vector<mxArray*> input_mfs(n_in);
+  for (int m = 0; m < n_in; ++m) {
+    std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
+    input_mfs[m] = variable(inputs.get(), m, buffer, model.in_min(m), model.in_max(m), total);
+    if (input_mfs[m] == nullptr) return 0;
+  }
+  size_t t = 0;
   for (int o = 0; o < n_out; ++o) {
     std::snprintf(buffer, sizeof buffer, "%s%d", U_FISOutput, o + 1);
-    store(outputs.get(), o, "name", MxArrayPtr(mxCreateString(buffer)));
-    store(outputs.get(), o, "range", range(model.out_min(o), model.out_max(o)));
-    MxArrayPtr mfs = create_struct_array(1, model.rules(o), kMfFields);
-    for (int r = 0; r < model.rules(o); ++r) {
+    mxArray* output_mfs =
+        variable(outputs.get(), o, buffer, model.out_min(o), model.out_max(o), model.rules(o));
+    if (output_mfs == nullptr) return 0;
+    for (int r = 0; r < model.rules(o); ++r, ++t) {
       Rule* rule = model.read_Rule(r, o);
-      if (rule == nullptr) return nullptr;
+      if (rule == nullptr) return 0;
+      for (int m = 0; m < n_in; ++m) {
+        Membership* mf = rule->read_function(m);
+        if (mf == nullptr || !mf->test() || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) return 0;
+        std::snprintf(buffer, sizeof buffer, "%s%d%s%d%s%d", U_RuleAbbreviation, r + 1,
+                      U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
+        store(input_mfs[m], t, "name", MxArrayPtr(mxCreateString(buffer)));
+        std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
+        for (char* c = buffer; *c != '\0'; ++c) *c = ascii_lower(*c);
+        store(input_mfs[m], t, "type", MxArrayPtr(mxCreateString(buffer)));
+        MxArrayPtr params = row(mf->n_param());
+        for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fis_param(*mf, p);
+        store(input_mfs[m], t, "params", std::move(params));
+      }
       std::snprintf(buffer, sizeof buffer, "%s%d%s%d", U_RuleAbbreviation, r + 1,
                     U_OutputAbreviation, o + 1);
-      store(mfs.get(), r, "name", MxArrayPtr(mxCreateString(buffer)));
-      store(mfs.get(), r, "type", MxArrayPtr(mxCreateString("linear")));
+      store(output_mfs, r, "name", MxArrayPtr(mxCreateString(buffer)));
+      store(output_mfs, r, "type", MxArrayPtr(mxCreateString("linear")));
       MxArrayPtr params = row(n_in + 1);
       for (int i = 1; i <= n_in; ++i) mxGetPr(params.get())[i - 1] = rule->read_TSK(i);
       mxGetPr(params.get())[n_in] = rule->read_TSK(0);
-      store(mfs.get(), r, "params", std::move(params));
-    }
-    store(outputs.get(), o, "mf", std::move(mfs));
-  }
-  return outputs;
-}
+      store(output_mfs, r, "params", std::move(params));
 
-// The rule array: rule t (global number) names MF t on every input and its own
-// consequent MF on its output.
-MxArrayPtr write_rules(System& model, size_t total) {
-  int n_in = model.inputs();
-  int n_out = model.outputs();
-  MxArrayPtr rules = create_struct_array(1, total, kRuleFields);
-  size_t t = 0;
-  for (int o = 0; o < n_out; ++o) {
-    for (int r = 0; r < model.rules(o); ++r, ++t) {
       MxArrayPtr antecedent = row(n_in);
       for (int i = 0; i < n_in; ++i) mxGetPr(antecedent.get())[i] = static_cast<double>(t + 1);
       MxArrayPtr consequent = row(n_out);
@@ -277,9 +269,12 @@ MxArrayPtr write_rules(System& model, size_t total) {
       store(rules.get(), t, "consequent", std::move(consequent));
       store(rules.get(), t, "weight", MxArrayPtr(mxCreateDoubleScalar(1.0)));
       store(rules.get(), t, "connection", MxArrayPtr(mxCreateDoubleScalar(1.0)));
+      if (!release) continue;
+      *rule = Rule();
+      if (freed && (t + 1) % kFreedBatch == 0) freed();
     }
   }
-  return rules;
+  return 1;
 }
 
 }  // namespace
@@ -534,7 +529,9 @@ int FIS2System(const mxArray* fis, System& model) {
   return 1;
 }
 
-int System2FIS(System& model, mxArray* fis) {
+namespace {
+
+int write_fis(System& model, mxArray* fis, bool release, void (*freed)()) {
   int n_in = model.inputs();
   int n_out = model.outputs();
   if (n_out < 1) {
@@ -561,14 +558,22 @@ int System2FIS(System& model, mxArray* fis) {
   // The values of the first seven fields of kFisFields, in its order.
   const char* texts[] = {U_FISName, "sugeno", "prod", "probor", "wtaver", "prod", "max"};
   for (int f = 0; f < 7; ++f) store(fis, 0, kFisFields[f], MxArrayPtr(mxCreateString(texts[f])));
-  MxArrayPtr inputs = write_inputs(model, total);
-  if (inputs == nullptr) return 0;
+  MxArrayPtr inputs, outputs, rules;
+  if (!write_lists(model, total, release, freed, inputs, outputs, rules)) return 0;
   store(fis, 0, "input", std::move(inputs));
-  MxArrayPtr outputs = write_outputs(model);
-  if (outputs == nullptr) return 0;
   store(fis, 0, "output", std::move(outputs));
-  store(fis, 0, "rule", write_rules(model, total));
+  store(fis, 0, "rule", std::move(rules));
   return 1;
+}
+
+}  // namespace
+
+int System2FIS(System& model, mxArray* fis) { return write_fis(model, fis, false, nullptr); }
+
+int move_system_to_fis(System& model, mxArray* fis, void (*freed)()) {
+  const int written = write_fis(model, fis, true, freed);
+  model = System();
+  return written;
 }
 
 namespace {

@@ -12,6 +12,12 @@ int FIS2System(const mxArray* fis, System& model);
 // Fills the fields kFisFields (fis_fields.h) of the 1-by-1 structure fis,
 // each found by its name; 0 on failure, or when fis lacks one of them.
 int System2FIS(System& model, mxArray* fis);
+// As System2FIS, for a model that is not needed after: each rule is emptied
+// once its parts are in fis, so that the two are never held whole at once,
+// and model is left empty (as made by System()) whatever the result. freed,
+// when given, is called after each few thousand rules emptied: a program may
+// hand the freed memory back to the system there.
+int move_system_to_fis(System& model, mxArray* fis, void (*freed)() = nullptr);
 // Reads a FIS structure, a FIS object (sugfis, mamfis and their type-2
 // classes, through their convertToStruct), a FIS file name (through readfis,
 // which may give either) or a TXT model file name.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fis_builder.h"
+#include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
 
 using namespace fistest;
@@ -174,6 +175,71 @@ TEST(FisWriter, FailsSilentlyOnARuleWithoutItsFunction) {
   EXPECT_EQ(System2FIS(model, fis.get()), 0);
   EXPECT_EQ(capture.text(), "");
   EXPECT_EQ(get(fis.get(), "input"), nullptr);
+}
+
+// A model of 2 inputs and 3 outputs with the given rule counts, each rule's
+// functions and coefficients from its place.
+System numbered_model(std::vector<int> counts) {
+  System model(2, 3, counts.data());
+  set_ranges(model, {0.0, -1.0}, {1.0, 1.0}, {-10.0, 0.0, 1.0}, {10.0, 5.0, 2.0});
+  for (int o = 0; o < 3; ++o)
+    for (int r = 0; r < counts[o]; ++r) {
+      set_mf(model, r, o, 0, GAUSSMF, {0.5 + r % 7, 0.25 * o});
+      set_mf(model, r, o, 1, TRIMF, {-1.0, 0.001 * r, 1.0 + o});
+      set_tsk(model, r, o, {1.0 * r, -0.5 * o, 0.125});
+    }
+  return model;
+}
+
+std::string file_text(const mxArray* fis) {
+  std::string text, error;
+  EXPECT_TRUE(mexhost::fis_file_text(fis, &text, &error)) << error;
+  return text;
+}
+
+// The model is emptied rule by rule while the structure is made: the result
+// must be System2FIS's all the same, for models within one batch of rules
+// between two calls of freed and across several.
+TEST(FisWriter, MovingTheModelGivesSystem2FISsStructureAndLeavesTheModelEmpty) {
+  static int freed_calls;
+  struct Case {
+    const char* name;
+    std::vector<int> counts;
+    bool calls_freed;
+  };
+  const Case cases[] = {
+      {"a few rules", {2, 1, 3}, false},
+      {"rules of three outputs over many batches", {20000, 1, 30000}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    System model = numbered_model(c.counts);
+    System copy = model;
+    mexhost::Array expected = result_struct();
+    ASSERT_EQ(System2FIS(copy, expected.get()), 1);
+    mexhost::Array moved = result_struct();
+    freed_calls = 0;
+    mexhost::Capture capture;
+    ASSERT_EQ(move_system_to_fis(model, moved.get(), [] { ++freed_calls; }), 1);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(freed_calls > 0, c.calls_freed);
+    EXPECT_EQ(model.inputs(), 0);
+    EXPECT_EQ(model.outputs(), 0);
+    EXPECT_EQ(file_text(moved.get()), file_text(expected.get()));
+    System fresh = numbered_model(c.counts);
+    expect_same_model(copy, fresh);  // System2FIS keeps its model
+  }
+}
+
+TEST(FisWriter, MovingAModelThatFailsLeavesItEmptyAndTheStructureWithoutLists) {
+  System model = numbered_model({3, 1, 1});
+  model.read_Rule(1, 0)->initialize(2);  // empty slots: no function to write
+  mexhost::Array fis = result_struct();
+  mexhost::Capture capture;
+  EXPECT_EQ(move_system_to_fis(model, fis.get()), 0);
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(model.outputs(), 0);
+  for (const char* list : {"input", "output", "rule"}) EXPECT_EQ(get(fis.get(), list), nullptr);
 }
 
 }  // namespace
