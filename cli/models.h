@@ -54,7 +54,8 @@ bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refus
 int write_fis(mxArray* fis, const std::string& path);
 
 // Writes model to path, as a FIS or a TXT file by its name. Written as FIS,
-// the model is used up: it is left empty once its FIS structure is made.
+// the model is used up: it is emptied rule by rule as its FIS structure is
+// made.
 int write_model(System& model, const std::string& path);
 
 }  // namespace cli

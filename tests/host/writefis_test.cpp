@@ -407,9 +407,10 @@ TEST(WriteFis, WritesALargeTextInPiecesAndKeepsThePreviousFileOnEveryFailure) {
 // A device or a FIFO keeps what it is given: a refused structure gives it
 // nothing, and the refusal is what is reported.
 TEST(WriteFis, ADeviceOrAFifoIsGivenNothingOfARefusedStructure) {
-  Array refused = with_rules(3);
-  replace(mxGetField(refused.get(), 0, "rule"), "connection", mxCreateString("or"), 2);
-  const std::string refusal = "writefis: rule(3).connection must be real doubles, full (not sparse)\n";
+  Array refused = with_rules(100000);  // more than a piece before the refusal
+  replace(mxGetField(refused.get(), 0, "rule"), "connection", mxCreateString("or"), 99999);
+  const std::string refusal =
+      "writefis: rule(100000).connection must be real doubles, full (not sparse)\n";
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(write_fis(refused.get(), "/dev/full").printed, refusal);
     EXPECT_EQ(write_fis(with_rules(3).get(), "/dev/full").printed,
