@@ -413,7 +413,8 @@ FileWrite write_whole_file(char const* path, std::string const& text,
 #else
   std::string const& bytes = text;  // LF line ends in every mode
 #endif
-  return replace_whole_file(path, [&bytes](int fd, bool) { return write_all(fd, bytes.data(), bytes.size()); });
+  return replace_whole_file(
+      path, [&bytes](int fd, bool) { return write_all(fd, bytes.data(), bytes.size()); });
 }
 
 FileWrite write_whole_file(char const* path, ProduceBytes const& produce,
