@@ -59,6 +59,7 @@ extern "C" TSK_TARGET_AVX512 __m512d Sleef_expd8_u10avx512f(__m512d);
 #ifdef TSK_HAVE_TBB
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
@@ -92,6 +93,11 @@ struct PlanView {
 // The widest pass of points of any kernel; batches are shared between
 // threads in whole passes of it.
 constexpr int kMaxLanes = 32;
+#ifdef TSK_HAVE_TBB
+// The stack of each of oneTBB's workers: the kernels keep their work memory
+// on the heap and need a few KiB of stack.
+constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
+#endif
 // Rules whose degrees one pass keeps at a time.
 constexpr int kRuleBlock = 32;
 
@@ -568,17 +574,29 @@ struct PlanKernels {
       for (std::size_t c = 0; c < chunks; ++c) run(c, memory);
     } else {
 #ifdef TSK_HAVE_TBB
-      tbb::enumerable_thread_specific<PassMemory> memory(main_view, fed_by);
-      tbb::task_arena arena(static_cast<int>(threads));
-      arena.execute([&] {
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, chunks, 1),
-            [&](tbb::blocked_range<std::size_t> const& range) {
-              PassMemory& own = memory.local();
-              for (std::size_t c = range.begin(); c != range.end(); ++c) run(c, own);
-            },
-            tbb::simple_partitioner());
-      });
+      // Workers whose stacks take little address space, so that a limit on
+      // it (ulimit -v) still leaves room for them: oneTBB ends the process
+      // when a worker fails to start the next one. A failure it reports
+      // here (no thread, no memory) leaves the batch to this thread; each
+      // chunk only writes its own rows, so running it again is harmless.
+      static tbb::global_control const worker_stacks(tbb::global_control::thread_stack_size,
+                                                     kWorkerStackBytes);
+      try {
+        tbb::enumerable_thread_specific<PassMemory> memory(main_view, fed_by);
+        tbb::task_arena arena(static_cast<int>(threads));
+        arena.execute([&] {
+          tbb::parallel_for(
+              tbb::blocked_range<std::size_t>(0, chunks, 1),
+              [&](tbb::blocked_range<std::size_t> const& range) {
+                PassMemory& own = memory.local();
+                for (std::size_t c = range.begin(); c != range.end(); ++c) run(c, own);
+              },
+              tbb::simple_partitioner());
+        });
+      } catch (...) {
+        PassMemory memory(main_view, fed_by);
+        for (std::size_t c = 0; c < chunks; ++c) run(c, memory);
+      }
 #else
       std::atomic<std::size_t> next{0};
       auto work = [&] {
