@@ -71,12 +71,15 @@ class Degrees {
 
  private:
   static constexpr int kSlotBits = 6;
-  // The entry of the function p at input k, and p's bits in key.
+  // The entry of the function p at input k, and p's bits in key: the bits of
+  // each parameter, turned by an amount of its own, and the input in the top
+  // byte, mixed by one product whose top bits depend on all of them.
   static std::size_t slot(int k, double const* p, std::uint64_t* key) {
-    std::uint64_t h = static_cast<std::uint64_t>(k);
+    std::uint64_t h = static_cast<std::uint64_t>(k) << 56;
     for (int i = 0; i < P; ++i) {
       std::memcpy(&key[i], &p[i], sizeof key[i]);
-      h = (h ^ key[i]) * 0x9E3779B97F4A7C15ull;
+      int const turn = 21 * i;
+      h ^= turn == 0 ? key[i] : (key[i] << turn) | (key[i] >> (64 - turn));
     }
     return static_cast<std::size_t>((h * 0xFF51AFD7ED558CCDull) >> (64 - kSlotBits));
   }
