@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <thread>
 
@@ -607,16 +608,30 @@ struct PlanKernels {
           run(c, memory);
         }
       };
+      // A thread that gets no work memory takes no chunk: the others do its
+      // share. Only when no thread could is the failure the caller's.
+      auto guarded_work = [&] {
+        try {
+          work();
+        } catch (...) {
+        }
+      };
       std::vector<std::thread> workers;
       for (unsigned t = 1; t < threads; ++t) {
         try {
-          workers.emplace_back(work);
+          workers.emplace_back(guarded_work);
         } catch (...) {
           break;
         }
       }
-      work();
+      std::exception_ptr failure;
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
       for (std::thread& worker : workers) worker.join();
+      if (failure && next.load() < chunks) std::rethrow_exception(failure);
 #endif
     }
     int result = 1;

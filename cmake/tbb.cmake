@@ -1,10 +1,13 @@
-# oneTBB (Debian's libtbb-dev), for the evaluation plan's threads: its
-# workers stay from one batch to the next, where threads of our own would be
-# started afresh for each batch. Found through its CMake package; builds
-# without it (cross builds) start std::threads for each batch, as do the MEX
-# files and the installed library, which use the plan built without it. Sets
-# TSK_HAVE_TBB.
-option(TSK_USE_TBB "Use oneTBB for the evaluation plan's threads when it is found" ON)
+# oneTBB (Debian's libtbb-dev), an option for the evaluation plan's threads:
+# its workers stay from one batch to the next, where the plan's own threads
+# are started afresh for each batch, which tells on small batches and on a
+# busy machine. Off by default: oneTBB ends the process when one of its
+# workers cannot start another (a limit on threads or on address space), and
+# a tsk run or a Python session must not end that way; the plan's own
+# threads start as many as they can and leave the rest of a batch to the
+# calling thread. On a quiet machine the two scale alike. The MEX files and
+# the installed library never use it. Sets TSK_HAVE_TBB.
+option(TSK_USE_TBB "Run the evaluation plan's batches on oneTBB's workers when it is found" OFF)
 set(TSK_HAVE_TBB OFF)
 if(TSK_USE_TBB AND NOT CMAKE_CROSSCOMPILING)
   find_package(TBB QUIET CONFIG)
