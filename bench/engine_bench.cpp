@@ -506,17 +506,22 @@ void exp_errors() {
 #endif
 }
 
+// Points of the threads table's batches: one thread takes 0.2 to 1 s for a
+// batch of M3 or M4, so that starting the threads weighs as little as it
+// does for the batches the threads are for.
+constexpr int kThreadBatchPoints = 65536;
+
 // The threads table of M3 and M4, with the machine's load before and after.
 void thread_scaling(std::vector<std::unique_ptr<Bench>>& models) {
   std::printf(
-      "## Threads: exact batch of 8192 points (median of %d; target speed-up >= 0.7 T)\n\n"
+      "## Threads: exact batch of %d points (median of %d; target speed-up >= 0.7 T)\n\n"
       "Load averages before: %s (%u hardware threads).\n\n"
       "| model | T | ns per rule evaluation | speed-up | per thread | target | processor time "
       "over one thread's |\n"
       "|---|---|---|---|---|---|---|\n",
-      repetitions, load_average().c_str(), std::thread::hardware_concurrency());
+      kThreadBatchPoints, repetitions, load_average().c_str(), std::thread::hardware_concurrency());
   for (auto& b : models)
-    if (b->name == "M3" || b->name == "M4") threads(*b, 8192);
+    if (b->name == "M3" || b->name == "M4") threads(*b, kThreadBatchPoints);
   std::printf("\nLoad averages after: %s.\n", load_average().c_str());
 }
 
