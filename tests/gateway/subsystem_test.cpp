@@ -18,9 +18,6 @@ using mexhost::Array;
 
 namespace {
 
-const double kSqrt2 = 1.4142135623730951;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 std::string report(const std::string& message) {
   return std::string("??? Error using ==> ") + GATEWAY_SOURCE + "\b\b\b\n" + message + "\n\n";
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "model/system.h"
 
 namespace fistest {
+
+// A Gaussian's sigma as the TXT and model side hold it is the FIS sigma
+// times the square root of 2.
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The field names of each level of a FIS structure, in order, as the Fuzzy
 // Logic Toolbox names them: what the code's own table is checked against.

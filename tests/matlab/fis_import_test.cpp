@@ -16,9 +16,6 @@ using namespace fistest;
 
 namespace {
 
-const double kSqrt2 = 1.4142135623730951;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Two inputs on [0, 10], one output; rule 1 tests MF 1 of both inputs, rule 2 MF 2.
 Fis base() {
   Fis fis;

@@ -13,9 +13,6 @@ using namespace fistest;
 
 namespace {
 
-const double kSqrt2 = 1.4142135623730951;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Two inputs, two outputs; output 1 has two rules, output 2 one.
 Fis two_outputs() {
   Fis fis;

@@ -11,8 +11,6 @@ using namespace fistest;
 
 namespace {
 
-const double kSqrt2 = 1.4142135623730951;
-
 mexhost::Array result_struct() { return create_fis_structure(); }
 
 // Two inputs, two outputs: two rules on output 1, one on output 2; rule 2 of

@@ -13,8 +13,6 @@ using namespace fistest;
 
 namespace {
 
-const double kSqrt2 = 1.4142135623730951;
-
 Fis one_input_one_output() {
   Fis fis;
   fis.input = {{{0.0, 1.0}, {{"trimf", {0.0, 0.5, 1.0}}}}};
