@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "algorithms/number_text.h"
@@ -66,6 +67,46 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The text as cairo draws it: valid UTF-8, each byte that is not part of a
+// UTF-8 sequence (a name of a Latin-1 file, say) shown as U+FFFD, as --json
+// writes it; cairo draws nothing of a text that is not UTF-8 and stops drawing.
+std::string drawable_text(const std::string& text) {
+  std::string result;
+  const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (std::size_t k = 0; k < text.size();) {
+    const unsigned char lead = byte(k);
+    // The sequence's length and the range of its second byte (RFC 3629).
+    std::size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else if (lead >= 0x80) {
+      length = 0;
+    }
+    bool valid = length > 0 && k + length <= text.size();
+    for (std::size_t j = 1; valid && j < length; ++j) {
+      const unsigned char next = byte(k + j);
+      valid = j == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+    }
+    if (valid) {
+      result.append(text, k, length);
+      k += length;
+    } else {
+      result += "\xEF\xBF\xBD";
+      ++k;
+    }
+  }
+  return result;
+}
+
 // A picture being drawn, and where it goes: the image is made in memory and
 // written as a whole file, so that a failed plot leaves no half-written file.
 class Picture {
@@ -87,25 +128,34 @@ class Picture {
   }
   cairo_t* cr() { return cr_.get(); }
 
-  // Writes the file; false when it cannot be written.
-  bool finish() {
-    if (!ok()) return false;
+  // What went wrong in drawing, as cairo says it.
+  std::string failure() const {
+    const cairo_status_t status = cairo_surface_status(surface_.get());
+    return cairo_status_to_string(status != CAIRO_STATUS_SUCCESS || !cr_ ? status
+                                                                         : cairo_status(cr_.get()));
+  }
+
+  // Writes the file: tsk's status, after its line when the picture cannot be
+  // made or written.
+  int finish() {
+    if (!ok()) return fail(kModel, "cannot draw " + path_ + ": " + failure());
     cr_.reset();
-    if (type_ == ImageType::Png) {
-      if (cairo_surface_write_to_png_stream(surface_.get(), append_bytes, &bytes_) !=
-          CAIRO_STATUS_SUCCESS)
-        return false;
-    } else {
-      cairo_surface_finish(surface_.get());
-      if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return false;
-    }
-    return write_whole_file(path_.c_str(), bytes_, FileMode::Binary)
-        .written;  // PNG bytes as they are
+    const cairo_status_t made =
+        type_ == ImageType::Png
+            ? cairo_surface_write_to_png_stream(surface_.get(), append_bytes, &bytes_)
+            : (cairo_surface_finish(surface_.get()), cairo_surface_status(surface_.get()));
+    if (made != CAIRO_STATUS_SUCCESS)
+      return fail(kModel, "cannot draw " + path_ + ": " + cairo_status_to_string(made));
+    const FileWrite write = write_whole_file(path_.c_str(), bytes_, FileMode::Binary);
+    if (!write.written)
+      return fail(kDataFile, "cannot write " + path_ + ": " + std::strerror(write.error));
+    return kDone;
   }
 
   // Text with its anchor at (x, y): align 0 left, 0.5 centred, 1 right.
-  void text(const std::string& s, double x, double y, double size, double align,
+  void text(const std::string& shown, double x, double y, double size, double align,
             bool vertical = false) {
+    const std::string s = drawable_text(shown);
     cairo_t* c = cr_.get();
     cairo_save(c);
     cairo_set_font_size(c, size);
@@ -128,15 +178,32 @@ class Picture {
 };
 
 // About five round values from lo to hi: steps of 1, 2 or 5 times a power of ten.
+// A span of a few ulps of its ends has no round steps a double can count (past
+// 2^53 a counter no longer moves): it gets its two ends.
 std::vector<double> ticks(double lo, double hi) {
   std::vector<double> result;
   const double span = hi - lo;
   if (!(span > 0) || !std::isfinite(span)) return {lo};
   const double raw = span / 5, power = std::pow(10.0, std::floor(std::log10(raw)));
   const double step = raw / power < 1.5 ? power : raw / power < 3.5 ? 2 * power : 5 * power;
-  for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; ++k)
-    result.push_back(std::fabs(k * step) < step * 1e-9 ? 0.0 : k * step);
+  const double first = std::ceil(lo / step);
+  if (!(std::fabs(first) < 0x1p52)) return {lo, hi};
+  for (int k = 0; k <= 12 && (first + k) * step <= hi + step * 1e-9; ++k) {
+    const double value = (first + k) * step;
+    result.push_back(std::fabs(value) < step * 1e-9 ? 0.0 : value);
+  }
   return result;
+}
+
+// What an axis spans for a range: the range itself, or around a single value
+// (a range [5 5]) a little on each side, so that the picture has a width.
+struct Span {
+  double lo, hi;
+};
+Span axis_span(double lo, double hi) {
+  if (hi > lo) return {lo, hi};
+  const double half = lo == 0 ? 1 : std::fabs(lo) * 0.05;
+  return {lo - half, lo + half};
 }
 
 std::string tick_text(double value) {
@@ -220,7 +287,8 @@ std::string function_label(const Membership& mf) {
 
 void plot_input(Picture& picture, const std::string& name, System& model, const ModelNames& names,
                 int i) {
-  const double lo = model.in_min(i), hi = model.in_max(i);
+  const Span span = axis_span(model.in_min(i), model.in_max(i));
+  const double lo = span.lo, hi = span.hi;
   const Axes axes{lo, hi, 0.0, 1.05};
   cairo_t* c = picture.cr();
   const std::vector<const Membership*> functions = distinct_functions(model, i);
@@ -260,7 +328,9 @@ void plot_input(Picture& picture, const std::string& name, System& model, const 
 
 void plot_surface(Picture& picture, const std::string& name, System& model, const ModelNames& names,
                   int o, int ix, int iy, std::vector<double> point) {
-  const Axes axes{model.in_min(ix), model.in_max(ix), model.in_min(iy), model.in_max(iy)};
+  const Span x_span = axis_span(model.in_min(ix), model.in_max(ix));
+  const Span y_span = axis_span(model.in_min(iy), model.in_max(iy));
+  const Axes axes{x_span.lo, x_span.hi, y_span.lo, y_span.hi};
   constexpr int kCells = 120;
   std::vector<double> values(kCells * kCells), y(static_cast<std::size_t>(model.outputs()) + 1);
   double lo = INFINITY, hi = -INFINITY;
@@ -275,7 +345,14 @@ void plot_surface(Picture& picture, const std::string& name, System& model, cons
         hi = std::max(hi, v);
       }
     }
-  if (!(hi > lo)) hi = lo + 1;  // a flat surface (or none finite) still gets a scale
+  // Values that differ only by rounding (consequents all one constant) are a
+  // flat surface; it, or one with no finite value, still gets a scale.
+  if (!(lo <= hi)) lo = hi = 0;
+  if (!(hi - lo > 1e-12 * std::max(std::fabs(lo), std::fabs(hi)))) {
+    const Span flat = axis_span(lo, lo);
+    lo = flat.lo;
+    hi = flat.hi;
+  }
   // The cells, a pixel each of a small image that is then painted scaled up
   // over the plotting area, smoothly and without seams (and small in an SVG).
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> cells(
@@ -325,6 +402,16 @@ void plot_surface(Picture& picture, const std::string& name, System& model, cons
   axes.draw(picture, name + ": " + names.outputs[o] + fixed, names.inputs[ix], names.inputs[iy]);
 }
 
+// An axis needs a finite range; a reversed one is refused too, as no
+// function of the model is drawn the right way round on it.
+int check_range(const std::string& name, System& model, const ModelNames& names, int i) {
+  const double lo = model.in_min(i), hi = model.in_max(i);
+  if (std::isfinite(lo) && std::isfinite(hi) && lo <= hi) return kDone;
+  return fail(kModel, "cannot plot " + names.inputs[i] + " of " + name + ": its range [" +
+                          tick_text(lo) + " " + tick_text(hi) +
+                          "] is not two finite values from low to high");
+}
+
 int draw_plot(const Args& args) {
   if (args.positional.size() != 1) return usage("expected MODEL");
   const std::string* out = option(args, "-o");
@@ -353,6 +440,7 @@ int draw_plot(const Args& args) {
     if (!find_variable(*input, names.inputs, i))
       return usage("--input " + *input + ": " + name + " has no such input (a name, or 1 to " +
                    std::to_string(model.inputs()) + ")");
+    if (const int status = check_range(name, model, names, i)) return status;
     plot_input(picture, name, model, names, i);
   } else {
     int o = 0, ix = 0, iy = 0;
@@ -364,6 +452,8 @@ int draw_plot(const Args& args) {
                    (find_variable(*x_text, names.inputs, ix) ? *y_text : *x_text) +
                    " (a name, or 1 to " + std::to_string(model.inputs()) + ")");
     if (ix == iy) return usage("--x and --y name the same input");
+    if (const int status = check_range(name, model, names, ix)) return status;
+    if (const int status = check_range(name, model, names, iy)) return status;
     if (model.inputs() < model.outputs())
       return fail(kModel, name + " cannot be evaluated: it has " +
                               count_of(model.inputs(), "input") + ", fewer than its " +
@@ -381,8 +471,7 @@ int draw_plot(const Args& args) {
     }
     plot_surface(picture, name, model, names, o, ix, iy, point);
   }
-  if (!picture.finish()) return fail(kDataFile, "cannot write " + *out);
-  return kDone;
+  return picture.finish();
 }
 
 }  // namespace
