@@ -163,7 +163,8 @@ const char kShowHelp[] =
     "functions each variable lists) and the library's report of why, and the\n"
     "exit status is 3.\n"
     "\n"
-    "  --json  the same as one JSON object\n"
+    "  --json  the same as one JSON object (in every --json, a byte of a name or\n"
+    "          path that is not part of UTF-8 text is written as U+FFFD)\n"
     "\n"
     "Example: tsk show plant.fis\n";
 

@@ -49,7 +49,7 @@ std::string json_shape(const std::string& name, const ModelShape& shape) {
   result["inputs"] = variables_of(shape.inputs);
   result["outputs"] = variables_of(shape.outputs);
   result["refused"] = shape.refused ? Json(shape.report) : Json(nullptr);
-  return result.dump();
+  return result.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string json_point(const std::vector<std::string>& input_names, const double* x, std::size_t n,
@@ -58,7 +58,7 @@ std::string json_point(const std::vector<std::string>& input_names, const double
   Json point = Json::object();
   point["inputs"] = object_of(input_names, x, n);
   point["outputs"] = object_of(output_names, y, m);
-  return point.dump();
+  return point.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string json_linearization(const ModelNames& names, const std::vector<double>& point,
@@ -71,7 +71,7 @@ std::string json_linearization(const ModelNames& names, const std::vector<double
   result["A"] = a;
   result["B"] = b;
   result["y0"] = std::vector<double>(y0.begin(), y0.begin() + static_cast<long>(a.size()));
-  return result.dump();
+  return result.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 #else
