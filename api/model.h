@@ -15,10 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/model_format.h"
 #include "api/error.h"
 #include "model/system.h"
 
 namespace tskfuzzy {
+
+// A model file's format by its name: the last three characters, in any
+// letter case, are fis or txt (no full stop needed), for every reader and
+// writer of the library.
+using ::model_format;
+using ::ModelFormat;
 
 // How a rule's firing degree combines its functions' degrees.
 enum class Conjunction { Product, Minimum };
@@ -31,9 +38,11 @@ struct Range {
 struct Variable {
   std::string name;  // never empty: a missing or repeated name gets a label
   Range range;
+  bool labelled = false;  // name is such a label (Input2, Output1, ...), not given
 };
 
-// The names and ranges a model carries beside its System.
+// The names and ranges a model carries beside its System. The ranges are the
+// System's own: a Model keeps the two the same.
 struct Description {
   std::string name;  // of the system; may be empty
   std::vector<Variable> inputs;
@@ -51,16 +60,29 @@ struct RulePick {
 enum class Reduced { KeepSource, Declared };
 
 struct EvaluateOptions {
-  unsigned threads = 0;            // 0: as many as the process may run on
-  bool fast = false;               // the plan's fast exp
+  unsigned threads = 0;                 // 0: as many as the process may run on
+  bool fast = false;                    // the plan's fast exp
   const class Model* feeder = nullptr;  // a controller feeding the external inputs
+};
+
+// How linearize works out A and B: the closed form in one pass over the
+// rules (linearization_one_pass), the declared closed form (linearization),
+// or forward differences of a step (linearaprox).
+enum class Linearizer { OnePass, Declared, Differences };
+
+struct LinearizeOptions {
+  Linearizer method = Linearizer::OnePass;
+  double step = 1e-6;  // of Differences: finite, not 0, large enough to move the point
 };
 
 struct Linearization {
   int states = 0, externals = 0;
   std::vector<double> A;   // states x states, row after row
   std::vector<double> B;   // states x externals, row after row
-  std::vector<double> y0;  // states
+  std::vector<double> y0;  // states: the outputs at the point
+  // false when an entry of A, B or y0 is infinite or at least 2^53 in
+  // magnitude (every entry is written all the same)
+  bool in_range = true;
 };
 
 struct Firing {
@@ -102,13 +124,23 @@ class Model {
   int evaluate(const double* x, double* y, const EvaluateOptions& options = {}) const;
   // points rows of x into points rows of y; flags, when not null, gets each
   // point's result flag.
-  void evaluate(const double* x, double* y, std::size_t points,
-                const EvaluateOptions& options = {}, int* flags = nullptr) const;
+  void evaluate(const double* x, double* y, std::size_t points, const EvaluateOptions& options = {},
+                int* flags = nullptr) const;
 
+  // At state x (outputs() values) and external inputs u (inputs() -
+  // outputs() values; may be null when there are none).
   Linearization linearize(const double* x, const double* u) const;
+  Linearization linearize(const double* x, const double* u, const LinearizeOptions& options) const;
+  // The firing degree of each rule of output at the inputs() values x, and
+  // its gradient.
   Firing firing(int output, const double* x) const;
+  // The flat parameter vector of the whole model, or of one rule.
   std::vector<double> parameters(Parameters kind) const;
+  std::vector<double> parameters(Parameters kind, RulePick rule) const;
+  // A model with the vector written back (exactly as many values as
+  // parameters gives), the same names and ranges.
   Model with_parameters(Parameters kind, const std::vector<double>& values) const;
+  Model with_parameters(Parameters kind, RulePick rule, const std::vector<double>& values) const;
   // The IF-THEN listing; precision 0 writes each number in its shortest exact form.
   std::string listing(int precision = 0) const;
 

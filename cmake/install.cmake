@@ -29,7 +29,7 @@ foreach(kind SHARED STATIC)
   endif()
   # The evaluation plan without SLEEF, so that the library needs only the C++
   # runtime and threads (its fast mode then computes exactly).
-  add_library(${target} ${kind} $<TARGET_OBJECTS:tsk_objects>
+  add_library(${target} ${kind} $<TARGET_OBJECTS:tsk_objects> $<TARGET_OBJECTS:tsk_api_objects>
                                 $<TARGET_OBJECTS:tsk_plan_exact_objects> $<TARGET_OBJECTS:tsk_files>
                                 ${host_sources})
   target_link_libraries(${target} PRIVATE Threads::Threads)
@@ -62,7 +62,7 @@ if(CMAKE_STRIP AND NOT WIN32)
 endif()
 
 # The public headers, in this tree's layout, and the version header.
-foreach(folder model algorithms matlab)
+foreach(folder api model algorithms matlab)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${TSK_INSTALL_INCLUDEDIR}/${folder}
           FILES_MATCHING PATTERN "*.h")
 endforeach()

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "algorithms/selection.h"
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
@@ -16,17 +18,10 @@
 
 #ifndef GATEWAY_SOURCE
 #define GATEWAY_SOURCE "subsystem.cpp"
-#define GATEWAY_RULE_COUNT_REPORT \
-  "%s, %s\nAt least, 1 rule for each output is needed.\nCheck indices."
+#define GATEWAY_RULE_COUNT_REPORT kRuleCountReport
 #endif
 
 namespace {
-
-// The most (output, rule) pairs a call keeps: about the most rules that a FIS
-// file within the 256 MiB readfis reads can hold, even for a model of one
-// input and one output (each kept rule takes some 100 bytes there). Longer
-// index lists are refused before the model is read.
-constexpr size_t kMaxKeptRules = size_t{1} << 21;
 
 void report(const char* message) {
   mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", GATEWAY_SOURCE, message);
@@ -101,25 +96,14 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
   // Both index arrays hold elements, so each has rows and its columns follow
   // from its element count.
-  size_t rows = mxGetM(prhs[1]);
-  size_t cols = column_count(prhs[1]);
-  if (cols != column_count(prhs[2]) || rows != mxGetM(prhs[2])) {
-    std::snprintf(message, sizeof message, "%s The sizes of Outputs and Rules must be the same, %s",
-                  E_NumberArgIn, U_SeeHelp);
-    report(message);
+  const SelectionCheck shape = check_selection_shape(mxGetM(prhs[1]), column_count(prhs[1]),
+                                                     mxGetM(prhs[2]), column_count(prhs[2]));
+  if (!shape.note.empty()) mexPrintf("%s\n", shape.note.c_str());
+  if (!shape.accepted) {
+    report(shape.report.c_str());
     return;
   }
-  size_t count = cols == 1 ? rows : (rows == 1 ? cols : 0);
-  if (count > kMaxKeptRules) {
-    mexPrintf("%s %d %s\n", O_PairLimit, static_cast<int>(kMaxKeptRules), O_RulesKept);
-    count = 0;
-  }
-  if (count == 0) {
-    std::snprintf(message, sizeof message, "%s, %s", E_NumberArgIn, U_SeeHelp);
-    report(message);
-    return;
-  }
-  int n = static_cast<int>(count);
+  const int n = static_cast<int>(shape.count);
 
   if (!within_memory([&] { return readModel(prhs[0], model) != 0; })) {
     report(E_Model);
@@ -127,14 +111,20 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
 
   // The index arrays live only for the extraction.
+  std::string refusal;
   bool extracted = within_memory([&] {
-    std::vector<int> outputs = indices(prhs[1], n);
-    std::vector<int> rules = indices(prhs[2], n);
-    return subSystem(model, sub, n, outputs.data(), rules.data()) == 0;
+    const SelectionCheck kept = select_rules(model, indices(prhs[1], n), indices(prhs[2], n), sub,
+                                             GATEWAY_RULE_COUNT_REPORT);
+    refusal = kept.report;
+    return kept.accepted;
   });
   if (!extracted) {
-    std::snprintf(message, sizeof message, GATEWAY_RULE_COUNT_REPORT, E_NumberArgIn, U_SeeHelp);
-    report(message);
+    // A selection refused for want of memory has no report of its own.
+    if (refusal.empty()) {
+      std::snprintf(message, sizeof message, GATEWAY_RULE_COUNT_REPORT, E_NumberArgIn, U_SeeHelp);
+      refusal = message;
+    }
+    report(refusal.c_str());
     return;
   }
 

@@ -1,0 +1,53 @@
+// subsystem's checks of a selection of rules.
+#include "selection.h"
+
+#include <cstdio>
+
+#include "../model/constants.h"
+#include "utilities.h"
+
+namespace {
+
+SelectionCheck refused(std::string report, std::string note = {}) {
+  SelectionCheck check;
+  check.report = std::move(report);
+  check.note = std::move(note);
+  return check;
+}
+
+}  // namespace
+
+SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output_columns,
+                                     std::size_t rule_rows, std::size_t rule_columns) {
+  if (output_rows != rule_rows || output_columns != rule_columns)
+    return refused(std::string(E_NumberArgIn) +
+                   " The sizes of Outputs and Rules must be the same, " + U_SeeHelp);
+  std::size_t count = output_columns == 1 ? output_rows : output_rows == 1 ? output_columns : 0;
+  std::string note;
+  if (count > kMaxKeptRules) {
+    note = std::string(O_PairLimit) + " " + std::to_string(kMaxKeptRules) + " " + O_RulesKept;
+    count = 0;
+  }
+  if (count == 0) return refused(std::string(E_NumberArgIn) + ", " + U_SeeHelp, note);
+  SelectionCheck check;
+  check.accepted = true;
+  check.count = count;
+  return check;
+}
+
+SelectionCheck select_rules(System& source, const std::vector<int>& outputs,
+                            const std::vector<int>& rules, System& reduced,
+                            const char* rule_count_report) {
+  SelectionCheck check;
+  check.count = outputs.size();
+  if (outputs.size() == rules.size() &&
+      subSystem(source, reduced, static_cast<int>(outputs.size()), const_cast<int*>(outputs.data()),
+                const_cast<int*>(rules.data())) == 0) {
+    check.accepted = true;
+    return check;
+  }
+  char report[512];
+  std::snprintf(report, sizeof report, rule_count_report, E_NumberArgIn, U_SeeHelp);
+  check.report = report;
+  return check;
+}

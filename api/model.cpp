@@ -1,0 +1,617 @@
+// tskfuzzy::Model: the declared functions put together once, for every
+// front end.
+#include "api/model.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "algorithms/evaluation_plan.h"
+#include "algorithms/one_pass_linearization.h"
+#include "algorithms/selection.h"
+#include "algorithms/txt_model.h"
+#include "algorithms/utilities.h"
+#include "algorithms/whole_file.h"
+#include "host/fis_files.h"
+#include "matlab/aux_matlab.h"
+#include "matlab/fis_fields.h"
+#include "matlab/fis_import.h"
+#include "matlab/fis_names.h"
+#include "mex.h"
+#include "mex_host.h"
+#include "model/constants.h"
+
+namespace tskfuzzy {
+
+struct Model::Contents {
+  System system;
+  Description description;
+  Conjunction conjunction = Conjunction::Product;
+
+  // Built at the first evaluation, once, whichever thread asks first.
+  const EvaluationPlan& plan() const {
+    std::call_once(planned, [this] { built = std::make_unique<const EvaluationPlan>(system); });
+    return *built;
+  }
+
+ private:
+  mutable std::once_flag planned;
+  mutable std::unique_ptr<const EvaluationPlan> built;
+};
+
+namespace {
+
+// The declared functions take System& but only read it where they are
+// called so here.
+System& readable(const System& system) { return const_cast<System&>(system); }
+
+// What the FIS bridge prints (its reports) goes through the host's printing,
+// which is one stream for the process: the bridge is used by one thread at a
+// time, its reports captured.
+std::mutex& bridge_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == '\n') ++start;
+  return text.substr(start);
+}
+
+std::string count_of(long long n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+[[noreturn]] void raise(ErrorKind kind, const std::string& message, int error_number = 0) {
+  throw Error(kind, message, error_number);
+}
+
+[[noreturn]] void raise_file(const std::string& what, const std::string& path, int error) {
+  raise(ErrorKind::File, what + " " + path + ": " + std::strerror(error), error);
+}
+
+// The one rule of labels: a name that is empty, or taken by an earlier
+// variable of the same side, becomes stem and the variable's number from 1.
+void label(std::vector<Variable>& variables, const char* stem) {
+  for (std::size_t k = 0; k < variables.size(); ++k) {
+    Variable& v = variables[k];
+    bool taken = false;
+    for (std::size_t j = 0; j < k && !taken; ++j) taken = variables[j].name == v.name;
+    if (v.name.empty() || taken) {
+      v.name = stem + std::to_string(k + 1);
+      v.labelled = true;
+    }
+  }
+}
+
+void check_index(int index, int count, const char* what, const char* of) {
+  if (index < 0 || index >= count)
+    raise(ErrorKind::Usage, std::string(what) + " " + std::to_string(index) +
+                                " does not exist: " + of + " has " + count_of(count, what) +
+                                (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : ""));
+}
+
+std::string refusal_of(const EvaluationPlan& plan, const System& system, const char* which) {
+  switch (plan.status()) {
+    case EvaluationPlan::Status::Ready:
+      return "";
+    case EvaluationPlan::Status::FewerInputsThanOutputs:
+      return std::string(which) + " cannot be evaluated: it has " +
+             count_of(system.inputs(), "input") + ", fewer than its " +
+             count_of(system.outputs(), "output");
+    case EvaluationPlan::Status::TooLarge:
+      return std::string(which) + " is too large to evaluate";
+    default:
+      return std::string(which) +
+             " cannot be evaluated: a rule lacks a membership function for an input";
+  }
+}
+
+void check_conjunction(Conjunction conjunction) {
+  if (conjunction != Conjunction::Product)
+    raise(ErrorKind::Unsupported, "the AND-min conjunction cannot be evaluated yet");
+}
+
+// --- Files ---
+
+// The bytes of the file at path, at most limit + 1 of them.
+std::string read_bytes(const std::string& path, std::size_t limit) {
+  errno = 0;
+  UniqueFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) raise_file("cannot open", path, errno ? errno : ENOENT);
+  std::string bytes;
+  std::vector<char> chunk(std::size_t{1} << 16);  // on the heap: the caller's stack may be small
+  std::size_t got;
+  while (bytes.size() <= limit && (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
+    bytes.append(chunk.data(), got);
+  if (std::ferror(file.get())) raise_file("cannot read", path, errno ? errno : EIO);
+  return bytes;
+}
+
+Model read_txt(const std::string& path) {
+  errno = 0;
+  UniqueFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) raise_file("cannot open", path, errno ? errno : ENOENT);
+  System system;
+  TxtRefusal why;
+  if (!read_txt_model(file.get(), system, &why)) {
+    if (why.memory) throw std::bad_alloc();
+    if (std::ferror(file.get())) raise_file("cannot read", path, errno ? errno : EIO);
+    raise(ErrorKind::Model, path + (why.line > 0 ? ":" + std::to_string(why.line) : "") +
+                                ": not a TXT model: " + why.what);
+  }
+  return Model(std::move(system));
+}
+
+std::vector<Variable> variables_of(const std::vector<NamedVariable>& named) {
+  std::vector<Variable> variables;
+  for (const NamedVariable& v : named) variables.push_back(Variable{v.name, Range{v.min, v.max}});
+  return variables;
+}
+
+Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
+  const std::string bytes = read_bytes(path, mexhost::kMaxFisFileBytes);
+  std::lock_guard<std::mutex> hold(bridge_lock());
+  std::string error;
+  MxArrayPtr fis(mexhost::read_fis_text(bytes, path, mexhost::FisLayout::Host, &error));
+  if (!fis) {
+    if (error.find("not enough memory") != std::string::npos) throw std::bad_alloc();
+    raise(ErrorKind::Model, error);
+  }
+  FisImport imported = normalize_fis(fis);
+  if (!imported.fis) raise(ErrorKind::Unsupported, path + ": " + imported.refusal);
+  System system;
+  mexhost::Capture printed;
+  const int read = FIS2System(imported.fis.get(), system);
+  const std::string report = printed.text();
+  if (!read)
+    raise(ErrorKind::Model, path + ": not a model this library can use: " + trimmed(report));
+  FisNames names;
+  read_fis_names(imported.fis.get(), names);
+  if (warnings)
+    for (const std::string& line : imported.warnings) warnings->push_back(path + ": " + line);
+  fis.reset();
+  imported.fis.reset();
+  Description description;
+  description.name = names.name;
+  // The ranges are the system's; the structure gave both.
+  description.inputs = variables_of(names.inputs);
+  description.outputs = variables_of(names.outputs);
+  description.inputs.resize(std::min<std::size_t>(description.inputs.size(), system.inputs()));
+  description.outputs.resize(std::min<std::size_t>(description.outputs.size(), system.outputs()));
+  for (int i = 0; i < static_cast<int>(description.inputs.size()); ++i)
+    description.inputs[i].range = Range{system.in_min(i), system.in_max(i)};
+  for (int o = 0; o < static_cast<int>(description.outputs.size()); ++o)
+    description.outputs[o].range = Range{system.out_min(o), system.out_max(o)};
+  return Model(std::move(system), std::move(description));
+}
+
+// An input that a rule does not test (NOMF) as a constant factor of exactly
+// 1, which the toolkits' readfis can read: they read no function without
+// parameters.
+void untested_as_constant(System& model) {
+  std::unique_ptr<Membership> one(createMF(CONSTMF));
+  one->edit(0, 1.0);
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rules(o); ++r) {
+      Rule* rule = model.read_Rule(r, o);
+      for (int i = 0; rule != nullptr && i < model.inputs(); ++i) {
+        Membership* mf = rule->read_function(i);
+        if (mf != nullptr && mf->type() == NOMF && rule->change_function(CONSTMF, i))
+          rule->write_function(*one, i);
+      }
+    }
+}
+
+void set_text(mxArray* structure, std::size_t index, const char* field, const std::string& text) {
+  const int number = mxGetFieldNumber(structure, field);
+  if (number < 0 || text.empty()) return;
+  mxArray* made = mxCreateString(text.c_str());
+  if (!made) throw std::bad_alloc();
+  mxArray* old = mxGetFieldByNumber(structure, index, number);
+  mxSetFieldByNumber(structure, index, number, made);
+  mxDestroyArray(old);
+}
+
+void set_names(mxArray* variables, const std::vector<Variable>& named) {
+  if (variables == nullptr || mxGetNumberOfElements(variables) != named.size()) return;
+  for (std::size_t v = 0; v < named.size(); ++v) set_text(variables, v, "name", named[v].name);
+}
+
+void write_txt(const System& system, const std::string& path) {
+  // No reader takes a count of 0 rules.
+  for (int o = 0; o < system.outputs(); ++o)
+    if (system.rules(o) < 1)
+      raise(ErrorKind::Unsupported, "output " + std::to_string(o) +
+                                        " of the model has no rules, which a TXT model file "
+                                        "cannot hold; nothing written to " +
+                                        path);
+  errno = 0;
+  if (System2TXT(readable(system), path.c_str())) return;
+  const int error = errno;
+  if (!system.test())
+    raise(ErrorKind::Model, "the model is incomplete; nothing written to " + path);
+  raise_file("cannot write", path, error ? error : EIO);
+}
+
+void write_fis(const Model& model, const std::string& path) {
+  System system = model.system();
+  untested_as_constant(system);
+  std::lock_guard<std::mutex> hold(bridge_lock());
+  MxArrayPtr fis = create_fis_structure();
+  if (!fis) throw std::bad_alloc();
+  mexhost::Capture printed;
+  const bool made = System2FIS(system, fis.get()) != 0;
+  const std::string report = printed.text();
+  if (!made)
+    raise(ErrorKind::Model, "the model cannot be written as a FIS structure: " + trimmed(report));
+  const Description& d = model.description();
+  set_text(fis.get(), 0, "name", d.name);
+  set_names(mxGetField(fis.get(), 0, "input"), d.inputs);
+  set_names(mxGetField(fis.get(), 0, "output"), d.outputs);
+  // The library's outputs are weighted averages: the toolkit's sum.
+  set_text(fis.get(), 0, "aggMethod", "sum");
+  std::string error;
+  if (!mexhost::write_fis_file(fis.get(), path, &error)) {
+    // The writer's errno after a failed write; a refusal is the structure's.
+    const bool failed_write = error.rfind(path + ": cannot write the file: ", 0) == 0;
+    if (failed_write) raise(ErrorKind::File, error, errno ? errno : EIO);
+    raise(ErrorKind::Model, error);
+  }
+}
+
+}  // namespace
+
+// --- Model ---
+
+Model::Model() : Model(System()) {}
+
+Model::Model(System system, Description description, Conjunction conjunction) {
+  if (description.inputs.size() > static_cast<std::size_t>(system.inputs()) ||
+      description.outputs.size() > static_cast<std::size_t>(system.outputs()))
+    raise(ErrorKind::Usage,
+          "the description names " +
+              count_of(static_cast<long long>(description.inputs.size()), "input") + " and " +
+              count_of(static_cast<long long>(description.outputs.size()), "output") +
+              "; the system has " + count_of(system.inputs(), "input") + " and " +
+              count_of(system.outputs(), "output"));
+  auto contents = std::make_shared<Contents>();
+  // The ranges the description gives are the system's from here on.
+  std::vector<double> mins, maxs;
+  for (int i = 0; i < system.inputs(); ++i) {
+    const bool given = static_cast<std::size_t>(i) < description.inputs.size();
+    mins.push_back(given ? description.inputs[i].range.min : system.in_min(i));
+    maxs.push_back(given ? description.inputs[i].range.max : system.in_max(i));
+  }
+  if (!mins.empty()) system.in_min(mins.data()), system.in_max(maxs.data());
+  mins.clear(), maxs.clear();
+  for (int o = 0; o < system.outputs(); ++o) {
+    const bool given = static_cast<std::size_t>(o) < description.outputs.size();
+    mins.push_back(given ? description.outputs[o].range.min : system.out_min(o));
+    maxs.push_back(given ? description.outputs[o].range.max : system.out_max(o));
+  }
+  if (!mins.empty()) system.out_min(mins.data()), system.out_max(maxs.data());
+  description.inputs.resize(static_cast<std::size_t>(system.inputs()));
+  description.outputs.resize(static_cast<std::size_t>(system.outputs()));
+  for (int i = 0; i < system.inputs(); ++i)
+    description.inputs[i].range = Range{system.in_min(i), system.in_max(i)};
+  for (int o = 0; o < system.outputs(); ++o)
+    description.outputs[o].range = Range{system.out_min(o), system.out_max(o)};
+  for (Variable& v : description.inputs) v.labelled = false;
+  for (Variable& v : description.outputs) v.labelled = false;
+  label(description.inputs, U_FISInput);
+  label(description.outputs, U_FISOutput);
+  contents->system = std::move(system);
+  contents->description = std::move(description);
+  contents->conjunction = conjunction;
+  contents_ = std::move(contents);
+}
+
+Model Model::read(const std::string& path, std::vector<std::string>* warnings) {
+  switch (model_format(path)) {
+    case ModelFormat::Fis:
+      return read_fis(path, warnings);
+    case ModelFormat::Txt:
+      return read_txt(path);
+    default:
+      raise(ErrorKind::Usage, path + ": a model file name ends in .fis or .txt");
+  }
+}
+
+void Model::write(const std::string& path) const {
+  switch (model_format(path)) {
+    case ModelFormat::Fis:
+      return write_fis(*this, path);
+    case ModelFormat::Txt:
+      return write_txt(system(), path);
+    default:
+      raise(ErrorKind::Usage, path + ": a model file name ends in .fis or .txt");
+  }
+}
+
+int Model::inputs() const { return contents_->system.inputs(); }
+int Model::outputs() const { return contents_->system.outputs(); }
+int Model::rules(int output) const {
+  check_index(output, outputs(), "output", "the model");
+  return contents_->system.rule_count(output);
+}
+const System& Model::system() const { return contents_->system; }
+const Description& Model::description() const { return contents_->description; }
+Conjunction Model::conjunction() const { return contents_->conjunction; }
+
+// --- The selection ---
+
+Model Model::subsystem(const std::vector<RulePick>& picks, Reduced form) const {
+  const SelectionCheck shape = check_selection_shape(1, picks.size(), 1, picks.size());
+  if (!shape.accepted)
+    raise(ErrorKind::Selection,
+          shape.note.empty() ? shape.report : shape.note + "\n" + shape.report);
+  std::vector<int> outputs, rules;
+  outputs.reserve(picks.size());
+  rules.reserve(picks.size());
+  for (const RulePick& pick : picks) {
+    outputs.push_back(pick.output);
+    rules.push_back(pick.rule);
+  }
+  System reduced;
+  SelectionCheck kept;
+  {
+    // An index that names no rule makes the model print "Rule limit exceeded."
+    std::lock_guard<std::mutex> hold(bridge_lock());
+    mexhost::Capture printed;
+    kept = select_rules(readable(system()), outputs, rules, reduced);
+  }
+  if (!kept.accepted) raise(ErrorKind::Selection, kept.report);
+  // Declared: the MEX function's names and ranges, System's defaults.
+  if (form == Reduced::Declared) return Model(std::move(reduced), {}, conjunction());
+  return Model(std::move(reduced), description(), conjunction());
+}
+
+// --- Evaluation ---
+
+std::size_t Model::point_width(const EvaluateOptions& options) const {
+  return static_cast<std::size_t>(options.feeder ? outputs() : inputs());
+}
+
+namespace {
+
+// The one feeder rule. A model fed by a feeder reads outputs() state values;
+// the feeder's inputs are those states, and the model's inputs the states
+// then the feeder's outputs. The feeder needs no state/external layout of
+// its own: with more outputs than inputs it is evaluated in series, by the
+// library's two-model Evaluate.
+void check_feeder(const Model& model, const Model& feeder) {
+  const int m = model.outputs();
+  if (feeder.inputs() != m)
+    raise(ErrorKind::Evaluation, "the feeder cannot feed the model: it must have as many inputs (" +
+                                     std::to_string(feeder.inputs()) +
+                                     ") as the model has outputs (" + std::to_string(m) + ")");
+  if (model.inputs() != m + feeder.outputs())
+    raise(ErrorKind::Evaluation,
+          "the feeder cannot feed the model: the model must have as many "
+          "inputs (" +
+              std::to_string(model.inputs()) + ") as its own outputs (" + std::to_string(m) +
+              ") and the feeder's (" + std::to_string(feeder.outputs()) + ") together");
+}
+
+}  // namespace
+
+int Model::evaluate(const double* x, double* y, const EvaluateOptions& options) const {
+  int flag = 1;
+  evaluate(x, y, 1, options, &flag);
+  return flag;
+}
+
+void Model::evaluate(const double* x, double* y, std::size_t points, const EvaluateOptions& options,
+                     int* flags) const {
+  check_conjunction(conjunction());
+  const EvaluationPlan& plan = contents_->plan();
+  const std::string refusal = refusal_of(plan, system(), "the model");
+  if (!refusal.empty()) raise(ErrorKind::Evaluation, refusal);
+  const Model* feeder = options.feeder;
+  EvaluationPlan::BatchOptions batch;
+  batch.threads = options.threads;
+  batch.exp = options.fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
+  batch.flags = flags;
+  if (!feeder) {
+    if (points > 0 && plan.evaluate(x, y, points, batch) == 0)
+      raise(ErrorKind::Evaluation, "the model cannot be evaluated");
+    return;
+  }
+  check_conjunction(feeder->conjunction());
+  check_feeder(*this, *feeder);
+  const EvaluationPlan& fed = feeder->contents_->plan();
+  if (fed.ready()) {
+    if (points > 0 && plan.evaluate_fed(fed, x, y, points, batch) == 0)
+      raise(ErrorKind::Evaluation, "the model fed by the feeder cannot be evaluated");
+    return;
+  }
+  if (fed.status() != EvaluationPlan::Status::FewerInputsThanOutputs)
+    raise(ErrorKind::Evaluation, refusal_of(fed, feeder->system(), "the feeder"));
+  const std::size_t m = static_cast<std::size_t>(outputs());
+  for (std::size_t p = 0; p < points; ++p) {
+    const int flag = Evaluate(x + p * m, y + p * m, readable(system()), readable(feeder->system()));
+    if (flag == 0) raise(ErrorKind::Evaluation, "the model fed by the feeder cannot be evaluated");
+    if (flags) flags[p] = flag;
+  }
+}
+
+// --- Linearization, firing ---
+
+Linearization Model::linearize(const double* x, const double* u) const {
+  return linearize(x, u, LinearizeOptions{});
+}
+
+Linearization Model::linearize(const double* x, const double* u,
+                               const LinearizeOptions& options) const {
+  check_conjunction(conjunction());
+  const std::string refusal = refusal_of(contents_->plan(), system(), "the model");
+  if (!refusal.empty()) raise(ErrorKind::Evaluation, refusal);
+  Linearization result;
+  result.states = outputs();
+  result.externals = inputs() - outputs();
+  const std::size_t m = static_cast<std::size_t>(result.states);
+  const std::size_t q = static_cast<std::size_t>(result.externals);
+  const double none = 0.0;
+  if (!u) {
+    if (q > 0)
+      raise(ErrorKind::Usage,
+            "u must hold " + count_of(result.externals, "value") + ", one per external input");
+    u = &none;
+  }
+  if (options.method == Linearizer::Differences) {
+    const double h = options.step;
+    if (!std::isfinite(h) || h == 0.0) raise(ErrorKind::Usage, "the step must be finite and not 0");
+    for (std::size_t k = 0; k < m + q; ++k) {
+      const double v = k < m ? x[k] : u[k - m];
+      if (v + h == v) raise(ErrorKind::Usage, "the step is too small to change the point");
+    }
+  }
+  result.A.assign(m * m, 0.0);
+  result.B.assign(m * q, 0.0);
+  result.y0.assign(m, 0.0);
+  std::vector<double*> a_rows(m), b_rows(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    a_rows[k] = result.A.data() + k * m;
+    b_rows[k] = result.B.data() + k * q;
+  }
+  System& model = readable(system());
+  int done = 0;
+  switch (options.method) {
+    case Linearizer::OnePass:
+      done = linearization_one_pass(model, x, u, a_rows.data(), b_rows.data(), result.y0.data());
+      break;
+    case Linearizer::Declared:
+      done = linearization(model, x, u, a_rows.data(), b_rows.data(), result.y0.data());
+      break;
+    case Linearizer::Differences:
+      done = linearaprox(model, x, u, a_rows.data(), b_rows.data(), options.step, result.y0.data());
+      if (!done)
+        raise(ErrorKind::Evaluation,
+              "the model's outputs are infinite or at least 2^53 in magnitude at the point or a "
+              "step away from it");
+      break;
+  }
+  result.in_range = done != 0;
+  return result;
+}
+
+Firing Model::firing(int output, const double* x) const {
+  check_conjunction(conjunction());
+  check_index(output, outputs(), "output", "the model");
+  const int n = inputs();
+  const int count = system().rule_count(output);
+  Firing result;
+  result.degrees.assign(static_cast<std::size_t>(count), 0.0);
+  result.gradients.assign(static_cast<std::size_t>(count) * n, 0.0);
+  std::vector<double> point(x, x + n);
+  for (int r = 0; r < count; ++r)
+    if (activation(readable(system()), output, r, point.data(), &result.degrees[r],
+                   result.gradients.data() + static_cast<std::size_t>(r) * n) != 0)
+      raise(ErrorKind::Evaluation, "rule " + std::to_string(r) + " of output " +
+                                       std::to_string(output) +
+                                       " cannot be evaluated: it lacks a membership function "
+                                       "for an input");
+  return result;
+}
+
+// --- Parameters ---
+
+namespace {
+
+int parameter_count(System& model, Parameters kind, const RulePick* rule) {
+  if (kind == Parameters::Antecedents)
+    return rule ? NumbersOfAntecedentsData(model, rule->output, rule->rule)
+                : NumbersOfAntecedentsData(model);
+  return rule ? NumbersOfConsequentsData(model, rule->output, rule->rule)
+              : NumbersOfConsequentsData(model);
+}
+
+void check_rule(const Model& model, RulePick rule) {
+  check_index(rule.output, model.outputs(), "output", "the model");
+  check_index(rule.rule, model.rules(rule.output), "rule", "that output");
+}
+
+std::vector<double> parameters_of(const Model& m, Parameters kind, const RulePick* rule) {
+  System& model = readable(m.system());
+  const int count = parameter_count(model, kind, rule);
+  std::vector<double> values(static_cast<std::size_t>(std::max(count, 0)));
+  int done;
+  if (kind == Parameters::Antecedents)
+    done = rule ? getAntecedents(model, values.data(), rule->output, rule->rule)
+                : getAntecedents(model, values.data());
+  else
+    done = rule ? getConsequents(model, values.data(), rule->output, rule->rule)
+                : getConsequents(model, values.data());
+  if (!done && count > 0)
+    raise(ErrorKind::Evaluation,
+          "the parameters cannot be read: a rule lacks a membership "
+          "function for an input");
+  return values;
+}
+
+Model with_parameters_of(const Model& m, Parameters kind, const RulePick* rule,
+                         const std::vector<double>& values) {
+  System model = m.system();
+  const int count = parameter_count(model, kind, rule);
+  if (values.size() != static_cast<std::size_t>(std::max(count, 0)))
+    raise(ErrorKind::Usage,
+          "expected " + count_of(count, "parameter") + ", given " + std::to_string(values.size()));
+  int done;
+  if (kind == Parameters::Antecedents)
+    done = rule ? setAntecedents(model, values.data(), rule->output, rule->rule)
+                : setAntecedents(model, values.data());
+  else
+    done = rule ? setConsequents(model, values.data(), rule->output, rule->rule)
+                : setConsequents(model, values.data());
+  if (!done && count > 0)
+    raise(ErrorKind::Model, "the parameters cannot be written into this model");
+  return Model(std::move(model), m.description(), m.conjunction());
+}
+
+}  // namespace
+
+std::vector<double> Model::parameters(Parameters kind) const {
+  return parameters_of(*this, kind, nullptr);
+}
+
+std::vector<double> Model::parameters(Parameters kind, RulePick rule) const {
+  check_rule(*this, rule);
+  return parameters_of(*this, kind, &rule);
+}
+
+Model Model::with_parameters(Parameters kind, const std::vector<double>& values) const {
+  return with_parameters_of(*this, kind, nullptr, values);
+}
+
+Model Model::with_parameters(Parameters kind, RulePick rule,
+                             const std::vector<double>& values) const {
+  check_rule(*this, rule);
+  return with_parameters_of(*this, kind, &rule, values);
+}
+
+// --- The listing ---
+
+std::string Model::listing(int precision) const {
+  if (precision < 0 || precision > 17)
+    raise(ErrorKind::Usage, "the precision must be 0 (shortest exact) or from 1 to 17 digits");
+  std::vector<const char*> names[2];
+  for (const Variable& v : description().inputs) names[0].push_back(v.name.c_str());
+  for (const Variable& v : description().outputs) names[1].push_back(v.name.c_str());
+  std::string text;
+  if (!list_system_text(text, system(), names[0].empty() ? nullptr : names[0].data(),
+                        names[1].empty() ? nullptr : names[1].data(), precision))
+    raise(ErrorKind::Model,
+          "the model's rules cannot be listed: a rule lacks a membership "
+          "function for an input");
+  return text;
+}
+
+}  // namespace tskfuzzy
