@@ -1,37 +1,43 @@
 // Rule activation and model evaluation, alone and with a feeding model.
 #include <cstddef>
 
+#include "conjunction.h"
 #include "inference.h"
 #include "mex.h"
 #include "model_walk.h"
 #include "utilities.h"
 
 using inference::WorkArray;
+using tskfuzzy::Conjunction;
 
 int activation(System& model, int o, int r, double* x, double* degree) {
   return activation(model, o, r, x, degree, nullptr);
 }
 
-// gradient may be null (the five-argument form). Activation reads one rule
-// alone, so it needs no state/external layout of the model's inputs.
 int activation(System& model, int o, int r, double* x, double* degree, double* gradient) {
   if (o < 0 || o >= model.outputs()) {
     mexPrintf("%s\n", E_OutputExceded);
     return 1;
   }
-  Rule const* rule = find_rule(model, o, r);
-  if (rule == nullptr) return 1;
+  return rule_activation(model, o, r, x, degree, gradient, Conjunction::Product);
+}
+
+// Activation reads one rule alone, so it needs no state/external layout of
+// the model's inputs.
+int rule_activation(System const& model, int o, int r, double const* x, double* degree,
+                    double* gradient, Conjunction conjunction) {
+  if (o < 0 || o >= model.outputs() || r < 0 || r >= model.rule_count(o)) return 1;
+  Rule const& rule = model.rules_of(o)[r];
   int const n = model.inputs();
   if (n == 0) {
     *degree = 1.0;
     return 0;
   }
   WorkArray value(n), slope(n);
-  if (!inference::rule_factors(*rule, n, x, value.data(), slope.data())) return 1;
-  *degree = inference::degree_of(value.data(), n);
+  if (!inference::rule_factors(rule, n, x, value.data(), slope.data())) return 1;
+  *degree = inference::degree_of(value.data(), n, conjunction);
   if (gradient != nullptr)
-    for (int j = 0; j < n; ++j)
-      gradient[j] = inference::slope_of(*rule, value.data(), slope.data(), n, j);
+    inference::degree_slopes(rule, value.data(), slope.data(), n, conjunction, gradient);
   return 0;
 }
 
@@ -42,7 +48,7 @@ namespace {
 // empty slot. An input count N > 0 fixed when compiled unrolls the loops and
 // keeps the sums in a local array, which no coefficient can alias; N = 0
 // takes the count n_any. known holds the degrees at x computed so far.
-template <int N>
+template <Conjunction C, int N>
 bool sums_over(Rule const* rules, int count, int n_any, double const* x,
                inference::DegreesAtX& known, double* sums, double& weight) {
   int const n = N > 0 ? N : n_any;
@@ -52,7 +58,7 @@ bool sums_over(Rule const* rules, int count, int n_any, double const* x,
   double total = 0.0;
   for (int j = 0; j < count; ++j) {
     double w;
-    if (!inference::firing_degree(rules[j], n, x, known, w)) return false;
+    if (!inference::firing_degree<C>(rules[j], n, x, known, w)) return false;
     total += w;
     double const* a = rules[j].coefficients();
     for (int p = 0; p <= n; ++p) s[p] += a[p] * w;
@@ -65,35 +71,52 @@ bool sums_over(Rule const* rules, int count, int n_any, double const* x,
 
 // The sums of output o's rules; the ordinary input counts each have a loop
 // of their own.
+template <Conjunction C>
 bool weighted_sums(System const& model, int o, int n, double const* x, inference::DegreesAtX& known,
                    double* sums, double& weight) {
   Rule const* rules = model.rules_of(o);
   int const count = model.rule_count(o);
   switch (n) {
     case 1:
-      return sums_over<1>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 1>(rules, count, n, x, known, sums, weight);
     case 2:
-      return sums_over<2>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 2>(rules, count, n, x, known, sums, weight);
     case 3:
-      return sums_over<3>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 3>(rules, count, n, x, known, sums, weight);
     case 4:
-      return sums_over<4>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 4>(rules, count, n, x, known, sums, weight);
     case 5:
-      return sums_over<5>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 5>(rules, count, n, x, known, sums, weight);
     case 6:
-      return sums_over<6>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 6>(rules, count, n, x, known, sums, weight);
     case 7:
-      return sums_over<7>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 7>(rules, count, n, x, known, sums, weight);
     case 8:
-      return sums_over<8>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 8>(rules, count, n, x, known, sums, weight);
     default:
-      return sums_over<0>(rules, count, n, x, known, sums, weight);
+      return sums_over<C, 0>(rules, count, n, x, known, sums, weight);
   }
+}
+
+// The sums of output o's rules under the conjunction.
+bool weighted_sums(System const& model, Conjunction conjunction, int o, int n, double const* x,
+                   inference::DegreesAtX& known, double* sums, double& weight) {
+  if (conjunction == Conjunction::Minimum)
+    return weighted_sums<Conjunction::Minimum>(model, o, n, x, known, sums, weight);
+  return weighted_sums<Conjunction::Product>(model, o, n, x, known, sums, weight);
 }
 
 }  // namespace
 
 int Evaluate(double const* x, double* y, System& model) {
+  return evaluate_system(x, y, model, Conjunction::Product);
+}
+
+int Evaluate(double const* x, double* y, System& first, System& second) {
+  return evaluate_fed_system(x, y, first, Conjunction::Product, second, Conjunction::Product);
+}
+
+int evaluate_system(double const* x, double* y, System const& model, Conjunction conjunction) {
   int const m = model.outputs();
   int const n = model.inputs();
   if (m <= 0) return 1;
@@ -104,7 +127,7 @@ int Evaluate(double const* x, double* y, System& model) {
   int flag = 1;
   for (int o = 0; o < m; ++o) {
     double weight;
-    if (!weighted_sums(model, o, n, x, known, sums.data(), weight)) return 0;
+    if (!weighted_sums(model, conjunction, o, n, x, known, sums.data(), weight)) return 0;
     // The regressor is 1 then the state values; the external terms follow,
     // each paired with its own input value.
     double num = 0.0;
@@ -117,7 +140,9 @@ int Evaluate(double const* x, double* y, System& model) {
   return flag;
 }
 
-int Evaluate(double const* x, double* y, System& first, System& second) {
+int evaluate_fed_system(double const* x, double* y, System const& first,
+                        Conjunction first_conjunction, System const& second,
+                        Conjunction second_conjunction) {
   int const m = first.outputs();
   int const q = second.outputs();
   if (second.inputs() != m || first.inputs() != m + q) return 0;
@@ -135,7 +160,7 @@ int Evaluate(double const* x, double* y, System& first, System& second) {
   inference::DegreesAtX at_x;
   for (int k = 0; k < q; ++k) {
     double weight;
-    if (!weighted_sums(second, k, m, x, at_x, sums.data(), weight)) return 0;
+    if (!weighted_sums(second, second_conjunction, k, m, x, at_x, sums.data(), weight)) return 0;
     double g = 0.0;
     for (int p = 0; p <= m; ++p) {
       F[p * q + k] = inference::weighted_average(sums[p], weight);
@@ -149,7 +174,8 @@ int Evaluate(double const* x, double* y, System& first, System& second) {
   int flag = 1;
   for (int i = 0; i < m; ++i) {
     double weight;
-    if (!weighted_sums(first, i, m + q, v.data(), at_v, sums.data(), weight)) return 0;
+    if (!weighted_sums(first, first_conjunction, i, m + q, v.data(), at_v, sums.data(), weight))
+      return 0;
     double total = 0.0;
     for (int p = 0; p <= m; ++p) {
       double fed = 0.0;

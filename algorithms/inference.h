@@ -10,10 +10,22 @@
 #include <cstring>
 #include <vector>
 
+#include "../api/conjunction.h"
 #include "../model/shapes.h"
 #include "../model/system.h"
 
 namespace inference {
+
+using tskfuzzy::Conjunction;
+
+// The degree of a rule so far, d, with one more function's degree v: their
+// product, or the lesser of them (v when it is NaN, so that NaN propagates
+// as it does through a product; a tie keeps d).
+template <Conjunction C>
+inline double conjoin(double d, double v) {
+  if (C == Conjunction::Product) return d * v;
+  return (v < d || std::isnan(v)) ? v : d;
+}
 
 // n doubles of work space, inside the object up to a size that covers
 // ordinary models and on the heap beyond it. Values start unset.
@@ -99,9 +111,11 @@ struct DegreesAtX {
   Degrees<3> triangles;
 };
 
-// The firing degree w of the rule at the n values x: the product, from 1.0
-// and in input order, of its functions' degrees, NOMF skipped. False, with
-// w unset, for an empty slot or a rule of fewer than n inputs.
+// The firing degree w of the rule at the n values x: the conjunction (the
+// product, or the least), from 1.0 and in input order, of its functions'
+// degrees, NOMF skipped. False, with w unset, for an empty slot or a rule of
+// fewer than n inputs.
+template <Conjunction C = Conjunction::Product>
 inline bool firing_degree(Rule const& rule, int n, double const* x, DegreesAtX& known, double& w) {
   if (rule.n_inputs() < n) return false;
   double d = 1.0;
@@ -116,27 +130,28 @@ inline bool firing_degree(Rule const& rule, int n, double const* x, DegreesAtX& 
     if (t == GAUSSMF) {
       double g;
       if (known.gaussians.find(k, p, g)) {
-        d *= g;
+        d = conjoin<C>(d, g);
         continue;
       }
       // Once the product is 0, a Gaussian factor leaves it exactly as it
       // is, sign included, unless the factor is NaN: exp(-u*u) is a finite
       // value of at least +0 for every u that is not NaN. That spares the
-      // exp of most rules of a grid of triangles and Gaussians.
+      // exp of most rules of a grid of triangles and Gaussians. The least
+      // of 0 and such a factor is that 0 too.
       double const u = shapes::detail::gauss_distance(p, v);
       if (d == 0.0 && !std::isnan(u)) continue;
       g = std::isnan(v) ? v : shapes::detail::gauss_of(u);
       known.gaussians.keep(k, p, g);
-      d *= g;
+      d = conjoin<C>(d, g);
     } else if (t == TRIMF) {
       double g;
       if (!known.triangles.find(k, p, g)) {
         g = std::isnan(v) ? v : shapes::detail::tri_value(p, v);
         known.triangles.keep(k, p, g);
       }
-      d *= g;
+      d = conjoin<C>(d, g);
     } else if (t != NOMF) {
-      d *= shapes::value(t, p, v);
+      d = conjoin<C>(d, shapes::value(t, p, v));
     }
   }
   w = d;
@@ -171,6 +186,16 @@ inline double degree_of(double const* value, int n) {
   return w;
 }
 
+// The rule's firing degree from its factors under the conjunction (a NOMF
+// factor of 1.0 leaves the least as it is too: the least never exceeds the
+// 1.0 it starts from).
+inline double degree_of(double const* value, int n, Conjunction conjunction) {
+  if (conjunction == Conjunction::Product) return degree_of(value, n);
+  double w = 1.0;
+  for (int k = 0; k < n; ++k) w = conjoin<Conjunction::Minimum>(w, value[k]);
+  return w;
+}
+
 // The partial derivative of the rule's degree with respect to input j: the
 // slope of j times the other inputs' degrees in input order; 0 for NOMF.
 inline double slope_of(Rule const& rule, double const* value, double const* slope, int n, int j) {
@@ -179,6 +204,39 @@ inline double slope_of(Rule const& rule, double const* value, double const* slop
   for (int k = 0; k < n; ++k)
     if (k != j) d *= value[k];
   return d;
+}
+
+// The input whose degree is the least of the rule's: the first tested input
+// whose value equals that least (ties go to the lowest index; a value of 1.0
+// ties with the 1.0 the least starts from), or the first NaN; -1 when no
+// tested input's value is the least (all above 1.0, or no tested input).
+inline int least_input(Rule const& rule, double const* value, int n) {
+  double d = 1.0;
+  int least = -1;
+  for (int k = 0; k < n && !std::isnan(d); ++k) {
+    if (rule.function(k)->type() == NOMF) continue;
+    double const v = value[k];
+    if (v < d || std::isnan(v)) {
+      d = v;
+      least = k;
+    } else if (least < 0 && v == d) {
+      least = k;
+    }
+  }
+  return least;
+}
+
+// The n partial derivatives of the rule's degree under the conjunction into
+// slopes: for the product, slope_of of each input; for the least, the slope
+// of the input least_input names, and 0 for the others.
+inline void degree_slopes(Rule const& rule, double const* value, double const* slope, int n,
+                          Conjunction conjunction, double* slopes) {
+  if (conjunction == Conjunction::Product) {
+    for (int j = 0; j < n; ++j) slopes[j] = slope_of(rule, value, slope, n, j);
+    return;
+  }
+  int const least = least_input(rule, value, n);
+  for (int j = 0; j < n; ++j) slopes[j] = j == least ? slope[j] : 0.0;
 }
 
 // A weighted average's quotient num / sum; 0 when the sum of the degrees is

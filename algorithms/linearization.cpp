@@ -3,9 +3,12 @@
 #include <cfloat>
 #include <vector>
 
+#include "conjunction.h"
 #include "inference.h"
 #include "model_walk.h"
 #include "utilities.h"
+
+using tskfuzzy::Conjunction;
 
 namespace {
 
@@ -21,6 +24,16 @@ double over_square(double v, double S) {
 
 int linearization(System& model, double const* x, double const* u, double** A, double** B,
                   double* y0) {
+  return linearize_system(model, x, u, A, B, y0, Conjunction::Product);
+}
+
+int linearaprox(System& model, double const* x, double const* u, double** A, double** B, double h,
+                double* y0) {
+  return linearize_by_differences(model, x, u, A, B, h, y0, Conjunction::Product);
+}
+
+int linearize_system(System const& model, double const* x, double const* u, double** A, double** B,
+                     double* y0, Conjunction conjunction) {
   int const m = model.outputs();
   int const n = model.inputs();
   int const q = n - m;
@@ -36,7 +49,7 @@ int linearization(System& model, double const* x, double const* u, double** A, d
     if (flag == 1 && inference::is_too_large(entry)) flag = 0;
   };
 
-  std::vector<double> value(n > 0 ? n : 0), slope(n > 0 ? n : 0);
+  std::vector<double> value(n > 0 ? n : 0), slope(n > 0 ? n : 0), slopes(n > 0 ? n : 0);
   for (int i = 0; i < m; ++i) {
     int const count = model.rule_count(i);
     Rule const* rules = model.rules_of(i);
@@ -48,10 +61,10 @@ int linearization(System& model, double const* x, double const* u, double** A, d
     double S = 0.0;
     for (int j = 0; j < count; ++j) {
       inference::rule_factors(rules[j], n, point.data(), value.data(), slope.data());
-      w[j] = inference::degree_of(value.data(), n);
+      w[j] = inference::degree_of(value.data(), n, conjunction);
       S += w[j];
-      for (int k = 0; k < n; ++k)
-        d[k * count + j] = inference::slope_of(rules[j], value.data(), slope.data(), n, k);
+      inference::degree_slopes(rules[j], value.data(), slope.data(), n, conjunction, slopes.data());
+      for (int k = 0; k < n; ++k) d[k * count + j] = slopes[k];
       double const* coefficients = rules[j].coefficients();
       for (int c = 0; c <= n; ++c) a[c * count + j] = coefficients[c];
     }
@@ -86,12 +99,12 @@ int linearization(System& model, double const* x, double const* u, double** A, d
     }
   }
 
-  if (y0 != nullptr && Evaluate(point.data(), y0, model) != 1) flag = 0;
+  if (y0 != nullptr && evaluate_system(point.data(), y0, model, conjunction) != 1) flag = 0;
   return flag;
 }
 
-int linearaprox(System& model, double const* x, double const* u, double** A, double** B, double h,
-                double* y0) {
+int linearize_by_differences(System const& model, double const* x, double const* u, double** A,
+                             double** B, double h, double* y0, Conjunction conjunction) {
   int const m = model.outputs();
   int const n = model.inputs();
   int const q = n - m;
@@ -103,10 +116,10 @@ int linearaprox(System& model, double const* x, double const* u, double** A, dou
   std::vector<double> z(z0);
   std::vector<double> f0(m), f1(m);
 
-  if (Evaluate(z0.data(), f0.data(), model) != 1) return 0;
+  if (evaluate_system(z0.data(), f0.data(), model, conjunction) != 1) return 0;
   for (int c = 0; c < n; ++c) {
     z[c] = h + z[c];
-    if (Evaluate(z.data(), f1.data(), model) != 1) return 0;
+    if (evaluate_system(z.data(), f1.data(), model, conjunction) != 1) return 0;
     for (int i = 0; i < m; ++i) {
       double const entry = (f1[i] - f0[i]) / h;
       if (c < m)
@@ -116,6 +129,6 @@ int linearaprox(System& model, double const* x, double const* u, double** A, dou
     }
     z[c] = z0[c];
   }
-  if (y0 != nullptr && Evaluate(z0.data(), y0, model) != 1) return 0;
+  if (y0 != nullptr && evaluate_system(z0.data(), y0, model, conjunction) != 1) return 0;
   return 1;
 }

@@ -16,14 +16,16 @@ bool every_rule(System& model, Visit&& visit) {
 }
 
 // Every rule can be evaluated over the model's inputs: no empty slot.
-inline bool evaluable(System& model) {
+inline bool evaluable(System const& model) {
   int const n = model.inputs();
-  return every_rule(model, [n](Rule const& rule) {
-    if (rule.n_inputs() < n) return false;
-    for (int k = 0; k < n; ++k)
-      if (rule.function(k) == nullptr) return false;
-    return true;
-  });
+  for (int o = 0; o < model.outputs(); ++o)
+    for (int r = 0; r < model.rule_count(o); ++r) {
+      Rule const& rule = model.rules_of(o)[r];
+      if (rule.n_inputs() < n) return false;
+      for (int k = 0; k < n; ++k)
+        if (rule.function(k) == nullptr) return false;
+    }
+  return true;
 }
 
 // Rule r of output o, or null (without a printed line) for an invalid index.

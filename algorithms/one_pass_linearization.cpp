@@ -4,9 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "conjunction.h"
 #include "inference.h"
 #include "model_walk.h"
 #include "utilities.h"
+
+using tskfuzzy::Conjunction;
 
 namespace {
 
@@ -33,6 +36,11 @@ class CompensatedSum {
 
 int linearization_one_pass(System& model, double const* x, double const* u, double** A, double** B,
                            double* y0) {
+  return linearize_system_one_pass(model, x, u, A, B, y0, Conjunction::Product);
+}
+
+int linearize_system_one_pass(System const& model, double const* x, double const* u, double** A,
+                              double** B, double* y0, Conjunction conjunction) {
   int const m = model.outputs();
   int const n = model.inputs();
   int const q = n - m;
@@ -61,13 +69,18 @@ int linearization_one_pass(System& model, double const* x, double const* u, doub
     for (int j = 0; j < count; ++j) {
       Rule const& rule = rules[j];
       inference::rule_factors(rule, n, z.data() + 1, f.data(), g.data());
-      before[0] = 1.0;
-      for (int k = 0; k < n; ++k) before[k + 1] = before[k] * f[k];
-      after[n] = 1.0;
-      for (int k = n - 1; k >= 0; --k) after[k] = f[k] * after[k + 1];
-      for (int k = 0; k < n; ++k)
-        d[static_cast<std::size_t>(j) * n + k] = g[k] * before[k] * after[k + 1];
-      w[j] = before[n];
+      double* dj = &d[static_cast<std::size_t>(j) * n];
+      if (conjunction == Conjunction::Minimum) {
+        w[j] = inference::degree_of(f.data(), n, conjunction);
+        inference::degree_slopes(rule, f.data(), g.data(), n, conjunction, dj);
+      } else {
+        before[0] = 1.0;
+        for (int k = 0; k < n; ++k) before[k + 1] = before[k] * f[k];
+        after[n] = 1.0;
+        for (int k = n - 1; k >= 0; --k) after[k] = f[k] * after[k + 1];
+        for (int k = 0; k < n; ++k) dj[k] = g[k] * before[k] * after[k + 1];
+        w[j] = before[n];
+      }
       S.add(w[j]);
       for (int c = 0; c <= n; ++c) P[c].add(rule.coefficients()[c] * w[j]);
     }
@@ -103,6 +116,6 @@ int linearization_one_pass(System& model, double const* x, double const* u, doub
     for (int t = 0; t < m; ++t) A[i][t] = entry(t);
   }
 
-  if (y0 != nullptr && Evaluate(z.data() + 1, y0, model) != 1) flag = 0;
+  if (y0 != nullptr && evaluate_system(z.data() + 1, y0, model, conjunction) != 1) flag = 0;
   return flag;
 }

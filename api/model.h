@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algorithms/model_format.h"
+#include "api/conjunction.h"
 #include "api/error.h"
 #include "model/system.h"
 
@@ -26,9 +27,6 @@ namespace tskfuzzy {
 // writer of the library.
 using ::model_format;
 using ::ModelFormat;
-
-// How a rule's firing degree combines its functions' degrees.
-enum class Conjunction { Product, Minimum };
 
 struct Range {
   double min = -100.0;
