@@ -32,8 +32,8 @@ int rule_activation(const System& model, int o, int r, const double* x, double* 
                     double* gradient, tskfuzzy::Conjunction conjunction);
 
 // As linearization, linearization_one_pass and linearaprox.
-int linearize_system(const System& model, const double* x, const double* u, double** A,
-                     double** B, double* y0, tskfuzzy::Conjunction conjunction);
+int linearize_system(const System& model, const double* x, const double* u, double** A, double** B,
+                     double* y0, tskfuzzy::Conjunction conjunction);
 int linearize_system_one_pass(const System& model, const double* x, const double* u, double** A,
                               double** B, double* y0, tskfuzzy::Conjunction conjunction);
 int linearize_by_differences(const System& model, const double* x, const double* u, double** A,
