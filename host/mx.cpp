@@ -758,7 +758,12 @@ mwSize mxGetNzmax(const mxArray* array) {
   return stored_of(array);
 }
 
+namespace {
+unsigned long class_names_asked = 0;
+}  // namespace
+
 const char* mxGetClassName(const mxArray* array) {
+  ++class_names_asked;
   if (!array) return "unknown";
   switch (class_of(array)) {
     case mxCELL_CLASS:
@@ -830,6 +835,8 @@ mxArray* create_object(const char* class_name, mxArray* contents) {
 const mxArray* object_contents(const mxArray* object) {
   return object && object->id == mxOBJECT_CLASS ? items_of(object)[0] : nullptr;
 }
+
+unsigned long class_name_queries() { return class_names_asked; }
 
 }  // namespace mexhost
 

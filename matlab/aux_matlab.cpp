@@ -459,7 +459,14 @@ int place_rules(const FisLists& lists, System& read) {
 // Sugeno and Mamdani systems, of type 1 and of type 2.
 const char* const kFisObjectClasses[] = {"sugfis", "mamfis", "sugfistype2", "mamfistype2"};
 
+// Values of the built-in classes are no object, and are told without asking
+// for a class name: Octave keeps the text of every name it is asked for,
+// about 50 bytes, for good.
 bool is_fis_object(const mxArray* value) {
+  if (value == nullptr || mxIsStruct(value) || mxIsChar(value) || mxIsNumeric(value) ||
+      mxIsLogical(value) || mxIsCell(value)) {
+    return false;
+  }
   for (const char* name : kFisObjectClasses) {
     if (mxIsClass(value, name)) return true;
   }

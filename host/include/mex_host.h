@@ -84,6 +84,12 @@ mxArray* create_object(const char* class_name, mxArray* contents);
 // What an object holds, borrowed; null for any other array.
 const mxArray* object_contents(const mxArray* object);
 
+// How many class names mxGetClassName and mxIsClass have given so far. Octave
+// keeps the text of every class name it is asked for, for good, so that a
+// function called in a loop must not ask for that of an argument it can tell
+// otherwise; tests count the calls.
+unsigned long class_name_queries();
+
 // --- Functions mexCallMATLAB finds by name ---
 // readfis, writefis and convertToStruct are always there. A function registered under a name
 // is found before a built-in one of that name; a null fn removes the registration.

@@ -445,6 +445,26 @@ TEST(TskFisObjects, AreReadAsTheStructuresTheyHold) {
   EXPECT_STREQ(buffer, expected);
 }
 
+// Octave keeps every class name a MEX function asks for: a FIS structure, a
+// file name or a point is told by its class alone, so that a loop of calls
+// does not grow the process.
+TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
+  Array name = text(kTwo + ".fis");
+  Result read = call(kTskread, "tskread", 1, {name.get()});
+  ASSERT_EQ(read.status, 0) << read.printed;
+  const mxArray* fis = read.values[0].get();
+  Array point = row({0.3, 0.6});
+  Array output = Array(mxCreateDoubleScalar(1));
+  Array kind = text("consequents");
+  const unsigned long before = mexhost::class_name_queries();
+  EXPECT_EQ(call(kTskeval, "tskeval", 1, {fis, point.get()}).status, 0);
+  EXPECT_EQ(call(kTskeval, "tskeval", 1, {name.get(), point.get()}).status, 0);
+  EXPECT_EQ(call(kTsklist, "tsklist", 1, {fis}).status, 0);
+  EXPECT_EQ(call(kTskfiring, "tskfiring", 1, {fis, output.get(), point.get()}).status, 0);
+  EXPECT_EQ(call(kTskparams, "tskparams", 1, {fis, kind.get()}).status, 0);
+  EXPECT_EQ(mexhost::class_name_queries(), before);
+}
+
 TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
   const std::string fis = kTwo + ".fis", txt = kTwo + ".txt";
   const std::string fewer =
