@@ -19,19 +19,30 @@
 %
 %   See also subsystem, tskread.
 
-function fis = tskrestore(fis, model)
+% Any number of arguments and results is taken, so that a wrong call raises
+% the error of its own instead of the interpreter's.
+function varargout = tskrestore(varargin)
 if nargin ~= 2 || nargout > 1
   error('tsk:arguments', 'tskrestore: expects FIS and MODEL, and gives one result');
 end
+[fis, model] = varargin{:};
+not_a_model = 'tskrestore: MODEL must be a FIS structure or the name of a .fis or .txt file';
 if ischar(model)
   source = tskread(model);
 elseif isstruct(model) && isscalar(model)
   source = model;
 elseif any(strcmp(class(model), {'sugfis', 'mamfis', 'sugfistype2', 'mamfistype2'}))
-  source = convertToStruct(model);
+  % An object whose conversion fails, or gives no single structure, is no model.
+  try
+    source = convertToStruct(model);
+  catch
+    error('tsk:arguments', not_a_model);
+  end
+  if ~isstruct(source) || ~isscalar(source)
+    error('tsk:arguments', not_a_model);
+  end
 else
-  error('tsk:arguments', ...
-        'tskrestore: MODEL must be a FIS structure or the name of a .fis or .txt file');
+  error('tsk:arguments', not_a_model);
 end
 if ~isfield(source, 'input') || ~isfield(source, 'output') || ~isstruct(source.input) || ...
    ~isstruct(source.output)
@@ -55,6 +66,7 @@ if isfield(source, 'version') && isnumeric(source.version) && isscalar(source.ve
 else
   fis.version = 1;
 end
+varargout = {fis};
 end
 
 % The names and ranges of the source's variables, where it has them.

@@ -18,6 +18,11 @@
 %!  end
 %!endfunction
 
+%!function restore_twice(varargin)
+%!  ## tskrestore asked for two results.
+%!  [~, ~] = tskrestore(varargin{:});
+%!endfunction
+
 %!function path = example(name)
 %!  path = fullfile(getenv('TSK_SOURCE_DIR'), 'examples', name);
 %!endfunction
@@ -147,5 +152,26 @@
 %!   @() tskrestore(sub, setfield(fis, 'output', 'xy')), 'tsk:arguments', ...
 %!       'tskrestore: MODEL has no structure arrays of inputs and outputs'
 %! });
+%! ## Wrong calls, and objects that convert to no single structure, raise
+%! ## tskrestore's own errors, not the interpreter's.
+%! addpath(fullfile(fileparts(which('small_fis')), 'fis_objects'));
+%! unwind_protect
+%!   not_a_model = ['tskrestore: MODEL must be a FIS structure or the name of a .fis or ' ...
+%!                  '.txt file'];
+%!   check_errors({
+%!     @() tskrestore(sub, fis, 3), 'tsk:arguments', ...
+%!         'tskrestore: expects FIS and MODEL, and gives one result'
+%!     @() tskrestore(sub), 'tsk:arguments', ...
+%!         'tskrestore: expects FIS and MODEL, and gives one result'
+%!     @() restore_twice(sub, fis), 'tsk:arguments', ...
+%!         'tskrestore: expects FIS and MODEL, and gives one result'
+%!     @() tskrestore(sub, sugfis([fis fis])), 'tsk:arguments', not_a_model
+%!     @() tskrestore(sub, sugfis(fis, true)), 'tsk:arguments', not_a_model
+%!   });
+%!   restored = tskrestore(sub, sugfis(fis));
+%!   assert({restored.input.name}, {fis.input.name});
+%! unwind_protect_cleanup
+%!   rmpath(fullfile(fileparts(which('small_fis')), 'fis_objects'));
+%! end_unwind_protect
 %! restored = tskrestore(sub, fis);
 %! assert({restored.input.name}, {fis.input.name});
