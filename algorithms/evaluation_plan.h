@@ -38,9 +38,15 @@ class EvaluationPlan {
   enum class Kernel { Baseline, Avx2, Avx512, Widest };
   static Kernel widest_kernel();
 
+  // The processors this thread may run on: its CPU affinity
+  // (sched_getaffinity on Linux, the process's affinity mask on Windows),
+  // so that a process pinned with taskset starts no more threads than it
+  // has processors; elsewhere the hardware's threads. At least 1.
+  static unsigned available_threads();
+
   struct BatchOptions {
-    // Threads to share the points between; 0 takes the machine's hardware
-    // threads. The results do not depend on it.
+    // Threads to share the points between; 0 takes available_threads().
+    // The results do not depend on it.
     unsigned threads = 1;
     Exp exp = Exp::Exact;
     Kernel kernel = Kernel::Widest;

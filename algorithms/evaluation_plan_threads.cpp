@@ -3,8 +3,18 @@
 // otherwise between threads started for the batch.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
+#include <windows.h>
+#endif
 
 #include "evaluation_plan.h"
 #include "evaluation_plan_parts.h"
@@ -33,6 +43,33 @@ constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
 
 }  // namespace
 
+unsigned EvaluationPlan::available_threads() {
+  unsigned count = 0;
+#if defined(__linux__)
+  // A set large enough for the machine's processors, grown while the
+  // kernel's mask is larger.
+  for (int cpus = 1024; count == 0 && cpus <= (1 << 20); cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) break;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set);
+    if (sched_getaffinity(0, size, set) == 0) {
+      count = static_cast<unsigned>(CPU_COUNT_S(size, set));
+      CPU_FREE(set);
+      break;
+    }
+    CPU_FREE(set);
+    if (errno != EINVAL) break;
+  }
+#elif defined(_WIN32)
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0)
+    for (; process != 0; process &= process - 1) ++count;
+#endif
+  if (count == 0) count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
 // The batch on threads: the points in chunks of whole passes, which each
 // thread takes in turn until none is left; oneTBB's workers where the
 // build has them, otherwise threads started for the batch. A thread that
@@ -52,7 +89,7 @@ int PlanKernels::batch(Plan const& plan, Plan const* feeder, double const* x, do
   if (feeder != nullptr) feeder_view = view(*feeder);
   PlanView const* fed_by = feeder != nullptr ? &feeder_view : nullptr;
 
-  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+  unsigned threads = options.threads != 0 ? options.threads : Plan::available_threads();
   std::size_t const passes = (points + kMaxLanes - 1) / kMaxLanes;
   threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, passes)));
   // About eight chunks a thread, so that a thread slowed by others' work

@@ -303,7 +303,7 @@ void threads(Bench& b, int points) {
   for (int r = 0; r < points; ++r)
     x.insert(x.end(), b.points.begin() + (r % b.count) * b.n,
              b.points.begin() + (r % b.count + 1) * b.n);
-  unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned const cores = EvaluationPlan::available_threads();
   std::vector<unsigned> counts;
   for (unsigned t = 1; t < cores; t *= 2) counts.push_back(t);
   counts.push_back(cores);
@@ -515,11 +515,12 @@ constexpr int kThreadBatchPoints = 65536;
 void thread_scaling(std::vector<std::unique_ptr<Bench>>& models) {
   std::printf(
       "## Threads: exact batch of %d points (median of %d; target speed-up >= 0.7 T)\n\n"
-      "Load averages before: %s (%u hardware threads).\n\n"
+      "Load averages before: %s (%u threads available, of %u hardware threads).\n\n"
       "| model | T | ns per rule evaluation | speed-up | per thread | target | processor time "
       "over one thread's |\n"
       "|---|---|---|---|---|---|---|\n",
-      kThreadBatchPoints, repetitions, load_average().c_str(), std::thread::hardware_concurrency());
+      kThreadBatchPoints, repetitions, load_average().c_str(), EvaluationPlan::available_threads(),
+      std::thread::hardware_concurrency());
   for (auto& b : models)
     if (b->name == "M3" || b->name == "M4") threads(*b, kThreadBatchPoints);
   std::printf("\nLoad averages after: %s.\n", load_average().c_str());

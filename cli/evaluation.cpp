@@ -1,7 +1,6 @@
 #include "cli/evaluation.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "algorithms/utilities.h"
 
@@ -41,8 +40,7 @@ bool Evaluator::evaluate(const std::vector<double>& x, std::size_t rows, std::ve
   const double work =
       static_cast<double>(rows) * static_cast<double>(plan_.rules() + feed_plan_.rules());
   options.threads = static_cast<unsigned>(std::min(64.0, std::max(1.0, work / 1e6)));
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores > 0 && options.threads > cores) options.threads = cores;
+  options.threads = std::min(options.threads, EvaluationPlan::available_threads());
   const int flag = feed_ ? plan_.evaluate_fed(feed_plan_, x.data(), y.data(), rows, options)
                          : plan_.evaluate(x.data(), y.data(), rows, options);
   // A refusal is the same at every row: no row is evaluated.

@@ -62,7 +62,7 @@ Failure tskeval(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     for (int i = 0; i < width; ++i) in[p * width + i] = x[p + points * i];
   const EvaluationPlan plan(model);
   EvaluationPlan::BatchOptions options;
-  options.threads = 0;  // the machine's threads; the results do not depend on it
+  options.threads = 0;  // the threads the process may run on; the results do not depend on it
   int status = 1;
   if (points > 0 && nrhs == 2) {
     status = plan.evaluate(in.data(), out.data(), points, options);

@@ -12,7 +12,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "algorithms/utilities.h"
 #include "grid_models.h"
@@ -161,6 +166,33 @@ TEST(EvaluationPlan, BatchesEqualEvaluateOnAnyNumberOfThreads) {
         }
     }
   }
+}
+
+// The threads a batch of threads 0 starts follow the affinity: a thread
+// pinned to some of the processors it may run on counts those alone.
+TEST(EvaluationPlan, AvailableThreadsFollowTheAffinity) {
+  EXPECT_GE(EvaluationPlan::available_threads(), 1u);
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(EvaluationPlan::available_threads(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+  for (std::size_t keep : {std::size_t{1}, std::size_t{2}}) {
+    if (keep > cpus.size()) break;
+    unsigned seen = 0;
+    std::thread pinned([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t k = 0; k < keep; ++k) CPU_SET(cpus[k], &some);
+      if (sched_setaffinity(0, sizeof some, &some) == 0) seen = EvaluationPlan::available_threads();
+    });
+    pinned.join();
+    EXPECT_EQ(seen, keep);
+  }
+#endif
 }
 
 // The batch kernels' work memory is on the heap, whose blocks may start on
