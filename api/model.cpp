@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "algorithms/conjunction.h"
 #include "algorithms/evaluation_plan.h"
 #include "algorithms/one_pass_linearization.h"
 #include "algorithms/selection.h"
@@ -114,11 +115,6 @@ std::string refusal_of(const EvaluationPlan& plan, const System& system, const c
   }
 }
 
-void check_conjunction(Conjunction conjunction) {
-  if (conjunction != Conjunction::Product)
-    raise(ErrorKind::Unsupported, "the AND-min conjunction cannot be evaluated yet");
-}
-
 // --- Files ---
 
 // The bytes of the file at path, at most limit + 1 of them.
@@ -165,8 +161,10 @@ Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
     if (error.find("not enough memory") != std::string::npos) throw std::bad_alloc();
     raise(ErrorKind::Model, error);
   }
-  FisImport imported = normalize_fis(fis);
+  FisImport imported = normalize_fis(fis, AndMethods::ProductOrMinimum);
   if (!imported.fis) raise(ErrorKind::Unsupported, path + ": " + imported.refusal);
+  // The conjunction travels beside the System, which holds products only.
+  if (imported.conjunction == Conjunction::Minimum) fis_as_product(imported.fis.get());
   System system;
   mexhost::Capture printed;
   const int read = FIS2System(imported.fis.get(), system);
@@ -190,7 +188,7 @@ Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
     description.inputs[i].range = Range{system.in_min(i), system.in_max(i)};
   for (int o = 0; o < static_cast<int>(description.outputs.size()); ++o)
     description.outputs[o].range = Range{system.out_min(o), system.out_max(o)};
-  return Model(std::move(system), std::move(description));
+  return Model(std::move(system), std::move(description), imported.conjunction);
 }
 
 // An input that a rule does not test (NOMF) as a constant factor of exactly
@@ -225,7 +223,14 @@ void set_names(mxArray* variables, const std::vector<Variable>& named) {
   for (std::size_t v = 0; v < named.size(); ++v) set_text(variables, v, "name", named[v].name);
 }
 
-void write_txt(const System& system, const std::string& path) {
+void write_txt(const Model& model, const std::string& path) {
+  const System& system = model.system();
+  // The TXT format has no place for the conjunction: its models are products.
+  if (model.conjunction() == Conjunction::Minimum)
+    raise(ErrorKind::Unsupported,
+          "the model's AND method is min, which a TXT model file cannot hold (its models take "
+          "the product); nothing written to " +
+              path + "; a .fis, .fll or .fcl file holds it");
   // No reader takes a count of 0 rules.
   for (int o = 0; o < system.outputs(); ++o)
     if (system.rules(o) < 1)
@@ -258,6 +263,7 @@ void write_fis(const Model& model, const std::string& path) {
   set_names(mxGetField(fis.get(), 0, "output"), d.outputs);
   // The library's outputs are weighted averages: the toolkit's sum.
   set_text(fis.get(), 0, "aggMethod", "sum");
+  if (model.conjunction() == Conjunction::Minimum) set_text(fis.get(), 0, "andMethod", "min");
   std::string error;
   if (!mexhost::write_fis_file(fis.get(), path, &error)) {
     // The writer's errno after a failed write; a refusal is the structure's.
@@ -330,7 +336,7 @@ void Model::write(const std::string& path) const {
     case ModelFormat::Fis:
       return write_fis(*this, path);
     case ModelFormat::Txt:
-      return write_txt(system(), path);
+      return write_txt(*this, path);
     default:
       raise(ErrorKind::Usage, path + ": a model file name ends in .fis or .txt");
   }
@@ -411,7 +417,6 @@ int Model::evaluate(const double* x, double* y, const EvaluateOptions& options) 
 
 void Model::evaluate(const double* x, double* y, std::size_t points, const EvaluateOptions& options,
                      int* flags) const {
-  check_conjunction(conjunction());
   const EvaluationPlan& plan = contents_->plan();
   const std::string refusal = refusal_of(plan, system(), "the model");
   if (!refusal.empty()) raise(ErrorKind::Evaluation, refusal);
@@ -420,24 +425,37 @@ void Model::evaluate(const double* x, double* y, std::size_t points, const Evalu
   batch.threads = options.threads;
   batch.exp = options.fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
   batch.flags = flags;
+  // The plan takes products; a model under min goes point by point.
+  const bool minimum = conjunction() == Conjunction::Minimum ||
+                       (feeder != nullptr && feeder->conjunction() == Conjunction::Minimum);
+  if (!feeder && minimum) {
+    const std::size_t n = static_cast<std::size_t>(inputs()),
+                      m = static_cast<std::size_t>(outputs());
+    for (std::size_t p = 0; p < points; ++p) {
+      const int flag = evaluate_system(x + p * n, y + p * m, system(), conjunction());
+      if (flag == 0) raise(ErrorKind::Evaluation, "the model cannot be evaluated");
+      if (flags) flags[p] = flag;
+    }
+    return;
+  }
   if (!feeder) {
     if (points > 0 && plan.evaluate(x, y, points, batch) == 0)
       raise(ErrorKind::Evaluation, "the model cannot be evaluated");
     return;
   }
-  check_conjunction(feeder->conjunction());
   check_feeder(*this, *feeder);
   const EvaluationPlan& fed = feeder->contents_->plan();
-  if (fed.ready()) {
+  if (fed.ready() && !minimum) {
     if (points > 0 && plan.evaluate_fed(fed, x, y, points, batch) == 0)
       raise(ErrorKind::Evaluation, "the model fed by the feeder cannot be evaluated");
     return;
   }
-  if (fed.status() != EvaluationPlan::Status::FewerInputsThanOutputs)
+  if (!fed.ready() && fed.status() != EvaluationPlan::Status::FewerInputsThanOutputs)
     raise(ErrorKind::Evaluation, refusal_of(fed, feeder->system(), "the feeder"));
   const std::size_t m = static_cast<std::size_t>(outputs());
   for (std::size_t p = 0; p < points; ++p) {
-    const int flag = Evaluate(x + p * m, y + p * m, readable(system()), readable(feeder->system()));
+    const int flag = evaluate_fed_system(x + p * m, y + p * m, system(), conjunction(),
+                                         feeder->system(), feeder->conjunction());
     if (flag == 0) raise(ErrorKind::Evaluation, "the model fed by the feeder cannot be evaluated");
     if (flags) flags[p] = flag;
   }
@@ -451,7 +469,6 @@ Linearization Model::linearize(const double* x, const double* u) const {
 
 Linearization Model::linearize(const double* x, const double* u,
                                const LinearizeOptions& options) const {
-  check_conjunction(conjunction());
   const std::string refusal = refusal_of(contents_->plan(), system(), "the model");
   if (!refusal.empty()) raise(ErrorKind::Evaluation, refusal);
   Linearization result;
@@ -482,17 +499,20 @@ Linearization Model::linearize(const double* x, const double* u,
     a_rows[k] = result.A.data() + k * m;
     b_rows[k] = result.B.data() + k * q;
   }
-  System& model = readable(system());
+  const System& model = system();
+  const Conjunction c = conjunction();
   int done = 0;
   switch (options.method) {
     case Linearizer::OnePass:
-      done = linearization_one_pass(model, x, u, a_rows.data(), b_rows.data(), result.y0.data());
+      done =
+          linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), result.y0.data(), c);
       break;
     case Linearizer::Declared:
-      done = linearization(model, x, u, a_rows.data(), b_rows.data(), result.y0.data());
+      done = linearize_system(model, x, u, a_rows.data(), b_rows.data(), result.y0.data(), c);
       break;
     case Linearizer::Differences:
-      done = linearaprox(model, x, u, a_rows.data(), b_rows.data(), options.step, result.y0.data());
+      done = linearize_by_differences(model, x, u, a_rows.data(), b_rows.data(), options.step,
+                                      result.y0.data(), c);
       if (!done)
         raise(ErrorKind::Evaluation,
               "the model's outputs are infinite or at least 2^53 in magnitude at the point or a "
@@ -504,7 +524,6 @@ Linearization Model::linearize(const double* x, const double* u,
 }
 
 Firing Model::firing(int output, const double* x) const {
-  check_conjunction(conjunction());
   check_index(output, outputs(), "output", "the model");
   const int n = inputs();
   const int count = system().rule_count(output);
@@ -513,8 +532,9 @@ Firing Model::firing(int output, const double* x) const {
   result.gradients.assign(static_cast<std::size_t>(count) * n, 0.0);
   std::vector<double> point(x, x + n);
   for (int r = 0; r < count; ++r)
-    if (activation(readable(system()), output, r, point.data(), &result.degrees[r],
-                   result.gradients.data() + static_cast<std::size_t>(r) * n) != 0)
+    if (rule_activation(system(), output, r, point.data(), &result.degrees[r],
+                        result.gradients.data() + static_cast<std::size_t>(r) * n,
+                        conjunction()) != 0)
       raise(ErrorKind::Evaluation, "rule " + std::to_string(r) + " of output " +
                                        std::to_string(output) +
                                        " cannot be evaluated: it lacks a membership function "

@@ -110,7 +110,7 @@ struct AddedMf {
 // as it was; after that, what is replaced is destroyed at once.
 class Importer {
  public:
-  explicit Importer(MxArrayPtr& fis) : fis_(fis) {}
+  Importer(MxArrayPtr& fis, AndMethods accepted) : fis_(fis), accepted_(accepted) {}
   Importer(const Importer&) = delete;
   Importer& operator=(const Importer&) = delete;
   ~Importer() {
@@ -131,6 +131,7 @@ class Importer {
       split_rules();
       result.fis = std::move(fis_);
       result.warnings = std::move(warnings_);
+      result.conjunction = conjunction_;
     } else {
       restore();
       result.refusal = refusal_;
@@ -203,9 +204,12 @@ class Importer {
     if (same_ascii_text(and_method, "algebraic_product")) {
       set_method("andMethod", "prod");
       warn("andMethod 'algebraic_product' becomes 'prod', the same product");
+    } else if (same_ascii_text(and_method, "min") && accepted_ == AndMethods::ProductOrMinimum) {
+      conjunction_ = tskfuzzy::Conjunction::Minimum;
     } else if (!and_method.empty() && !same_ascii_text(and_method, "prod")) {
-      return refuse("andMethod '" + and_method +
-                    "': AND methods other than prod cannot be represented");
+      return refuse("andMethod '" + and_method + "': AND methods other than prod" +
+                    (accepted_ == AndMethods::ProductOrMinimum ? " and min" : "") +
+                    " cannot be represented");
     }
     // A Sugeno model's evaluation never applies the implication method.
     const std::string imp_method = method("impMethod");
@@ -417,13 +421,17 @@ class Importer {
   }
 
   // The toolkit multiplies the firing degree by the weight; a constmf of the
-  // weight on an input the rule does not test gives the same product.
+  // weight on an input the rule does not test gives the same product. Under
+  // min it would give the lesser of the two instead.
   bool weight(mxArray* list, size_t r, std::vector<double>& a, std::vector<int>& untested) {
     const mxArray* value = field_of(list, r, "weight");
     if (!is_row(value) || mxIsEmpty(value) || numeric_element(value, 0) == 1.0) return true;
     double w = numeric_element(value, 0);
     if (!std::isfinite(w))
       return refuse(rule_label(r) + ": weight " + number(w) + " cannot be represented");
+    if (conjunction_ == tskfuzzy::Conjunction::Minimum)
+      return refuse(rule_label(r) + ": weight " + number(w) +
+                    " cannot be represented under andMethod 'min'");
     if (untested.empty()) {
       return refuse(rule_label(r) + ": weight " + number(w) +
                     " cannot be represented: the rule tests every input");
@@ -521,6 +529,8 @@ class Importer {
   };
 
   MxArrayPtr& fis_;
+  const AndMethods accepted_;
+  tskfuzzy::Conjunction conjunction_ = tskfuzzy::Conjunction::Product;
   bool checked_ = false;            // every check passed: the structure is the result's
   std::vector<Replaced> replaced_;  // until then, the values replaced, in order
   std::vector<std::string> warnings_;
@@ -532,9 +542,21 @@ class Importer {
 
 }  // namespace
 
-FisImport normalize_fis(const mxArray* fis) {
+FisImport normalize_fis(const mxArray* fis, AndMethods accepted) {
   MxArrayPtr copy(mxDuplicateArray(fis));
-  return Importer(copy).run();
+  return Importer(copy, accepted).run();
 }
 
-FisImport normalize_fis(MxArrayPtr& fis) { return Importer(fis).run(); }
+FisImport normalize_fis(MxArrayPtr& fis, AndMethods accepted) {
+  return Importer(fis, accepted).run();
+}
+
+void fis_as_product(mxArray* fis) {
+  const int number = mxGetFieldNumber(fis, "andMethod");
+  if (number < 0 || mxGetNumberOfElements(fis) != 1) return;
+  MxArrayPtr prod(mxCreateString("prod"));
+  if (!prod) return;
+  mxArray* old = mxGetFieldByNumber(fis, 0, number);
+  mxSetFieldByNumber(fis, 0, number, prod.release());
+  if (old != nullptr) mxDestroyArray(old);
+}
