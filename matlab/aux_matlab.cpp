@@ -47,9 +47,13 @@ bool is_real_double(const mxArray* value) {
          has_numeric_elements(value);
 }
 
-// A structure array, or an empty value (which holds no element).
+// A row of structures (1-by-n), or an empty value (which holds no element).
+// Variables, functions and rules are addressed by their place in the row: a
+// matrix of them (2-by-2) has no such order and is refused.
 bool is_struct_list(const mxArray* value) {
-  return value != nullptr && (mxIsStruct(value) || mxIsEmpty(value));
+  if (value == nullptr) return false;
+  if (mxIsEmpty(value)) return true;
+  return mxIsStruct(value) && mxGetNumberOfDimensions(value) == 2 && mxGetM(value) == 1;
 }
 
 size_t list_length(const mxArray* value) { return mxIsStruct(value) ? column_count(value) : 0; }
@@ -121,7 +125,7 @@ double fis_param(const Membership& mf, int p) {
 // Installs the MF that the FIS names for input l of the rule; 1 when done.
 int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rule) {
   const mxArray* mfs = field(inputs, l, "mf");
-  long long a = mfs != nullptr && mxIsStruct(mfs) ? named_element(index, column_count(mfs)) : -1;
+  long long a = is_struct_list(mfs) ? named_element(index, list_length(mfs)) : -1;
   char type[kMfTypeLength];
   if (a < 0 || !read_text(field(mfs, a, "type"), type, kMfTypeLength)) {
     mexPrintf("%s\n", E_Model);
@@ -162,14 +166,16 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
 }
 
 // Writes the rule's nIn+1 coefficients from the output MF's params; 1 when done.
+// A constant has one value and a linear consequent nIn+1: more would be
+// values the model drops without a word.
 int read_consequent(const mxArray* params, bool linear, int n_in, Rule& rule) {
   size_t needed = linear ? static_cast<size_t>(n_in) + 1 : 1;
-  if (mxGetNumberOfElements(params) < needed) {
+  if (mxGetNumberOfElements(params) != needed) {
     mexPrintf("%s\n\n", E_ParamConseq);
     return 0;
   }
   for (int i = 0; i <= n_in; ++i) {
-    // Linear params are [a1 ... anIn a0]; any other type gives the constant a0 only.
+    // Linear params are [a1 ... anIn a0]; a constant's [a0] gives the constant term.
     double value = linear ? numeric_element(params, i == 0 ? n_in : i - 1)
                           : (i == 0 ? numeric_element(params, 0) : 0.0);
     if (!rule.write_TSK(value, i)) {
@@ -437,17 +443,19 @@ int place_rules(const FisLists& lists, System& read) {
       double named = numeric_element(consequent, k);
       if (named == 0.0) continue;
       const mxArray* mfs = field(lists.outputs, k, "mf");
-      long long c =
-          mfs != nullptr && mxIsStruct(mfs) ? named_element(named, column_count(mfs)) : -1;
+      long long c = is_struct_list(mfs) ? named_element(named, list_length(mfs)) : -1;
       char type[kMfTypeLength];
-      if (c < 0 || !read_text(field(mfs, c, "type"), type, kMfTypeLength)) {
+      // A TSK consequent is linear or constant; any other function (a trimf of
+      // a Mamdani output) has no value that stands for it.
+      const bool readable = c >= 0 && read_text(field(mfs, c, "type"), type, kMfTypeLength);
+      const bool linear = readable && same_ascii_text(type, "LINEAR");
+      if (!linear && !(readable && same_ascii_text(type, "CONSTANT"))) {
         mexPrintf("%s\n", E_Model);
         mexPrintf("%s %d.\n\n", E_Conseq, j);
         return 0;
       }
       const mxArray* params = field(mfs, c, "params");
-      if (!place_rule(lists, antecedent, j, k, params, same_ascii_text(type, "LINEAR"), placed,
-                      read)) {
+      if (!place_rule(lists, antecedent, j, k, params, linear, placed, read)) {
         return 0;
       }
     }

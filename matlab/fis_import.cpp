@@ -123,7 +123,7 @@ class Importer {
       result.fis = std::move(fis_);
       return result;
     }
-    if (methods() && memberships() && rules()) {
+    if (lists() && methods() && memberships() && rules()) {
       for (Replaced& r : replaced_) mxDestroyArray(r.old);
       replaced_.clear();
       checked_ = true;
@@ -217,6 +217,43 @@ class Importer {
       set_method("impMethod", "prod");
       warn("impMethod '" + imp_method +
            "' becomes 'prod': a Sugeno model's evaluation does not use it");
+    }
+    return true;
+  }
+
+  // Variables, their functions and rules are addressed by their place in a
+  // row of structures (1-by-n); a matrix of them (2-by-2) has no such order.
+  // A value that is no structure array is left for FIS2System to report.
+  static bool is_list(const mxArray* value) {
+    return value == nullptr || !mxIsStruct(value) || mxIsEmpty(value) ||
+           (mxGetNumberOfDimensions(value) == 2 && mxGetM(value) == 1);
+  }
+
+  static std::string size_of(const mxArray* value) {
+    std::string text;
+    const mwSize* dims = mxGetDimensions(value);
+    for (mwSize d = 0; d < mxGetNumberOfDimensions(value); ++d)
+      text += (d ? "-by-" : "") + std::to_string(dims[d]);
+    return text;
+  }
+
+  bool lists() {
+    static const char* const kinds[][2] = {
+        {"input", "inputs"}, {"output", "outputs"}, {"rule", "rules"}};
+    for (const auto& kind : kinds) {
+      const mxArray* list = field_of(fis_.get(), 0, kind[0]);
+      if (!is_list(list)) {
+        return refuse(std::string(kind[0]) + ": a " + size_of(list) + " structure array; the " +
+                      kind[1] + " must be a row of them (1-by-n)");
+      }
+      if (std::string(kind[0]) == "rule") continue;
+      for (size_t v = 0; v < length(list); ++v) {
+        const mxArray* mfs = field_of(list, v, "mf");
+        if (!is_list(mfs)) {
+          return refuse(std::string(kind[0]) + " " + std::to_string(v + 1) + ": mf is a " +
+                        size_of(mfs) + " structure array; the MFs must be a row of them (1-by-n)");
+        }
+      }
     }
     return true;
   }

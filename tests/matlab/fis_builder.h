@@ -178,6 +178,22 @@ inline void replace(mxArray* s, size_t i, const char* name, mxArray* value) {
   mxDestroyArray(old);
 }
 
+// A rows-by-cols structure array of copies of the list's elements, in their
+// order and again from the first when the list is shorter.
+inline mxArray* reshaped(const mxArray* list, mwSize rows, mwSize cols) {
+  std::vector<const char*> names;
+  for (int f = 0; f < mxGetNumberOfFields(list); ++f)
+    names.push_back(mxGetFieldNameByNumber(list, f));
+  const mwSize dims[] = {rows, cols};
+  mxArray* result = mxCreateStructArray(2, dims, static_cast<int>(names.size()), names.data());
+  for (size_t e = 0; e < rows * cols; ++e)
+    for (int f = 0; f < static_cast<int>(names.size()); ++f) {
+      const mxArray* value = mxGetFieldByNumber(list, e % mxGetNumberOfElements(list), f);
+      mxSetFieldByNumber(result, e, f, mxDuplicateArray(value));
+    }
+  return result;
+}
+
 // A field value of a structure, borrowed (null when absent).
 inline const mxArray* get(const mxArray* s, const char* name, size_t i = 0) {
   return mxGetField(s, i, name);

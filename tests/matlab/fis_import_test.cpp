@@ -373,6 +373,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, FisImportRefuses, testing::ValuesIn(kRefusalCase
                          });
 
 // Two weights of one value share a constmf; the nomfs come after it.
+// Variables, their functions and rules are addressed by their place in a row;
+// a matrix or a column of them is refused, whatever else the model holds.
+TEST(FisImport, RefusesListsThatAreNoRows) {
+  struct Case {
+    const char* list;
+    std::function<void(mxArray*)> reshape;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"inputs",
+       [](mxArray* s) { replace(s, 0, "input", reshaped(mxGetField(s, 0, "input"), 2, 2)); },
+       "input: a 2-by-2 structure array; the inputs must be a row of them (1-by-n)"},
+      {"outputs",
+       [](mxArray* s) { replace(s, 0, "output", reshaped(mxGetField(s, 0, "output"), 2, 1)); },
+       "output: a 2-by-1 structure array; the outputs must be a row of them (1-by-n)"},
+      {"rules", [](mxArray* s) { replace(s, 0, "rule", reshaped(mxGetField(s, 0, "rule"), 2, 2)); },
+       "rule: a 2-by-2 structure array; the rules must be a row of them (1-by-n)"},
+      {"an input's MFs",
+       [](mxArray* s) {
+         mxArray* inputs = mxGetField(s, 0, "input");
+         replace(inputs, 1, "mf", reshaped(mxGetField(inputs, 1, "mf"), 2, 1));
+       },
+       "input 2: mf is a 2-by-1 structure array; the MFs must be a row of them (1-by-n)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Fis fis = base();
+    fis.andMethod = "algebraic_product";  // a change that would otherwise be made
+    mexhost::Array s = to_struct(fis);
+    c.reshape(s.get());
+    const std::string before = dump(s.get());
+    FisImport result = normalize_fis(s.get());
+    EXPECT_EQ(result.fis, nullptr);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_TRUE(result.warnings.empty());
+    EXPECT_EQ(dump(s.get()), before);
+  }
+}
+
 TEST(FisImport, NumbersTheAddedFunctionsAfterTheInputsOwn) {
   Fis fis = base();
   fis.rule = {{{1, 0}, {1}, 0.5}, {{0, 0}, {2}, 0.5}, {{2, 0}, {1}, 0.5}};

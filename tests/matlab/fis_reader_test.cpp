@@ -411,6 +411,69 @@ const ReadCase kReadCases[] = {
      {},
      nullptr,
      "Membership function was not identified. Rule: 1, Input: 1.\n\n"},
+    // A constant has one value, a linear consequent one per input and one
+    // more; values beyond them would be dropped without a word.
+    {"constant_of_three_values",
+     [](Fis& f) {
+       f.output[0].mf[1].params = {1.0, 2.0, 3.0};
+     },
+     {},
+     nullptr,
+     "Error reading TSK's consequent parameters.\n\n"},
+    {"linear_consequent_too_long",
+     [](Fis& f) {
+       f.output[1].mf[0].params = {0.5, -1.0, 2.0, 7.0};
+     },
+     {},
+     nullptr,
+     "Error reading TSK's consequent parameters.\n\n"},
+    // A TSK consequent is linear or constant: another function has no value
+    // that stands for it.
+    {"consequent_trimf",
+     [](Fis& f) {
+       f.output[0].mf[1] = {"trimf", {1.0, 2.0, 3.0}};
+     },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
+    {"consequent_constmf",
+     [](Fis& f) { f.output[0].mf[1].type = "constmf"; },
+     {},
+     nullptr,
+     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
+    // Variables, functions and rules are addressed by their place in a row:
+    // a matrix of them has no such order.
+    {"inputs_as_a_matrix",
+     nullptr,
+     {},
+     [](mxArray* s) { replace(s, 0, "input", reshaped(inputs_of(s), 2, 2)); },
+     kMalformed},
+    {"outputs_as_a_column",
+     nullptr,
+     {},
+     [](mxArray* s) { replace(s, 0, "output", reshaped(mxGetField(s, 0, "output"), 2, 1)); },
+     kMalformed},
+    {"rules_as_a_matrix",
+     [](Fis& f) { f.rule.push_back(f.rule[0]); },
+     {},
+     [](mxArray* s) { replace(s, 0, "rule", reshaped(rules_of(s), 2, 2)); },
+     kMalformed},
+    {"input_mfs_as_a_matrix",
+     nullptr,
+     {},
+     [](mxArray* s) {
+       mxArray* mfs = mxGetField(inputs_of(s), 0, "mf");
+       replace(inputs_of(s), 0, "mf", reshaped(mfs, 2, 2));
+     },
+     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
+    {"output_mfs_as_a_column",
+     nullptr,
+     {},
+     [](mxArray* s) {
+       mxArray* outputs = mxGetField(s, 0, "output");
+       replace(outputs, 0, "mf", reshaped(mxGetField(outputs, 0, "mf"), 2, 1));
+     },
+     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
     {"output_params_missing", nullptr, {"output.mf.params"}, nullptr, kMalformed},
     {"range_of_one_number", [](Fis& f) { f.input[1].range = {0.0}; }, {}, nullptr, kMalformed},
     {"range_missing", nullptr, {"output.range"}, nullptr, kMalformed},

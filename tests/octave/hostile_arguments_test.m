@@ -175,3 +175,31 @@
 %! end_unwind_protect
 %! restored = tskrestore(sub, fis);
 %! assert({restored.input.name}, {fis.input.name});
+
+%!test
+%! ## What the reader once read as another model: an output function that is
+%! ## no TSK consequent (a trimf, read as its first parameter), a constant of
+%! ## three values (two dropped) and inputs as a 2-by-2 array (read by linear
+%! ## index). subsystem prints the reader's report, the tsk functions raise
+%! ## tsk:model after it.
+%! trim = fis;
+%! trim.output(1).mf(1).type = 'trimf';
+%! three = fis;
+%! three.output(2).mf(1).params = [4 5 6];
+%! matrix = fis;
+%! matrix.input = reshape([fis.input fis.input], 2, 2);
+%! error_line = sprintf('??? Error using ==> subsystem.cpp\b\b\b\nError reading model.\n\n');
+%! reports = {sprintf('Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n'), ...
+%!            sprintf('Error reading TSK''s consequent parameters.\n\n'), ...
+%!            sprintf(['Error reading model.\nFuzzy Model must be a FIS structure.\n' ...
+%!                     'See also Fuzzy Logic Toolbox Manual.\n\n'])};
+%! models = {trim, three, matrix};
+%! for k = 1:numel(models)
+%!   model = models{k};
+%!   printed = evalc('try, subsystem(model, [1 2], [1 1]); catch, end');
+%!   assert(printed, [reports{k} error_line]);
+%!   printed = evalc('try, tskeval(model, [0.1 0.2]); catch err, end');
+%!   assert(printed, reports{k});
+%!   assert({err.identifier, err.message}, {'tsk:model', ['tskeval: the FIS structure is not ' ...
+%!          'a model this library can use (see above)']});
+%! end
