@@ -387,6 +387,7 @@ void write_model(const Model& m, const py::handle& where) {
   System model = m.system;
   if (kind_of(path) == FileKind::Txt) {
     int error = 0;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     {
       py::gil_scoped_release unlocked;
       errno = 0;
@@ -404,6 +405,9 @@ void write_model(const Model& m, const py::handle& where) {
   if (!mexhost::fis_file_text(fis.get(), &bytes, &error))
     refuse(PyExc_ValueError, path.native + ": " + error);
   FileWrite written;
+  // A signal that came while the text was made would otherwise be seen only
+  // after a FIFO's reader comes, which may be never.
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   {
     py::gil_scoped_release unlocked;
     written = write_whole_file(path.native.c_str(), bytes, FileMode::Binary);
