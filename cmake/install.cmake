@@ -31,6 +31,7 @@ foreach(kind SHARED STATIC)
   # runtime and threads (its fast mode then computes exactly).
   add_library(${target} ${kind} $<TARGET_OBJECTS:tsk_objects> $<TARGET_OBJECTS:tsk_api_objects>
                                 $<TARGET_OBJECTS:tsk_plan_exact_objects> $<TARGET_OBJECTS:tsk_files>
+                                $<TARGET_OBJECTS:tsk_fit_objects>
                                 ${host_sources})
   target_link_libraries(${target} PRIVATE Threads::Threads)
   target_include_directories(${target} PRIVATE ${host_dir}/include)
