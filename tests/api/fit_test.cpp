@@ -106,16 +106,17 @@ TEST(Fit, GenerateGivesTheStructureWithLeastSquaresConsequents) {
   }
 }
 
-TEST(Fit, TuneKeepsTheStartsNames) {
+TEST(Fit, TuneKeepsTheStartsNamesAndConjunction) {
   Table const train = surface(300, 5);
   FitOptions options;
   options.tuning = Tuning::None;
   options.description.inputs = {{"p", {}}, {"q", {}}};
+  options.conjunction = Conjunction::Minimum;
   Model const start = fit(train.view(2, 2), options).model;
   FitOptions tuning;
   tuning.epochs = 10;
   FitResult const r = tune(start, train.view(2, 2), tuning);
-  EXPECT_EQ(r.model.conjunction(), Conjunction::Product);
+  EXPECT_EQ(r.model.conjunction(), Conjunction::Minimum);
   EXPECT_EQ(r.model.description().inputs[0].name, "p");
   EXPECT_NEAR(evaluated_rmse(r.model, train), r.training, 1e-12);
   EXPECT_LE(r.training, r.history.front().training);
