@@ -1,0 +1,31 @@
+// The Python module tskfuzzy is bound topic by topic, as pybind11 advises:
+// each topic has its file python/<topic>.cpp defining one function
+//
+//   void bind_<topic>(pybind11::module_& module);
+//
+// declared here and called once from PYBIND11_MODULE in python/module.cpp.
+// bind_model comes first: it makes the class Model, to which the other
+// topics add their methods through model_class(module) (python/model.h).
+// The conversions every topic shares (NumPy arrays, numbers, texts, the
+// module's exceptions and warnings) are in python/conversions.h.
+#ifndef TSK_PYTHON_BINDINGS_H
+#define TSK_PYTHON_BINDINGS_H
+
+#include <pybind11/pybind11.h>
+
+namespace tskpython {
+
+// SelectionError and ModelWarning.
+void bind_errors(pybind11::module_& module);
+// The class Model: reading, writing, names and ranges, subsystem, listing.
+void bind_model(pybind11::module_& module);
+// Model.evaluate.
+void bind_evaluation(pybind11::module_& module);
+// Model.linearize and Model.firing.
+void bind_linearization(pybind11::module_& module);
+// Model.parameters and Model.with_parameters.
+void bind_parameters(pybind11::module_& module);
+
+}  // namespace tskpython
+
+#endif
