@@ -1,0 +1,20 @@
+// The C code generator on a System, its names and its conjunction; the
+// public entry (api/codegen.h) takes a Model.
+#ifndef TSK_ALGORITHMS_CODEGEN_H
+#define TSK_ALGORITHMS_CODEGEN_H
+
+#include "api/codegen.h"
+
+namespace tskfuzzy {
+
+// As generate_code(Model, options), on the model's parts.
+GeneratedCode generate_system_code(const System& system, const Description& description,
+                                   Conjunction conjunction, const CodegenOptions& options);
+
+// True when name can be the generated code's prefix: a C identifier that is
+// not a keyword and not reserved (no leading "__" or "_" and a capital).
+bool is_code_name(const std::string& name);
+
+}  // namespace tskfuzzy
+
+#endif
