@@ -37,13 +37,7 @@ Membership& Membership::operator=(Membership const& other) {
 
 Membership::~Membership() = default;
 
-double Membership::eval(double x) const {
-  if (mf_type == NOMF) {
-    mexErrMsgTxt(E_NomfUse);
-    return 0.0;  // not reached; for hosts whose mexErrMsgTxt is not declared noreturn
-  }
-  return shapes::value(mf_type, params, x);
-}
+double Membership::eval(double x) const { return shapes::value(mf_type, params, x); }
 
 double Membership::evalder(double x) const { return shapes::derivative(mf_type, params, x); }
 
@@ -71,6 +65,12 @@ int Membership::type(TYPE_MF t) {
 // ---- The shapes' classes: constructors and their own parameter checks ----
 
 Nomf::Nomf() : Membership(NOMF, {}) {}
+
+double Nomf::eval(double x) const {
+  if (mf_type != NOMF) return Membership::eval(x);
+  mexErrMsgTxt(E_NomfUse);
+  return 0.0;  // not reached; for hosts whose mexErrMsgTxt is not declared noreturn
+}
 Bellmf::Bellmf(double a, double b, double c) : Membership(BELLMF, {a, b, c}) {}
 Constmf::Constmf(double k) : Membership(CONSTMF, {k}) {}
 Gaussmf::Gaussmf(double c, double s) : Membership(GAUSSMF, {c, s}) {}

@@ -15,8 +15,8 @@ class Membership {
 
   // The degree and its derivative at x, of the shape of the type tag
   // (model/shapes.h), whatever the object's class: a retagged object and
-  // its copies compute the same. Evaluating a NOMF-tagged object ends the
-  // MEX call; its derivative is 0.0.
+  // its copies compute the same. An object tagged NOMF has no shape: both
+  // are 0.0 (only a Nomf's eval reports).
   virtual double eval(double x) const;
   virtual double evalder(double x) const;
 
@@ -51,10 +51,12 @@ class Membership {
   TYPE_MF mf_type;
 };
 
-// Marks an input the rule does not test. Evaluating it ends the MEX call.
+// Marks an input the rule does not test. Evaluating it ends the MEX call
+// (while it is tagged NOMF; retagged, it computes its new shape).
 class Nomf : public Membership {
  public:
   Nomf();
+  double eval(double x) const override;
 };
 
 // 1/(|(x-c)/a|^(2b) + 1); params: width a, exponent b, centre c.

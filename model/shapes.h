@@ -9,7 +9,7 @@
 // formulas exactly, in their order of arithmetic. A NaN x gives NaN for both
 // the degree and the derivative; x = -inf or +inf gives the shape's limit and
 // a derivative of 0. NOMF (an input the rule does not test) and a tag outside
-// the table give 0.0 for both: callers skip NOMF, and Membership::eval
+// the table give 0.0 for both: callers skip NOMF, and a Nomf's eval
 // reports its use.
 #ifndef TSK_MODEL_SHAPES_H
 #define TSK_MODEL_SHAPES_H

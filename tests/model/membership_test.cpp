@@ -162,28 +162,35 @@ void evaluate_nomf(int, mxArray*[], int, const mxArray*[]) {
   mexPrintf("not reached\n");
 }
 
-void evaluate_retyped_to_nomf(int, mxArray*[], int, const mxArray*[]) {
-  Gaussmf mf(0.5, 0.3);
-  mf.type(NOMF);
-  mf.eval(0.5);
-  mexPrintf("not reached\n");
-}
-
-void evaluate_default_membership(int, mxArray*[], int, const mxArray*[]) {
-  Membership mf;
-  mf.eval(0.5);
-  mexPrintf("not reached\n");
-}
-
-// Every object tagged NOMF, whatever its class, reports its evaluation.
+// Only a Nomf reports its evaluation; it ends the call.
 TEST(Nomf, EvaluationEndsTheCallWithItsMessage) {
-  for (auto function : {evaluate_nomf, evaluate_retyped_to_nomf, evaluate_default_membership}) {
-    mexhost::begin_capture();
-    int status = mexhost::call(function, 0, nullptr, 0, nullptr);
-    std::string printed = mexhost::end_capture();
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(printed, std::string("Error using mexFunction\n") + E_NomfUse + "\n");
-  }
+  mexhost::begin_capture();
+  int status = mexhost::call(evaluate_nomf, 0, nullptr, 0, nullptr);
+  std::string printed = mexhost::end_capture();
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(printed, std::string("Error using mexFunction\n") + E_NomfUse + "\n");
+}
+
+// The base object, and any other object tagged NOMF, has no shape: its degree
+// and derivative are 0.0, without a message, also outside any MEX call,
+// where an error would end the process. A Nomf retagged computes its new shape.
+TEST(Membership, TaggedNomfGivesZeroAndOnlyANomfReports) {
+  mexhost::begin_capture();
+  const Membership base;
+  EXPECT_EQ(base.eval(0.5), 0.0);
+  EXPECT_EQ(base.evalder(0.5), 0.0);
+  Gaussmf retyped(0.5, 0.3);
+  retyped.type(NOMF);
+  EXPECT_EQ(retyped.eval(0.5), 0.0);
+  EXPECT_EQ(retyped.evalder(0.5), 0.0);
+  Membership held;
+  held = Nomf();
+  EXPECT_EQ(held.eval(0.5), 0.0);
+  Nomf retagged;
+  retagged.type(CONSTMF);
+  retagged.edit(0, 0.25);
+  EXPECT_EQ(retagged.eval(3.0), 0.25);
+  EXPECT_EQ(mexhost::end_capture(), "");
 }
 
 // |actual - expected| <= tolerance, where a NaN expects a NaN.
