@@ -37,7 +37,7 @@ SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output
 
 SelectionCheck select_rules(System& source, const std::vector<int>& outputs,
                             const std::vector<int>& rules, System& reduced,
-                            const char* rule_count_report) {
+                            const char* report_format) {
   SelectionCheck check;
   check.count = outputs.size();
   if (outputs.size() == rules.size() &&
@@ -46,8 +46,12 @@ SelectionCheck select_rules(System& source, const std::vector<int>& outputs,
     check.accepted = true;
     return check;
   }
-  char report[512];
-  std::snprintf(report, sizeof report, rule_count_report, E_NumberArgIn, U_SeeHelp);
-  check.report = report;
+  check.report = rule_count_report(report_format);
   return check;
+}
+
+std::string rule_count_report(const char* format) {
+  char report[512];
+  std::snprintf(report, sizeof report, format, E_NumberArgIn, U_SeeHelp);
+  return report;
 }

@@ -21,6 +21,9 @@ constexpr std::size_t kMaxKeptRules = std::size_t{1} << 21;
 inline constexpr char kRuleCountReport[] =
     "%s, %s\nAt least, 1 rule for each output is needed.\nCheck indices.";
 
+// The rule-count report made with that format.
+std::string rule_count_report(const char* format = kRuleCountReport);
+
 struct SelectionCheck {
   bool accepted = false;
   std::string note;       // a line printed before the report ("" when none)
@@ -35,10 +38,10 @@ SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output
 
 // Keeps rule rules[k] of output outputs[k] (0-based; as many rules as
 // outputs), in that order, into reduced, whose ranges are System's defaults.
-// The report, printed with rule_count_report as its format, when an index
+// The report, printed with report_format as its format, when an index
 // names no rule or an output keeps none; reduced is then untouched.
 SelectionCheck select_rules(System& source, const std::vector<int>& outputs,
                             const std::vector<int>& rules, System& reduced,
-                            const char* rule_count_report = kRuleCountReport);
+                            const char* report_format = kRuleCountReport);
 
 #endif

@@ -3,28 +3,31 @@
 #include "api/model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "algorithms/conjunction.h"
 #include "algorithms/evaluation_plan.h"
-#include "algorithms/one_pass_linearization.h"
 #include "algorithms/selection.h"
 #include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
 #include "algorithms/whole_file.h"
-#include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
+#include "matlab/fis_files.h"
 #include "matlab/fis_import.h"
 #include "matlab/fis_names.h"
+#include "matlab/reports.h"
 #include "mex.h"
-#include "mex_host.h"
 #include "model/constants.h"
 
 namespace tskfuzzy {
@@ -34,15 +37,23 @@ struct Model::Contents {
   Description description;
   Conjunction conjunction = Conjunction::Product;
 
-  // Built at the first evaluation, once, whichever thread asks first.
+  // Built at the first evaluation, once, whichever thread asks first (a
+  // lock rather than std::call_once, whose thread-local state a MEX file
+  // cannot import).
   const EvaluationPlan& plan() const {
-    std::call_once(planned, [this] { built = std::make_unique<const EvaluationPlan>(system); });
-    return *built;
+    if (const EvaluationPlan* ready = built.load(std::memory_order_acquire)) return *ready;
+    std::lock_guard<std::mutex> hold(building);
+    if (!owned) {
+      owned = std::make_unique<const EvaluationPlan>(system);
+      built.store(owned.get(), std::memory_order_release);
+    }
+    return *owned;
   }
 
  private:
-  mutable std::once_flag planned;
-  mutable std::unique_ptr<const EvaluationPlan> built;
+  mutable std::mutex building;
+  mutable std::unique_ptr<const EvaluationPlan> owned;
+  mutable std::atomic<const EvaluationPlan*> built{nullptr};
 };
 
 namespace {
@@ -50,21 +61,6 @@ namespace {
 // The declared functions take System& but only read it where they are
 // called so here.
 System& readable(const System& system) { return const_cast<System&>(system); }
-
-// What the FIS bridge prints (its reports) goes through the host's printing,
-// which is one stream for the process: the bridge is used by one thread at a
-// time, its reports captured.
-std::mutex& bridge_lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && text[start] == '\n') ++start;
-  return text.substr(start);
-}
 
 std::string count_of(long long n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -153,10 +149,9 @@ std::vector<Variable> variables_of(const std::vector<NamedVariable>& named) {
 }
 
 Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
-  const std::string bytes = read_bytes(path, mexhost::kMaxFisFileBytes);
-  std::lock_guard<std::mutex> hold(bridge_lock());
+  const std::string bytes = read_bytes(path, fisfile::kMaxFisFileBytes);
   std::string error;
-  MxArrayPtr fis(mexhost::read_fis_text(bytes, path, mexhost::FisLayout::Host, &error));
+  MxArrayPtr fis(fisfile::read_fis_text(bytes, path, fisfile::FisLayout::Host, &error));
   if (!fis) {
     if (error.find("not enough memory") != std::string::npos) throw std::bad_alloc();
     raise(ErrorKind::Model, error);
@@ -166,11 +161,9 @@ Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
   // The conjunction travels beside the System, which holds products only.
   if (imported.conjunction == Conjunction::Minimum) fis_as_product(imported.fis.get());
   System system;
-  mexhost::Capture printed;
-  const int read = FIS2System(imported.fis.get(), system);
-  const std::string report = printed.text();
-  if (!read)
-    raise(ErrorKind::Model, path + ": not a model this library can use: " + trimmed(report));
+  ReportCapture printed;
+  if (!FIS2System(imported.fis.get(), system))
+    raise(ErrorKind::Model, path + ": not a model this library can use: " + printed.text());
   FisNames names;
   read_fis_names(imported.fis.get(), names);
   if (warnings)
@@ -249,14 +242,11 @@ void write_txt(const Model& model, const std::string& path) {
 void write_fis(const Model& model, const std::string& path) {
   System system = model.system();
   untested_as_constant(system);
-  std::lock_guard<std::mutex> hold(bridge_lock());
   MxArrayPtr fis = create_fis_structure();
   if (!fis) throw std::bad_alloc();
-  mexhost::Capture printed;
-  const bool made = System2FIS(system, fis.get()) != 0;
-  const std::string report = printed.text();
-  if (!made)
-    raise(ErrorKind::Model, "the model cannot be written as a FIS structure: " + trimmed(report));
+  ReportCapture printed;
+  if (!System2FIS(system, fis.get()))
+    raise(ErrorKind::Model, "the model cannot be written as a FIS structure: " + printed.text());
   const Description& d = model.description();
   set_text(fis.get(), 0, "name", d.name);
   set_names(mxGetField(fis.get(), 0, "input"), d.inputs);
@@ -265,7 +255,7 @@ void write_fis(const Model& model, const std::string& path) {
   set_text(fis.get(), 0, "aggMethod", "sum");
   if (model.conjunction() == Conjunction::Minimum) set_text(fis.get(), 0, "andMethod", "min");
   std::string error;
-  if (!mexhost::write_fis_file(fis.get(), path, &error)) {
+  if (!fisfile::write_fis_file(fis.get(), path, &error)) {
     // The writer's errno after a failed write; a refusal is the structure's.
     const bool failed_write = error.rfind(path + ": cannot write the file: ", 0) == 0;
     if (failed_write) raise(ErrorKind::File, error, errno ? errno : EIO);
@@ -359,21 +349,22 @@ Model Model::subsystem(const std::vector<RulePick>& picks, Reduced form) const {
   if (!shape.accepted)
     raise(ErrorKind::Selection,
           shape.note.empty() ? shape.report : shape.note + "\n" + shape.report);
-  std::vector<int> outputs, rules;
-  outputs.reserve(picks.size());
-  rules.reserve(picks.size());
+  std::vector<int> kept_outputs, kept_rules;
+  kept_outputs.reserve(picks.size());
+  kept_rules.reserve(picks.size());
   for (const RulePick& pick : picks) {
-    outputs.push_back(pick.output);
-    rules.push_back(pick.rule);
+    kept_outputs.push_back(pick.output);
+    kept_rules.push_back(pick.rule);
   }
   System reduced;
-  SelectionCheck kept;
-  {
-    // An index that names no rule makes the model print "Rule limit exceeded."
-    std::lock_guard<std::mutex> hold(bridge_lock());
-    mexhost::Capture printed;
-    kept = select_rules(readable(system()), outputs, rules, reduced);
-  }
+  // An index that names no rule would make the model print "Rule limit
+  // exceeded.": such a selection is refused with the report at once.
+  bool named = true;
+  for (const RulePick& pick : picks)
+    named = named && pick.output >= 0 && pick.output < outputs() && pick.rule >= 0 &&
+            pick.rule < system().rule_count(pick.output);
+  if (!named) raise(ErrorKind::Selection, rule_count_report());
+  const SelectionCheck kept = select_rules(readable(system()), kept_outputs, kept_rules, reduced);
   if (!kept.accepted) raise(ErrorKind::Selection, kept.report);
   // Declared: the MEX function's names and ranges, System's defaults.
   if (form == Reduced::Declared) return Model(std::move(reduced), {}, conjunction());
@@ -421,42 +412,36 @@ void Model::evaluate(const double* x, double* y, std::size_t points, const Evalu
   const std::string refusal = refusal_of(plan, system(), "the model");
   if (!refusal.empty()) raise(ErrorKind::Evaluation, refusal);
   const Model* feeder = options.feeder;
-  EvaluationPlan::BatchOptions batch;
-  batch.threads = options.threads;
-  batch.exp = options.fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
-  batch.flags = flags;
-  // The plan takes products; a model under min goes point by point.
-  const bool minimum = conjunction() == Conjunction::Minimum ||
-                       (feeder != nullptr && feeder->conjunction() == Conjunction::Minimum);
-  if (!feeder && minimum) {
-    const std::size_t n = static_cast<std::size_t>(inputs()),
-                      m = static_cast<std::size_t>(outputs());
-    for (std::size_t p = 0; p < points; ++p) {
-      const int flag = evaluate_system(x + p * n, y + p * m, system(), conjunction());
-      if (flag == 0) raise(ErrorKind::Evaluation, "the model cannot be evaluated");
-      if (flags) flags[p] = flag;
+  const EvaluationPlan* fed = feeder ? &feeder->contents_->plan() : nullptr;
+  if (feeder) {
+    check_feeder(*this, *feeder);
+    // A feeder is evaluated as a whole: its own layout does not matter.
+    if (fed->status() != EvaluationPlan::Status::FewerInputsThanOutputs) {
+      const std::string why = refusal_of(*fed, feeder->system(), "the feeder");
+      if (!why.empty()) raise(ErrorKind::Evaluation, why);
     }
+  }
+  // The plan computes products; anything else goes point by point.
+  const bool planned = plan.ready() && conjunction() == Conjunction::Product &&
+                       (!feeder || (fed->ready() && feeder->conjunction() == Conjunction::Product));
+  if (planned) {
+    EvaluationPlan::BatchOptions batch;
+    batch.threads = options.threads;
+    batch.exp = options.fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
+    batch.flags = flags;
+    const int done = points == 0 ? 1
+                     : feeder    ? plan.evaluate_fed(*fed, x, y, points, batch)
+                                 : plan.evaluate(x, y, points, batch);
+    if (done == 0) raise(ErrorKind::Evaluation, "the model cannot be evaluated");
     return;
   }
-  if (!feeder) {
-    if (points > 0 && plan.evaluate(x, y, points, batch) == 0)
-      raise(ErrorKind::Evaluation, "the model cannot be evaluated");
-    return;
-  }
-  check_feeder(*this, *feeder);
-  const EvaluationPlan& fed = feeder->contents_->plan();
-  if (fed.ready() && !minimum) {
-    if (points > 0 && plan.evaluate_fed(fed, x, y, points, batch) == 0)
-      raise(ErrorKind::Evaluation, "the model fed by the feeder cannot be evaluated");
-    return;
-  }
-  if (!fed.ready() && fed.status() != EvaluationPlan::Status::FewerInputsThanOutputs)
-    raise(ErrorKind::Evaluation, refusal_of(fed, feeder->system(), "the feeder"));
+  const std::size_t width = point_width(options);
   const std::size_t m = static_cast<std::size_t>(outputs());
   for (std::size_t p = 0; p < points; ++p) {
-    const int flag = evaluate_fed_system(x + p * m, y + p * m, system(), conjunction(),
-                                         feeder->system(), feeder->conjunction());
-    if (flag == 0) raise(ErrorKind::Evaluation, "the model fed by the feeder cannot be evaluated");
+    const int flag = feeder ? evaluate_fed_system(x + p * width, y + p * m, system(), conjunction(),
+                                                  feeder->system(), feeder->conjunction())
+                            : evaluate_system(x + p * width, y + p * m, system(), conjunction());
+    if (flag == 0) raise(ErrorKind::Evaluation, "the model cannot be evaluated");
     if (flags) flags[p] = flag;
   }
 }
@@ -500,19 +485,19 @@ Linearization Model::linearize(const double* x, const double* u,
     b_rows[k] = result.B.data() + k * q;
   }
   const System& model = system();
-  const Conjunction c = conjunction();
+  double* y0 = result.y0.data();
   int done = 0;
   switch (options.method) {
     case Linearizer::OnePass:
       done =
-          linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), result.y0.data(), c);
+          linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), y0, conjunction());
       break;
     case Linearizer::Declared:
-      done = linearize_system(model, x, u, a_rows.data(), b_rows.data(), result.y0.data(), c);
+      done = linearize_system(model, x, u, a_rows.data(), b_rows.data(), y0, conjunction());
       break;
     case Linearizer::Differences:
-      done = linearize_by_differences(model, x, u, a_rows.data(), b_rows.data(), options.step,
-                                      result.y0.data(), c);
+      done = linearize_by_differences(model, x, u, a_rows.data(), b_rows.data(), options.step, y0,
+                                      conjunction());
       if (!done)
         raise(ErrorKind::Evaluation,
               "the model's outputs are infinite or at least 2^53 in magnitude at the point or a "
@@ -530,9 +515,8 @@ Firing Model::firing(int output, const double* x) const {
   Firing result;
   result.degrees.assign(static_cast<std::size_t>(count), 0.0);
   result.gradients.assign(static_cast<std::size_t>(count) * n, 0.0);
-  std::vector<double> point(x, x + n);
   for (int r = 0; r < count; ++r)
-    if (rule_activation(system(), output, r, point.data(), &result.degrees[r],
+    if (rule_activation(system(), output, r, x, &result.degrees[r],
                         result.gradients.data() + static_cast<std::size_t>(r) * n,
                         conjunction()) != 0)
       raise(ErrorKind::Evaluation, "rule " + std::to_string(r) + " of output " +

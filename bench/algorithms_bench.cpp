@@ -62,7 +62,7 @@ Model& model(std::string const& name) {
   std::string const path = dir + "/" + name + ".fis";
   // The library's model comes through readfis and the FIS reader; the
   // reference loop's flat copy through the benchmark's own reader.
-  mexhost::Array source(mxCreateString(path.c_str()));
+  MxArrayPtr source(mxCreateString(path.c_str()));
   if (!readModel(source.get(), m.system) || !read_flat_model(path, m.flat)) {
     std::fprintf(stderr, "%s: cannot read %s\n", name.c_str(), path.c_str());
     return m;

@@ -172,7 +172,7 @@ bool load(Bench& b, std::string const& name, bool from_file, int count) {
   GridModel const grid = make_grid_model(*find_grid_model_spec(name));
   if (from_file) {
     std::string const path = std::string(TSK_BENCH_MODELS) + "/" + name + ".fis";
-    mexhost::Array source(mxCreateString(path.c_str()));
+    MxArrayPtr source(mxCreateString(path.c_str()));
     if (!readModel(source.get(), b.system) || !read_flat_model(path, b.flat)) {
       std::fprintf(stderr, "%s: cannot read %s\n", name.c_str(), path.c_str());
       return false;

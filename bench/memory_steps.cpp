@@ -28,11 +28,11 @@ void step(int, mxArray*[], int, const mxArray*[]) {
     result = TXT2System(file, model) ? 0 : 1;
     return;
   }
-  mexhost::Array name(mxCreateString(file));
+  MxArrayPtr name(mxCreateString(file));
   mxArray* args[] = {name.get()};
   mxArray* read[1] = {nullptr};
   if (mexCallMATLAB(1, read, 1, args, "readfis") != 0) return;
-  mexhost::Array fis(read[0]);
+  MxArrayPtr fis(read[0]);
   if (std::strcmp(mode, "readfis") == 0) {
     result = 0;
     return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 
@@ -14,18 +15,18 @@ std::string model_file(int64_t k) {
   return std::string(TSK_BENCH_MODELS) + "/M" + std::to_string(k) + ".fis";
 }
 
-mexhost::Array read(const std::string& path) {
-  mexhost::Array name(mxCreateString(path.c_str()));
+MxArrayPtr read(const std::string& path) {
+  MxArrayPtr name(mxCreateString(path.c_str()));
   mxArray* prhs[] = {name.get()};
   mxArray* plhs[1];
   if (mexCallMATLAB(1, plhs, 1, prhs, "readfis") != 0) return nullptr;
-  return mexhost::Array(plhs[0]);
+  return MxArrayPtr(plhs[0]);
 }
 
 void BM_readfis(benchmark::State& state) {
   const std::string path = model_file(state.range(0));
   for (auto _ : state) {
-    mexhost::Array fis = read(path);
+    MxArrayPtr fis = read(path);
     if (!fis) state.SkipWithError("readfis failed");
     benchmark::DoNotOptimize(fis.get());
   }
@@ -33,10 +34,10 @@ void BM_readfis(benchmark::State& state) {
 BENCHMARK(BM_readfis)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 void BM_writefis(benchmark::State& state) {
-  const mexhost::Array fis = read(model_file(state.range(0)));
+  const MxArrayPtr fis = read(model_file(state.range(0)));
   if (!fis) state.SkipWithError("readfis failed");
   const std::string out = "readfis_bench_out.fis";
-  mexhost::Array name(mxCreateString(out.c_str()));
+  MxArrayPtr name(mxCreateString(out.c_str()));
   mxArray* prhs[] = {fis.get(), name.get()};
   for (auto _ : state)
     if (fis && mexCallMATLAB(0, nullptr, 2, prhs, "writefis") != 0)

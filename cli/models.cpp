@@ -88,8 +88,8 @@ int check_model_file(const std::string& path) {
   return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
 }
 
-int read_fis_structure(const std::string& path, mexhost::Array& fis) {
-  mexhost::Array name(mxCreateString(path.c_str()));
+int read_fis_structure(const std::string& path, MxArrayPtr& fis) {
+  MxArrayPtr name(mxCreateString(path.c_str()));
   mxArray* argv[] = {name.get()};
   mxArray* result[] = {nullptr};
   mexSetTrapFlag(1);  // a failure inside readfis returns a status, not an error
@@ -99,7 +99,7 @@ int read_fis_structure(const std::string& path, mexhost::Array& fis) {
   return kDone;
 }
 
-bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refusal) {
+bool import_fis(const std::string& path, MxArrayPtr& fis, std::string& refusal) {
   FisImport import = normalize_fis(fis);  // a refused structure stays in fis
   for (const std::string& line : import.warnings) warn(path + ": " + line);
   refusal = import.refusal;
@@ -138,7 +138,7 @@ int load_fis(const std::string& path, System& model, ModelNames* names) {
   struct Released {
     ~Released() { release_free_memory(); }
   } released;  // after fis, when the structure is gone
-  mexhost::Array fis;
+  MxArrayPtr fis;
   if (const int status = read_fis_structure(path, fis)) return status;
   std::string refusal;
   if (!import_fis(path, fis, refusal))
@@ -166,7 +166,7 @@ int load_model(const std::string& path, System& model, ModelNames* names) {
 }
 
 int write_fis(mxArray* fis, const std::string& path) {
-  mexhost::Array name(mxCreateString(path.c_str()));
+  MxArrayPtr name(mxCreateString(path.c_str()));
   mxArray* args[] = {fis, name.get()};
   if (mexCallMATLAB(0, nullptr, 2, args, "writefis") != 0)
     return fail(kDataFile, "cannot write " + path);

@@ -8,6 +8,7 @@
 
 #include "cli/files.h"
 #include "matlab/fis_names.h"
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 #include "model/system.h"
@@ -43,12 +44,12 @@ int check_model_file(const std::string& path);
 
 // The FIS structure the host's readfis makes of the file at path, into fis;
 // kDone, or kModel with the message printed.
-int read_fis_structure(const std::string& path, mexhost::Array& fis);
+int read_fis_structure(const std::string& path, MxArrayPtr& fis);
 
 // Normalises fis in place (the normalising import), printing a
 // warning for each change; false, with refusal set and fis as it was, when the
 // import refuses it.
-bool import_fis(const std::string& path, mexhost::Array& fis, std::string& refusal);
+bool import_fis(const std::string& path, MxArrayPtr& fis, std::string& refusal);
 
 // Writes the FIS structure fis to path with the host's writefis.
 int write_fis(mxArray* fis, const std::string& path);

@@ -134,7 +134,7 @@ int run_show(const Args& args) {
     if (const int status = check_model_file(name)) return status;
     // The structure as readfis reads it, and what the library makes of it
     // through the normalising import.
-    mexhost::Array fis;
+    MxArrayPtr fis;
     if (const int status = read_fis_structure(name, fis)) return status;
     // What the normalising import refuses is reported with its line; the
     // structure stays as readfis made it.

@@ -10,8 +10,8 @@
 #include "cli/models.h"
 #include "cli/output.h"
 #include "cli/verbs.h"
-#include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_files.h"
 #include "mex.h"
 #include "mex_host.h"
 
@@ -110,7 +110,7 @@ int run_subsystem(const Args& args) {
 
   // The MEX function reads the file itself, unless the model is to be
   // normalised first: it is then given the normalised structure.
-  mexhost::Array model;
+  MxArrayPtr model;
   if (has_switch(args, "--normalize") && cli::format_of(args.positional[0]) == Format::Fis) {
     const std::string& path = args.positional[0];
     if (const int status = read_fis_structure(path, model)) return status;
@@ -120,13 +120,13 @@ int run_subsystem(const Args& args) {
   } else {
     model.reset(mxCreateString(args.positional[0].c_str()));
   }
-  mexhost::Array outputs_mx(to_mx(outputs));
-  mexhost::Array rules_mx(to_mx(rules));
+  MxArrayPtr outputs_mx(to_mx(outputs));
+  MxArrayPtr rules_mx(to_mx(rules));
   const mxArray* prhs[] = {model.get(), outputs_mx.get(), rules_mx.get()};
   mxArray* plhs[1] = {nullptr};
   // The MEX function's own reports are the whole error text.
   const int ended = mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem");
-  mexhost::Array fis(plhs[0]);
+  MxArrayPtr fis(plhs[0]);
   if ((ended || !fis) && args.positional[0].size() >= 256)
     return fail(kModel, "the model's name has " + std::to_string(args.positional[0].size()) +
                             " characters; subsystem takes names of at most 255 (other verbs "
@@ -135,7 +135,7 @@ int run_subsystem(const Args& args) {
 
   if (!out) {
     std::string text, error;
-    if (!mexhost::fis_file_text(fis.get(), &text, &error))
+    if (!fisfile::fis_file_text(fis.get(), &text, &error))
       return fail(kDataFile, "cannot write standard output: " + error);
     print_text(text);
     return kDone;

@@ -30,9 +30,9 @@ foreach(kind SHARED STATIC)
   # The evaluation plan without SLEEF, so that the library needs only the C++
   # runtime and threads (its fast mode then computes exactly).
   add_library(${target} ${kind} $<TARGET_OBJECTS:tsk_objects> $<TARGET_OBJECTS:tsk_api_objects>
-                                $<TARGET_OBJECTS:tsk_plan_exact_objects> $<TARGET_OBJECTS:tsk_files>
+                                $<TARGET_OBJECTS:tsk_plan_exact_objects>
                                 $<TARGET_OBJECTS:tsk_fit_objects>
-                                ${host_sources})
+                                $<TARGET_OBJECTS:tsk_fis_builtins> ${host_sources})
   target_link_libraries(${target} PRIVATE Threads::Threads)
   target_include_directories(${target} PRIVATE ${host_dir}/include)
   target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${TSK_INSTALL_INCLUDEDIR}>)

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "algorithms/utilities.h"
-#include "host/fis_files.h"
 #include "matlab/fis_fields.h"
+#include "matlab/fis_files.h"
 #include "model/constants.h"
 #include "tsk_support.h"
 
@@ -99,7 +99,7 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (f.failed) return f;
   if (kind == FileKind::Fis) {
     std::string error;
-    Array fis(mexhost::read_fis_file(name, mexhost::FisLayout::Toolkit, &error));
+    Array fis(fisfile::read_fis_file(name, fisfile::FisLayout::Toolkit, &error));
     if (fis == nullptr) return failure(kFile, "%s", error.c_str());
     plhs[0] = fis.release();
     return success();
@@ -145,7 +145,7 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   Array fis;
   if ((f = fis_file_structure(model, names, fis)).failed) return f;
   std::string error;
-  if (!mexhost::write_fis_file(fis.get(), name, &error)) return failure(kFile, "%s", error.c_str());
+  if (!fisfile::write_fis_file(fis.get(), name, &error)) return failure(kFile, "%s", error.c_str());
   return success();
 }
 

@@ -33,22 +33,18 @@ std::map<std::string, mexhost::MexFunction>& registered() {
   return functions;
 }
 
-struct Builtin {
-  const char* name;
-  mexhost::MexFunction fn;
-};
-const Builtin kBuiltins[] = {
-    {"readfis", mexhost::readfis},
-    {"writefis", mexhost::writefis},
-    {"convertToStruct", mexhost::convertToStruct},
-};
+// The built-in functions: the host's own, and those the code above it adds.
+std::map<std::string, mexhost::MexFunction>& builtins() {
+  static std::map<std::string, mexhost::MexFunction> functions = {
+      {"convertToStruct", mexhost::convertToStruct}};
+  return functions;
+}
 
 mexhost::MexFunction find_function(const char* name) {
   const auto found = registered().find(name);
   if (found != registered().end()) return found->second;
-  for (const Builtin& b : kBuiltins)
-    if (std::strcmp(b.name, name) == 0) return b.fn;
-  return nullptr;
+  const auto builtin = builtins().find(name);
+  return builtin != builtins().end() ? builtin->second : nullptr;
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -216,5 +212,7 @@ void register_function(const std::string& name, MexFunction fn) {
   else
     registered().erase(name);
 }
+
+void add_builtin(const std::string& name, MexFunction fn) { builtins()[name] = fn; }
 
 }  // namespace mexhost

@@ -15,6 +15,7 @@
 #include "../model/constants.h"
 #include "fis_fields.h"
 #include "mx_array.h"
+#include "reports.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ long long named_element(double value, size_t length) {
 
 // A field missing, or holding a value of the wrong class or size.
 int bad_structure() {
-  mexPrintf("%s\n", E_Model);
-  mexPrintf("%s\n", E_NoFIS);
-  mexPrintf("%s\n\n", U_SeeManual);
+  print_report("%s\n", E_Model);
+  print_report("%s\n", E_NoFIS);
+  print_report("%s\n\n", U_SeeManual);
   return 0;
 }
 
@@ -128,23 +129,23 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
   long long a = is_struct_list(mfs) ? named_element(index, list_length(mfs)) : -1;
   char type[kMfTypeLength];
   if (a < 0 || !read_text(field(mfs, a, "type"), type, kMfTypeLength)) {
-    mexPrintf("%s\n", E_Model);
-    mexPrintf("%s %d, %s %d.\n\n", E_MFType, j, O_Input, l + 1);
+    print_report("%s\n", E_Model);
+    print_report("%s %d, %s %d.\n\n", E_MFType, j, O_Input, l + 1);
     return 0;
   }
   int t = mf_type_of(type);
   if (t < 0) {
-    mexPrintf("%s %s %d, %s %d.\n\n", E_BadMF, O_Rule, j, O_Input, l + 1);
+    print_report("%s %s %d, %s %d.\n\n", E_BadMF, O_Rule, j, O_Input, l + 1);
     return 0;
   }
   const mxArray* params = field(mfs, a, "params");
   if (!is_real_double(params)) return bad_structure();
   if (column_count(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
-    mexPrintf("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
+    print_report("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
     return 0;
   }
   if (!rule.change_function(static_cast<TYPE_MF>(t), l)) {
-    mexPrintf("%s %s %d, %s %d.\n\n", E_MFTypeDef, O_Rule, j, O_Input, l + 1);
+    print_report("%s %s %d, %s %d.\n\n", E_MFTypeDef, O_Rule, j, O_Input, l + 1);
     return 0;
   }
   std::unique_ptr<Membership> mf(createMF(static_cast<TYPE_MF>(t)));
@@ -154,12 +155,12 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
     double value = (is_gaussian(t) && p % 2 == 0) ? written * kSqrt2 : written;
     // Through the base pointer test accepts every MF: values are taken as written.
     if (mf == nullptr || !mf->edit(target, value) || !mf->test()) {
-      mexPrintf("%s\n\n", E_ParamMF);
+      print_report("%s\n\n", E_ParamMF);
       return 0;
     }
   }
   if (mf == nullptr || !rule.write_function(*mf, l)) {
-    mexPrintf("%s\n\n", E_MFDef);
+    print_report("%s\n\n", E_MFDef);
     return 0;
   }
   return 1;
@@ -171,7 +172,7 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
 int read_consequent(const mxArray* params, bool linear, int n_in, Rule& rule) {
   size_t needed = linear ? static_cast<size_t>(n_in) + 1 : 1;
   if (mxGetNumberOfElements(params) != needed) {
-    mexPrintf("%s\n\n", E_ParamConseq);
+    print_report("%s\n\n", E_ParamConseq);
     return 0;
   }
   for (int i = 0; i <= n_in; ++i) {
@@ -179,7 +180,7 @@ int read_consequent(const mxArray* params, bool linear, int n_in, Rule& rule) {
     double value = linear ? numeric_element(params, i == 0 ? n_in : i - 1)
                           : (i == 0 ? numeric_element(params, 0) : 0.0);
     if (!rule.write_TSK(value, i)) {
-      mexPrintf("%s\n\n", E_ParamConseq);
+      print_report("%s\n\n", E_ParamConseq);
       return 0;
     }
   }
@@ -306,12 +307,12 @@ int check_methods(const mxArray* fis) {
   for (const MethodCheck& check : kMethodChecks) {
     switch (method_is(fis, check.field, check.expected)) {
       case 0:
-        mexPrintf(check.stop_after_model ? "%s.\n" : "%s\n", E_Model);
-        mexPrintf("%s\n", E_NoFIS);
-        mexPrintf("%s\n\n", U_SeeManual);
+        print_report(check.stop_after_model ? "%s.\n" : "%s\n", E_Model);
+        print_report("%s\n", E_NoFIS);
+        print_report("%s\n\n", U_SeeManual);
         return 0;
       case 2:
-        mexPrintf("%s\n\n", check.refusal);
+        print_report("%s\n\n", check.refusal);
         return 0;
     }
   }
@@ -339,15 +340,15 @@ int read_sizes(const mxArray* fis, FisLists& lists) {
   size_t out_count = list_length(lists.outputs);
   size_t rule_count = list_length(lists.rules);
   if (out_count == 0) {
-    mexPrintf("%s\n\n", E_NoOutputs);
+    print_report("%s\n\n", E_NoOutputs);
     return 0;
   }
   if (in_count == 0) {
-    mexPrintf("%s\n\n", E_NoInputs);
+    print_report("%s\n\n", E_NoInputs);
     return 0;
   }
   if (out_count > rule_count) {
-    mexPrintf("%s\n\n", E_NoRules);
+    print_report("%s\n\n", E_NoRules);
     return 0;
   }
   const size_t int_max = static_cast<size_t>(INT_MAX);
@@ -368,17 +369,17 @@ int count_rules(const FisLists& lists, std::vector<int>& counts) {
     const mxArray* consequent = field(lists.rules, i, "consequent");
     if (!is_real_double(weight) || mxIsEmpty(weight)) return bad_structure();
     if (numeric_element(weight, 0) != 1.0) {
-      mexPrintf("%s %d %s 1.\n\n", O_RuleWeigh, i + 1, O_DifferentOf);
+      print_report("%s %d %s 1.\n\n", O_RuleWeigh, i + 1, O_DifferentOf);
       return 0;
     }
     if (!is_real_double(connection) || mxIsEmpty(connection)) return bad_structure();
     if (numeric_element(connection, 0) != 1.0) {
-      mexPrintf("%s %d %s 1, AND.\n\n", O_RuleConnection, i + 1, O_DifferentOf);
+      print_report("%s %d %s 1, AND.\n\n", O_RuleConnection, i + 1, O_DifferentOf);
       return 0;
     }
     if (!is_real_double(consequent)) return bad_structure();
     if (column_count(consequent) != static_cast<size_t>(lists.n_out)) {
-      mexPrintf("%s %d %s", O_ConsequentSize, i + 1, O_IsNotCorrect);
+      print_report("%s %d %s", O_ConsequentSize, i + 1, O_IsNotCorrect);
       return 0;
     }
     bool named = false;
@@ -386,7 +387,7 @@ int count_rules(const FisLists& lists, std::vector<int>& counts) {
       if (!counts_as_named(numeric_element(consequent, k))) continue;
       ++counts[k];
       if (named) {
-        mexPrintf("%s\n", E_No1Conseq);
+        print_report("%s\n", E_No1Conseq);
         return 0;
       }
       named = true;
@@ -413,7 +414,7 @@ int place_rule(const FisLists& lists, const mxArray* antecedent, int j, int k,
                const mxArray* params, bool linear, std::vector<int>& placed, System& read) {
   Rule* rule = read.read_Rule(placed[k], k);
   if (rule == nullptr) {
-    mexPrintf("%s\n", E_BadModel);
+    print_report("%s\n", E_BadModel);
     return 0;
   }
   for (int l = 0; l < lists.n_in; ++l) {
@@ -434,7 +435,7 @@ int place_rules(const FisLists& lists, System& read) {
     const mxArray* antecedent = field(lists.rules, j - 1, "antecedent");
     if (!is_real_double(antecedent)) return bad_structure();
     if (column_count(antecedent) != static_cast<size_t>(lists.n_in)) {
-      mexPrintf("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
+      print_report("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
       return 0;
     }
     const mxArray* consequent = field(lists.rules, j - 1, "consequent");
@@ -450,8 +451,8 @@ int place_rules(const FisLists& lists, System& read) {
       const bool readable = c >= 0 && read_text(field(mfs, c, "type"), type, kMfTypeLength);
       const bool linear = readable && same_ascii_text(type, "LINEAR");
       if (!linear && !(readable && same_ascii_text(type, "CONSTANT"))) {
-        mexPrintf("%s\n", E_Model);
-        mexPrintf("%s %d.\n\n", E_Conseq, j);
+        print_report("%s\n", E_Model);
+        print_report("%s %d.\n\n", E_Conseq, j);
         return 0;
       }
       const mxArray* params = field(mfs, c, "params");
@@ -530,8 +531,8 @@ int read_fis_value(const mxArray* value, System& model) {
 int FIS2System(const mxArray* fis, System& model) {
   if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfFields(fis) < 10 ||
       mxGetNumberOfFields(fis) > 13) {
-    mexPrintf("%s\n", E_NoFIS);
-    mexPrintf("%s\n\n", U_SeeManual);
+    print_report("%s\n", E_NoFIS);
+    print_report("%s\n\n", U_SeeManual);
     return 0;
   }
   FisLists lists;
@@ -550,19 +551,19 @@ int write_fis(System& model, mxArray* fis, bool release, void (*freed)()) {
   int n_in = model.inputs();
   int n_out = model.outputs();
   if (n_out < 1) {
-    mexPrintf("%s\n", E_NoOutputs);
+    print_report("%s\n", E_NoOutputs);
     return 0;
   }
   size_t total = 0;
   for (int o = 0; o < n_out; ++o) {
     if (model.rules(o) < 1) {
-      mexPrintf("%s\n", E_NoRules);
+      print_report("%s\n", E_NoRules);
       return 0;
     }
     total += static_cast<size_t>(model.rules(o));
   }
   if (n_in < 1) {
-    mexPrintf("%s\n", E_NoInputs);
+    print_report("%s\n", E_NoInputs);
     return 0;
   }
   if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) < 1) return 0;

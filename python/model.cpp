@@ -23,7 +23,7 @@
 #include "bindings.h"
 #include "conversions.h"
 #include "gateway/tsk_support.h"
-#include "host/fis_files.h"
+#include "matlab/fis_files.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_import.h"
 #include "mex.h"
@@ -240,17 +240,17 @@ Model read_model(const py::handle& where) {
     o = open_model_file(path);
     // One that grows while it is read is refused by the reader, from its
     // first surplus byte.
-    if (!o.error && o.regular && static_cast<std::size_t>(o.size) <= mexhost::kMaxFisFileBytes &&
-        !read_bytes(o.file.fd, mexhost::kMaxFisFileBytes, bytes))
+    if (!o.error && o.regular && static_cast<std::size_t>(o.size) <= fisfile::kMaxFisFileBytes &&
+        !read_bytes(o.file.fd, fisfile::kMaxFisFileBytes, bytes))
       error = errno;
   }
   check_opened(o, path);
-  if (static_cast<std::size_t>(o.size) > mexhost::kMaxFisFileBytes)
+  if (static_cast<std::size_t>(o.size) > fisfile::kMaxFisFileBytes)
     refuse(PyExc_ValueError, path.native + ": the file is larger than 256 MiB");
   if (error) refuse_file(error, path);
   Model m;
   std::string refusal;
-  MxArrayPtr fis(mexhost::read_fis_text(bytes, path.native, mexhost::FisLayout::Host, &refusal));
+  MxArrayPtr fis(fisfile::read_fis_text(bytes, path.native, fisfile::FisLayout::Host, &refusal));
   if (!fis) refuse(PyExc_ValueError, refusal);
   FisImport imported = normalize_fis(fis);
   if (!imported.fis) refuse(PyExc_ValueError, path.native + ": " + imported.refusal);
@@ -295,7 +295,7 @@ void write_model(const Model& m, const py::handle& where) {
   const std::string lines = printed.text();
   if (f.failed) refuse(PyExc_ValueError, std::string(f.message) + ": " + trimmed(lines));
   std::string bytes, error;
-  if (!mexhost::fis_file_text(fis.get(), &bytes, &error))
+  if (!fisfile::fis_file_text(fis.get(), &bytes, &error))
     refuse(PyExc_ValueError, path.native + ": " + error);
   FileWrite written;
   // A signal that came while the text was made would otherwise be seen only

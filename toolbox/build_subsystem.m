@@ -26,12 +26,14 @@ if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
 
-% The library's sources, shared by every MEX function; the sources the tsk
-% functions share (with the FIS file reader and writer); and one gateway
-% source per MEX function, holding its mexFunction.
+% The library's sources, shared by every MEX function (without the readfis
+% and writefis of the substitute host, which MATLAB and Octave have their
+% own of); the sources the tsk functions share (with the core API); and one
+% gateway source per MEX function, holding its mexFunction.
 library = sources_of(root, {'model', 'algorithms', 'matlab'});
+library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')));
 shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_files'}), ...
-          {fullfile(root, 'host', 'readfis.cpp'), fullfile(root, 'host', 'writefis.cpp')}];
+          {fullfile(root, 'api', 'model.cpp')}];
 functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', 'tsklist'};
 
 % mex writes its results into the current folder. The shared sources are

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "../../matlab/mx_array.h"
 #include "mex.h"
 
 namespace mexhost {
@@ -91,17 +90,18 @@ const mxArray* object_contents(const mxArray* object);
 unsigned long class_name_queries();
 
 // --- Functions mexCallMATLAB finds by name ---
-// readfis, writefis and convertToStruct are always there. A function registered under a name
+// The built-in ones: convertToStruct, the host's own, and those the code
+// above the host adds with add_builtin (readfis and writefis, which the FIS
+// file codec adds when it is linked in). A function registered under a name
 // is found before a built-in one of that name; a null fn removes the registration.
 // mexCallMATLAB returns non-zero for an unknown name (printing
 // "Undefined function 'NAME'.\n"), for a call that was ended, and for a call
 // that returned without filling every requested result (printing
 // "Error using NAME\nOne or more output arguments not assigned during call to 'NAME'.\n").
 void register_function(const std::string& name, MexFunction fn);
-
-// --- Owning arrays ---
-// The system's own owning pointer (matlab/mx_array.h), under the name the host's users know.
-using Array = MxArrayPtr;
+// Adds (or replaces) a built-in function; for code that extends the host, once
+// at start-up.
+void add_builtin(const std::string& name, MexFunction fn);
 
 }  // namespace mexhost
 

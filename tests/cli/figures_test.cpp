@@ -47,7 +47,7 @@ Transcript transcript(const std::string& name) {
 
 System load(const std::string& name) {
   System model;
-  mexhost::Array path(mxCreateString((kCli + "/data/" + name).c_str()));
+  MxArrayPtr path(mxCreateString((kCli + "/data/" + name).c_str()));
   EXPECT_EQ(readModel(path.get(), model), 1) << name;
   return model;
 }
@@ -147,7 +147,7 @@ TEST(CliFigures, LinearizeMatricesAreTheLibraryLinearization) {
 // One call of the MEX function as MATLAB would make it, with what it printed.
 struct MexCall {
   int ended;
-  mexhost::Array fis;
+  MxArrayPtr fis;
   std::string printed;
 };
 
@@ -157,10 +157,9 @@ struct Arg {
 };
 
 MexCall subsystem(const char* model, const Arg& outputs, const Arg& rules) {
-  mexhost::Array args[3] = {
-      mexhost::Array(mxCreateString((kCli + "/data/" + model).c_str())),
-      mexhost::Array(mxCreateDoubleMatrix(outputs.rows, outputs.cols, mxREAL)),
-      mexhost::Array(mxCreateDoubleMatrix(rules.rows, rules.cols, mxREAL))};
+  MxArrayPtr args[3] = {MxArrayPtr(mxCreateString((kCli + "/data/" + model).c_str())),
+                        MxArrayPtr(mxCreateDoubleMatrix(outputs.rows, outputs.cols, mxREAL)),
+                        MxArrayPtr(mxCreateDoubleMatrix(rules.rows, rules.cols, mxREAL))};
   for (std::size_t k = 0; k < outputs.values.size(); ++k)
     mxGetPr(args[1].get())[k] = outputs.values[k];
   for (std::size_t k = 0; k < rules.values.size(); ++k) mxGetPr(args[2].get())[k] = rules.values[k];
@@ -168,7 +167,7 @@ MexCall subsystem(const char* model, const Arg& outputs, const Arg& rules) {
   mxArray* plhs[1] = {nullptr};
   mexhost::Capture capture;
   const int ended = mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem");
-  return {ended, mexhost::Array(plhs[0]), capture.text()};
+  return {ended, MxArrayPtr(plhs[0]), capture.text()};
 }
 
 struct SubsystemCase {
@@ -216,7 +215,7 @@ TEST(CliFigures, SubsystemResultIsTheMexFunctionResultAsAFisFile) {
     ASSERT_NE(call.fis, nullptr) << c.name;
     EXPECT_EQ(call.printed, "") << c.name;
     const std::string path = ::testing::TempDir() + "cli_figures_result.fis";
-    mexhost::Array name(mxCreateString(path.c_str()));
+    MxArrayPtr name(mxCreateString(path.c_str()));
     mxArray* args[] = {call.fis.get(), name.get()};
     ASSERT_EQ(mexCallMATLAB(0, nullptr, 2, args, "writefis"), 0) << c.name;
     EXPECT_EQ(transcript(c.name).out, read_file(path)) << c.name;

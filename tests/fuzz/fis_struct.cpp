@@ -35,7 +35,7 @@ bool only_rows(const mxArray* a) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::TempFile file("written.fis");
   fuzz::Bytes in(data, size);
-  mexhost::Array fis = fuzz::build_fis(in);
+  MxArrayPtr fis = fuzz::build_fis(in);
   int read = fuzz::check_fis_reader(fis.get());
 
   // readModel hands a structure of 10 to 13 fields to FIS2System, and a FIS
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "writefis refused but left a file");
     return 0;
   }
-  mexhost::Array again;
+  MxArrayPtr again;
   FUZZ_CHECK(fuzz::call_readfis(file.path(), &again, &printed) == 0,
              "readfis refused what writefis wrote: " + printed + file.read());
   System first = fuzz::start_model(), second = fuzz::start_model();

@@ -21,8 +21,6 @@
 
 namespace fuzz {
 
-using mexhost::Array;
-
 void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "fuzz property failed: %s\n%s\n", what, detail.c_str());
   std::fflush(stderr);
@@ -319,13 +317,13 @@ namespace {
 
 // The full equal of a sparse array, its nonzeros placed column by column;
 // null when its indices leave the array or its room.
-Array full_of_sparse(const mxArray* a) {
+MxArrayPtr full_of_sparse(const mxArray* a) {
   const size_t m = mxGetM(a), n = m == 0 ? 0 : mxGetNumberOfElements(a) / m;
   const mwIndex* jc = mxGetJc(a);
   const mwIndex* ir = mxGetIr(a);
   if (jc[0] != 0 || jc[n] > mxGetNzmax(a)) return nullptr;
   const bool logical = mxIsLogical(a);
-  Array full(logical ? mxCreateLogicalMatrix(m, n) : mxCreateDoubleMatrix(m, n, mxREAL));
+  MxArrayPtr full(logical ? mxCreateLogicalMatrix(m, n) : mxCreateDoubleMatrix(m, n, mxREAL));
   std::vector<bool> seen(m * n, false);
   for (size_t j = 0; j < n; ++j) {
     if (jc[j + 1] < jc[j]) return nullptr;
@@ -345,13 +343,13 @@ Array full_of_sparse(const mxArray* a) {
 
 }  // namespace
 
-Array full_copy(const mxArray* array) {
+MxArrayPtr full_copy(const mxArray* array) {
   if (!array) return nullptr;
   if (mxIsSparse(array)) {
-    Array full = full_of_sparse(array);
-    return full ? std::move(full) : Array(mxCreateCellMatrix(1, 1));
+    MxArrayPtr full = full_of_sparse(array);
+    return full ? std::move(full) : MxArrayPtr(mxCreateCellMatrix(1, 1));
   }
-  Array copy(mxDuplicateArray(array));
+  MxArrayPtr copy(mxDuplicateArray(array));
   if (mxIsStruct(array)) {
     for (size_t e = 0; e < mxGetNumberOfElements(array); ++e)
       for (int f = 0; f < mxGetNumberOfFields(array); ++f) {
@@ -364,15 +362,15 @@ Array full_copy(const mxArray* array) {
   return copy;
 }
 
-Array fis_of(System& model) {
-  Array fis = create_fis_structure();
+MxArrayPtr fis_of(System& model) {
+  MxArrayPtr fis = create_fis_structure();
   mexhost::Capture quiet;
   if (!System2FIS(model, fis.get())) return nullptr;
   return fis;
 }
 
-int call_readfis(const char* path, Array* fis, std::string* printed) {
-  Array name(mxCreateString(path));
+int call_readfis(const char* path, MxArrayPtr* fis, std::string* printed) {
+  MxArrayPtr name(mxCreateString(path));
   mxArray* args[] = {name.get()};
   mxArray* result = nullptr;
   mexhost::Capture capture;
@@ -383,7 +381,7 @@ int call_readfis(const char* path, Array* fis, std::string* printed) {
 }
 
 int call_writefis(const mxArray* fis, const char* path, std::string* printed) {
-  Array name(mxCreateString(path));
+  MxArrayPtr name(mxCreateString(path));
   mxArray* args[] = {const_cast<mxArray*>(fis), name.get()};
   mexhost::Capture capture;
   int status = mexCallMATLAB(0, nullptr, 2, args, "writefis");
@@ -399,7 +397,7 @@ int read_fis(const mxArray* fis, System& model) {
 int check_fis_reader(const mxArray* fis) {
   const std::string structure = describe(fis);
   // Sparse numbers read as the full ones: the same report, or the same model.
-  Array full = full_copy(fis);
+  MxArrayPtr full = full_copy(fis);
   if (describe(full.get()) != structure) {
     System from_sparse = start_model(), from_full = start_model();
     std::string sparse_printed, full_printed;
@@ -440,7 +438,7 @@ int check_fis_reader(const mxArray* fis) {
   bool every_output_has_rules = true;
   for (int o = 0; o < model.outputs(); ++o)
     if (model.rules(o) < 1) every_output_has_rules = false;
-  Array written = fis_of(model);
+  MxArrayPtr written = fis_of(model);
   if (!every_output_has_rules) {
     FUZZ_CHECK(!written, "System2FIS wrote a model with an output without rules");
     return 1;
@@ -560,11 +558,11 @@ std::string Bytes::text(size_t max) {
 
 namespace {
 
-Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
+MxArrayPtr text(const std::string& s) { return MxArrayPtr(mxCreateString(s.c_str())); }
 
-Array row(const std::vector<double>& values, mwSize rows = 1) {
+MxArrayPtr row(const std::vector<double>& values, mwSize rows = 1) {
   mwSize columns = rows == 0 ? values.size() : values.size() / rows;
-  Array a(mxCreateDoubleMatrix(rows, columns, mxREAL));
+  MxArrayPtr a(mxCreateDoubleMatrix(rows, columns, mxREAL));
   double* pr = mxGetPr(a.get());
   for (size_t k = 0; pr && k < rows * columns; ++k) pr[k] = values[k];
   return a;
@@ -572,11 +570,11 @@ Array row(const std::vector<double>& values, mwSize rows = 1) {
 
 // The values (column by column, rows-by-columns of them) as a sparse double
 // or logical array that stores only the nonzeros.
-Array sparse(const std::vector<double>& values, mwSize rows, mwSize columns, bool logical) {
+MxArrayPtr sparse(const std::vector<double>& values, mwSize rows, mwSize columns, bool logical) {
   size_t nonzeros = 0;
   for (double v : values) nonzeros += v != 0.0;
-  Array a(logical ? mxCreateSparseLogicalMatrix(rows, columns, nonzeros)
-                  : mxCreateSparse(rows, columns, nonzeros, mxREAL));
+  MxArrayPtr a(logical ? mxCreateSparseLogicalMatrix(rows, columns, nonzeros)
+                       : mxCreateSparse(rows, columns, nonzeros, mxREAL));
   if (!a) return a;
   mwIndex* jc = mxGetJc(a.get());
   mwIndex* ir = mxGetIr(a.get());
@@ -599,20 +597,21 @@ Array sparse(const std::vector<double>& values, mwSize rows, mwSize columns, boo
 }
 
 // A row of numbers, now and then sparse.
-Array numbers(Bytes& in, const std::vector<double>& values) {
+MxArrayPtr numbers(Bytes& in, const std::vector<double>& values) {
   return in.rare(10) ? sparse(values, 1, values.size(), false) : row(values);
 }
 
-Array reals(Bytes& in, size_t n) {
+MxArrayPtr reals(Bytes& in, size_t n) {
   std::vector<double> values(n);
   for (double& v : values) v = in.real();
   return numbers(in, values);
 }
 
-Array struct_array(mwSize rows, mwSize columns, const std::vector<std::string>& fields) {
+MxArrayPtr struct_array(mwSize rows, mwSize columns, const std::vector<std::string>& fields) {
   std::vector<const char*> names;
   for (const std::string& f : fields) names.push_back(f.c_str());
-  return Array(mxCreateStructMatrix(rows, columns, static_cast<int>(names.size()), names.data()));
+  return MxArrayPtr(
+      mxCreateStructMatrix(rows, columns, static_cast<int>(names.size()), names.data()));
 }
 
 // Drops or adds fields now and then.
@@ -651,19 +650,19 @@ void shape(Bytes& in, mwSize n, mwSize* rows, mwSize* columns) {
   }
 }
 
-using FieldMaker = std::function<Array(const std::string& field, mwSize element)>;
+using FieldMaker = std::function<MxArrayPtr(const std::string& field, mwSize element)>;
 
-Array struct_of(Bytes& in, mwSize n, const std::vector<std::string>& expected,
-                const FieldMaker& make) {
+MxArrayPtr struct_of(Bytes& in, mwSize n, const std::vector<std::string>& expected,
+                     const FieldMaker& make) {
   std::vector<std::string> fields = mutate_fields(in, expected);
   mwSize rows, columns;
   shape(in, n, &rows, &columns);
-  Array s = struct_array(rows, columns, fields);
+  MxArrayPtr s = struct_array(rows, columns, fields);
   if (!s) return s;
   mwSize elements = mxGetNumberOfElements(s.get());
   for (mwSize e = 0; e < elements; ++e)
     for (size_t f = 0; f < fields.size(); ++f) {
-      Array value = make(fields[f], e);
+      MxArrayPtr value = make(fields[f], e);
       mxSetFieldByNumber(s.get(), e, static_cast<int>(f), value.release());
     }
   return s;
@@ -680,7 +679,7 @@ const char* const kInputTypes[] = {
 const char* const kOutputTypes[] = {"linear", "constant", "LINEAR", "Linear", "lin", ""};
 
 template <size_t N>
-Array word(Bytes& in, const char* const (&words)[N], std::string* chosen = nullptr) {
+MxArrayPtr word(Bytes& in, const char* const (&words)[N], std::string* chosen = nullptr) {
   unsigned choice = in.byte();
   if (choice < 0xF0) {
     const char* w = words[choice % N];
@@ -708,18 +707,18 @@ int type_of_word(const std::string& w) {
 }
 
 // The params of an MF that expects n of them, now and then of another length or class.
-Array params(Bytes& in, size_t n) {
+MxArrayPtr params(Bytes& in, size_t n) {
   if (in.rare(16)) return build_odd_value(in);
   if (in.rare(10)) n = in.below(10);
   return reals(in, n);
 }
 
 // An mf list of count elements; fill_mfs gives them their type and params.
-Array mf_list(Bytes& in, mwSize count) {
+MxArrayPtr mf_list(Bytes& in, mwSize count) {
   return struct_of(in, count, {std::begin(kMfFields), std::end(kMfFields)},
                    [&](const std::string& f, mwSize) {
                      if (f == "name") return in.rare(16) ? build_odd_value(in) : text("mf");
-                     if (f == "type" || f == "params") return Array();
+                     if (f == "type" || f == "params") return MxArrayPtr();
                      return build_odd_value(in);
                    });
 }
@@ -732,7 +731,7 @@ void fill_mfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
   mwSize elements = mxGetNumberOfElements(mfs);
   for (mwSize e = 0; e < elements; ++e) {
     std::string chosen;
-    Array type = input ? word(in, kInputTypes, &chosen) : word(in, kOutputTypes, &chosen);
+    MxArrayPtr type = input ? word(in, kInputTypes, &chosen) : word(in, kOutputTypes, &chosen);
     size_t expected = 1;
     if (input) {
       int t = type_of_word(chosen);
@@ -740,15 +739,15 @@ void fill_mfs(Bytes& in, mxArray* mfs, bool input, int n_in) {
     } else if (same_ascii_text(chosen, "LINEAR")) {
       expected = static_cast<size_t>(n_in) + 1;
     }
-    Array values = params(in, expected);
+    MxArrayPtr values = params(in, expected);
     if (type_field >= 0) mxSetFieldByNumber(mfs, e, type_field, type.release());
     if (params_field >= 0) mxSetFieldByNumber(mfs, e, params_field, values.release());
   }
 }
 
-Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int n_in) {
+MxArrayPtr variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int n_in) {
   return struct_of(in, mf_counts.size(), {std::begin(kVariableFields), std::end(kVariableFields)},
-                   [&](const std::string& f, mwSize e) -> Array {
+                   [&](const std::string& f, mwSize e) -> MxArrayPtr {
                      if (f == "name") return in.rare(16) ? build_odd_value(in) : text("v");
                      if (f == "range") {
                        if (in.rare(16)) return build_odd_value(in);
@@ -757,7 +756,7 @@ Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int
                      if (f == "mf") {
                        if (in.rare(20)) return build_odd_value(in);
                        mwSize count = e < mf_counts.size() ? mf_counts[e] : 1;
-                       Array mfs = mf_list(in, count);
+                       MxArrayPtr mfs = mf_list(in, count);
                        fill_mfs(in, mfs.get(), input, n_in);
                        return mfs;
                      }
@@ -765,27 +764,27 @@ Array variables(Bytes& in, const std::vector<mwSize>& mf_counts, bool input, int
                    });
 }
 
-Array number_or_1(Bytes& in) {
-  if (!in.rare(12)) return Array(mxCreateDoubleScalar(1.0));
+MxArrayPtr number_or_1(Bytes& in) {
+  if (!in.rare(12)) return MxArrayPtr(mxCreateDoubleScalar(1.0));
   return in.rare(3) ? build_odd_value(in) : numbers(in, {in.real()});
 }
 
 }  // namespace
 
-Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
+MxArrayPtr build_odd_value(Bytes& in, std::vector<double>* numbers) {
   std::vector<double> ignored;
   std::vector<double>& values = numbers ? *numbers : ignored;
   values.clear();
   switch (in.below(16)) {
     case 0:
       values = {in.real()};
-      return Array(mxCreateDoubleScalar(values[0]));
+      return MxArrayPtr(mxCreateDoubleScalar(values[0]));
     case 1:
-      return Array(mxCreateDoubleMatrix(0, 0, mxREAL));
+      return MxArrayPtr(mxCreateDoubleMatrix(0, 0, mxREAL));
     case 2:
-      return Array(mxCreateDoubleMatrix(1, 0, mxREAL));
+      return MxArrayPtr(mxCreateDoubleMatrix(1, 0, mxREAL));
     case 3:
-      return Array(mxCreateDoubleMatrix(0, 1, mxREAL));
+      return MxArrayPtr(mxCreateDoubleMatrix(0, 1, mxREAL));
     case 4: {
       values.resize(6);
       for (double& v : values) v = in.real();
@@ -800,12 +799,12 @@ Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
     case 8:
       return struct_array(1, 2, {"type", "params"});
     case 9: {
-      Array cell(mxCreateCellMatrix(1, 2));
+      MxArrayPtr cell(mxCreateCellMatrix(1, 2));
       mxSetCell(cell.get(), 0, mxCreateString("linear"));
       return cell;
     }
     case 10: {
-      Array a(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+      MxArrayPtr a(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
       int32_t* data = static_cast<int32_t*>(mxGetData(a.get()));
       data[0] = 1;
       data[1] = in.byte();
@@ -813,13 +812,13 @@ Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
       return a;
     }
     case 11: {
-      Array a(mxCreateLogicalMatrix(1, 1));
+      MxArrayPtr a(mxCreateLogicalMatrix(1, 1));
       *static_cast<mxLogical*>(mxGetData(a.get())) = true;
       values = {1};
       return a;
     }
     case 12: {
-      Array a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
+      MxArrayPtr a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
       values = {1, in.real()};
       mxGetPr(a.get())[0] = values[0];
       mxGetPr(a.get())[1] = values[1];
@@ -827,7 +826,7 @@ Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
       return a;
     }
     case 13: {
-      Array a(mxCreateNumericMatrix(1, 3, mxSINGLE_CLASS, mxREAL));
+      MxArrayPtr a(mxCreateNumericMatrix(1, 3, mxSINGLE_CLASS, mxREAL));
       float* data = static_cast<float*>(mxGetData(a.get()));
       for (int k = 0; k < 3; ++k) {
         data[k] = static_cast<float>(in.real());
@@ -837,7 +836,7 @@ Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
     }
     case 14:
       values = {NAN};
-      return Array(mxCreateDoubleScalar(NAN));
+      return MxArrayPtr(mxCreateDoubleScalar(NAN));
     default:
       break;
   }
@@ -851,21 +850,21 @@ Array build_odd_value(Bytes& in, std::vector<double>* numbers) {
     }
     case 3: {
       // Sparse, with indices that describe no array: a row beyond the rows.
-      Array a = sparse({1, 2}, 1, 2, false);
+      MxArrayPtr a = sparse({1, 2}, 1, 2, false);
       mxGetIr(a.get())[in.below(2)] = 1 + in.below(3);
       return a;
     }
     case 4:
-      return Array(mexhost::create_object("sugfis", nullptr));
+      return MxArrayPtr(mexhost::create_object("sugfis", nullptr));
     case 5:
-      return Array(mexhost::create_object("containers.Map", struct_array(1, 1, {}).release()));
+      return MxArrayPtr(mexhost::create_object("containers.Map", struct_array(1, 1, {}).release()));
     default:
-      return Array();  // the field stays empty (null)
+      return MxArrayPtr();  // the field stays empty (null)
   }
 }
 
-Array build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
-                        std::vector<double>* numbers) {
+MxArrayPtr build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
+                             std::vector<double>* numbers) {
   std::vector<double> ignored;
   std::vector<double>& values = numbers ? *numbers : ignored;
   size_t n = static_cast<size_t>(rows) * columns;
@@ -919,8 +918,8 @@ Array build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned lim
     }
   }
   if (choice >= 11) return sparse(values, rows, columns, choice == 12);
-  Array a(kind == 10 ? mxCreateLogicalMatrix(rows, columns)
-                     : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
+  MxArrayPtr a(kind == 10 ? mxCreateLogicalMatrix(rows, columns)
+                          : mxCreateNumericMatrix(rows, columns, classes[kind], mxREAL));
   if (!a) return a;
   void* data = mxGetData(a.get());
   for (size_t k = 0; data && k < n; ++k) {
@@ -964,7 +963,7 @@ Array build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned lim
   return a;
 }
 
-Array build_fis(Bytes& in) {
+MxArrayPtr build_fis(Bytes& in) {
   if (in.rare(40)) return build_odd_value(in);
   int n_in = 1 + in.below(3);
   int n_out = 1 + in.below(2);
@@ -974,7 +973,7 @@ Array build_fis(Bytes& in) {
   for (mwSize& k : out_mfs) k = 1 + in.below(3);
 
   static const std::vector<std::string> kTop(std::begin(kFisFields), std::end(kFisFields));
-  return struct_of(in, 1, kTop, [&](const std::string& f, mwSize) -> Array {
+  return struct_of(in, 1, kTop, [&](const std::string& f, mwSize) -> MxArrayPtr {
     if (f == "type") return word(in, kTypes);
     if (f == "andMethod") return word(in, kAnd);
     if (f == "defuzzMethod") return word(in, kDefuzz);
@@ -984,7 +983,7 @@ Array build_fis(Bytes& in) {
     if (f == "rule") {
       if (in.rare(30)) return build_odd_value(in);
       return struct_of(in, n_rules, {std::begin(kRuleFields), std::end(kRuleFields)},
-                       [&](const std::string& g, mwSize) -> Array {
+                       [&](const std::string& g, mwSize) -> MxArrayPtr {
                          if (g == "antecedent") {
                            if (in.rare(20)) return build_odd_value(in);
                            int n = in.rare(12) ? static_cast<int>(in.below(4)) : n_in;

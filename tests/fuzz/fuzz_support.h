@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 #include "model/system.h"
@@ -60,14 +61,14 @@ std::string describe(const mxArray* array, bool any_nan = false);
 // full array of the same class and elements, and a sparse array whose
 // indices describe no array by a cell holding nothing (no number, yet not
 // empty).
-mexhost::Array full_copy(const mxArray* array);
+MxArrayPtr full_copy(const mxArray* array);
 
 // A FIS structure filled by System2FIS (null when it refused).
-mexhost::Array fis_of(System& model);
+MxArrayPtr fis_of(System& model);
 
 // The host's readfis(path): 0 with the structure, or non-zero and no result;
 // what it printed goes to printed.
-int call_readfis(const char* path, mexhost::Array* fis, std::string* printed);
+int call_readfis(const char* path, MxArrayPtr* fis, std::string* printed);
 // The host's writefis(fis, path): 0 when written.
 int call_writefis(const mxArray* fis, const char* path, std::string* printed);
 
@@ -109,19 +110,19 @@ class Bytes {
 // A FIS structure built from the bytes: by default well formed, with
 // mutations (wrong classes, missing or extra fields, empty arrays, wrong
 // sizes, NaN and huge indices) chosen by the bytes.
-mexhost::Array build_fis(Bytes& in);
+MxArrayPtr build_fis(Bytes& in);
 
 // A value of a class or shape other than expected (chosen by the bytes): of
 // other classes, sparse, objects. When it holds numbers, numbers (if given)
 // receives their values as doubles, column by column, worked out from the
 // bytes rather than read back from the array; otherwise it is emptied.
-mexhost::Array build_odd_value(Bytes& in, std::vector<double>* numbers = nullptr);
+MxArrayPtr build_odd_value(Bytes& in, std::vector<double>* numbers = nullptr);
 
 // A double (or other numeric class or logical, now and then, and full or
 // sparse) array of indices; numbers, if given, receives the values of its
 // elements as build_odd_value gives them.
-mexhost::Array build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
-                                 std::vector<double>* numbers = nullptr);
+MxArrayPtr build_index_array(Bytes& in, unsigned rows, unsigned columns, unsigned limit,
+                             std::vector<double>* numbers = nullptr);
 
 }  // namespace fuzz
 

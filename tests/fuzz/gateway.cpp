@@ -25,8 +25,6 @@
 
 namespace {
 
-using mexhost::Array;
-
 // The gateway's reports, as printed.
 std::vector<std::string> reports() {
   const std::string head = "??? Error using ==> subsystem.cpp\b\b\b\n";
@@ -56,7 +54,7 @@ struct Files {
   fuzz::TempFile fis{"good.fis"};
   fuzz::TempFile bytes_txt{"bytes.txt"};
   fuzz::TempFile bytes_fis{"bytes.FIS"};
-  Array structure;       // the model of fis as a structure
+  MxArrayPtr structure;  // the model of fis as a structure
   std::string long_txt;  // a name of 255 characters, naming a good TXT file
   std::string too_long;  // a name of 256 characters
 
@@ -65,7 +63,7 @@ struct Files {
     std::string text;
     if (!fuzz::txt_of(model, txt, &text)) fuzz::fail("cannot write the TXT model");
     structure = fuzz::fis_of(model);
-    Array name(mxCreateString(fis.path()));
+    MxArrayPtr name(mxCreateString(fis.path()));
     mxArray* args[] = {structure.get(), name.get()};
     mexhost::Capture quiet;
     if (mexCallMATLAB(0, nullptr, 2, args, "writefis") != 0)
@@ -112,49 +110,51 @@ void convert_to_struct_giving_a_number(int, mxArray* plhs[], int, const mxArray*
 
 // A FIS object: holding a structure built from the bytes, returned by a
 // readfis stand-in, or one whose conversion fails.
-Array fis_object(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
+MxArrayPtr fis_object(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
   switch (in.below(5)) {
     case 0:
-      return Array(mexhost::create_object("sugfis", fuzz::build_fis(in).release()));
+      return MxArrayPtr(mexhost::create_object("sugfis", fuzz::build_fis(in).release()));
     case 1:
-      return Array(mexhost::create_object("mamfis", fuzz::build_fis(in).release()));
+      return MxArrayPtr(mexhost::create_object("mamfis", fuzz::build_fis(in).release()));
     case 2:
       readfis_contents = files.structure.get();
       registrations.add("readfis", readfis_making_objects);
-      return Array(mxCreateString(files.fis.path()));
+      return MxArrayPtr(mxCreateString(files.fis.path()));
     case 3:
       registrations.add("convertToStruct", in.below(2) ? convert_to_struct_failing
                                                        : convert_to_struct_giving_a_number);
-      return Array(mexhost::create_object("sugfis", fuzz::build_fis(in).release()));
+      return MxArrayPtr(mexhost::create_object("sugfis", fuzz::build_fis(in).release()));
     default:
       // Of a class that holds no model: never converted.
-      return Array(mexhost::create_object("timeseries", fuzz::build_fis(in).release()));
+      return MxArrayPtr(mexhost::create_object("timeseries", fuzz::build_fis(in).release()));
   }
 }
 
-Array model_argument(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
+MxArrayPtr model_argument(fuzz::Bytes& in, const Files& files, Registrations& registrations) {
   switch (in.below(10)) {
     case 0:
     case 1:
     case 2:
       return fuzz::build_fis(in);
     case 3:
-      return Array(mxCreateString(files.txt.path()));
+      return MxArrayPtr(mxCreateString(files.txt.path()));
     case 4:
-      return Array(mxCreateString(files.fis.path()));
+      return MxArrayPtr(mxCreateString(files.fis.path()));
     case 5: {
       const fuzz::TempFile& file = in.below(2) ? files.bytes_fis : files.bytes_txt;
       std::string content = in.text(255);
       file.write(content.data(), content.size());
-      return Array(mxCreateString(file.path()));
+      return MxArrayPtr(mxCreateString(file.path()));
     }
     case 6: {
       const char* names[] = {
           "", "a", "tx", "txt", "fis", "missing.txt", "missing.fis", "model.fis2", "model.TxT"};
       unsigned k = in.below(sizeof names / sizeof names[0] + 2);
-      if (k == sizeof names / sizeof names[0]) return Array(mxCreateString(files.long_txt.c_str()));
-      if (k > sizeof names / sizeof names[0]) return Array(mxCreateString(files.too_long.c_str()));
-      return Array(mxCreateString(names[k]));
+      if (k == sizeof names / sizeof names[0])
+        return MxArrayPtr(mxCreateString(files.long_txt.c_str()));
+      if (k > sizeof names / sizeof names[0])
+        return MxArrayPtr(mxCreateString(files.too_long.c_str()));
+      return MxArrayPtr(mxCreateString(names[k]));
     }
     case 7: {
       // Structures of 9 and 14 fields, and other counts.
@@ -163,7 +163,7 @@ Array model_argument(fuzz::Bytes& in, const Files& files, Registrations& registr
       for (unsigned f = 0; f < n; ++f) fields.push_back("f" + std::to_string(f));
       std::vector<const char*> names;
       for (const std::string& f : fields) names.push_back(f.c_str());
-      return Array(mxCreateStructMatrix(1, 1, static_cast<int>(n), names.data()));
+      return MxArrayPtr(mxCreateStructMatrix(1, 1, static_cast<int>(n), names.data()));
     }
     case 8:
       return fis_object(in, files, registrations);
@@ -180,8 +180,8 @@ int zero_based(double value) {
 
 // The result the call should have given, computed from the library directly,
 // with the indices worked out from the values the builders took from the bytes.
-Array expected(const mxArray* model_argument, const std::vector<double>& output_values,
-               const std::vector<double>& rule_values) {
+MxArrayPtr expected(const mxArray* model_argument, const std::vector<double>& output_values,
+                    const std::vector<double>& rule_values) {
   System model;
   System sub;
   mexhost::Capture quiet;
@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int nrhs = in.rare(12) ? static_cast<int>(in.below(6)) : 3;
   int nlhs = in.rare(12) ? 2 + static_cast<int>(in.below(2)) : static_cast<int>(in.below(2));
   Registrations registrations;
-  std::vector<Array> owned;
+  std::vector<MxArrayPtr> owned;
   std::vector<std::vector<double>> numbers(6);
   owned.push_back(model_argument(in, files, registrations));
   unsigned rows = 1, columns = 1 + in.below(4);
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     status = mexhost::call(mexFunction, nlhs, results, nrhs, args.data(), "subsystem");
     printed = capture.text();
   }
-  std::vector<Array> result;
+  std::vector<MxArrayPtr> result;
   for (mxArray* r : results) result.emplace_back(r);
 
   FUZZ_CHECK(status == 0, "the call did not return normally\n" + printed);
@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const mxArray* fis = result[0].get();
   FUZZ_CHECK(mxIsStruct(fis) && mxGetNumberOfElements(fis) == 1 && mxGetNumberOfFields(fis) == 10,
              fuzz::describe(fis));
-  Array wanted = expected(args[0], numbers[1], numbers[2]);
+  MxArrayPtr wanted = expected(args[0], numbers[1], numbers[2]);
   FUZZ_CHECK(wanted && fuzz::describe(wanted.get()) == fuzz::describe(fis),
              "the result is not the subsystem of the selected rules");
   fuzz::check_fis_reader(fis);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::TempFile copy("copy.fis");
   file.write(data, size);
 
-  mexhost::Array fis;
+  MxArrayPtr fis;
   std::string printed;
   int status = fuzz::call_readfis(file.path(), &fis, &printed);
   int read = 0;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fis && mxIsStruct(fis.get()), "readfis returned no structure");
     FUZZ_CHECK(fuzz::call_writefis(fis.get(), copy.path(), &printed) == 0,
                "writefis refused what readfis read: " + printed);
-    mexhost::Array again;
+    MxArrayPtr again;
     FUZZ_CHECK(fuzz::call_readfis(copy.path(), &again, &printed) == 0,
                "readfis refused what writefis wrote: " + printed + copy.read());
     FUZZ_CHECK(fuzz::describe(again.get(), true) == fuzz::describe(fis.get(), true),
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read = fuzz::check_fis_reader(fis.get());
   }
 
-  mexhost::Array name(mxCreateString(file.path()));
+  MxArrayPtr name(mxCreateString(file.path()));
   System model = fuzz::start_model();
   const std::string start = fuzz::describe(model);
   int selected;

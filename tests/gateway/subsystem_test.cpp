@@ -14,7 +14,6 @@
 #include "mex_host.h"
 
 using namespace fistest;
-using mexhost::Array;
 
 namespace {
 
@@ -50,68 +49,72 @@ Fis two_outputs_three_rules() {
   return fis;
 }
 
-Array row(std::vector<double> values) { return Array(double_row(values)); }
-Array column(std::vector<double> values) {
-  Array a(mxCreateDoubleMatrix(values.size(), 1, mxREAL));
+MxArrayPtr row(std::vector<double> values) { return MxArrayPtr(double_row(values)); }
+MxArrayPtr column(std::vector<double> values) {
+  MxArrayPtr a(mxCreateDoubleMatrix(values.size(), 1, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) mxGetPr(a.get())[k] = values[k];
   return a;
 }
-Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
-Array fis_struct() { return to_struct(two_outputs_three_rules()); }
+MxArrayPtr text(const std::string& s) { return MxArrayPtr(mxCreateString(s.c_str())); }
+MxArrayPtr fis_struct() { return to_struct(two_outputs_three_rules()); }
 
 struct Result {
   int status;
   std::string printed;
-  Array fis;
+  MxArrayPtr fis;
 };
 
 // Calls the gateway the way MATLAB does, with nlhs results asked for.
-Result run(std::vector<Array> args, int nlhs = 1) {
+Result run(std::vector<MxArrayPtr> args, int nlhs = 1) {
   std::vector<const mxArray*> prhs;
-  for (const Array& a : args) prhs.push_back(a.get());
+  for (const MxArrayPtr& a : args) prhs.push_back(a.get());
   mxArray* plhs[4] = {nullptr, nullptr, nullptr, nullptr};
   mexhost::Capture capture;
   int status = mexhost::call(mexFunction, nlhs, plhs, static_cast<int>(prhs.size()), prhs.data(),
                              "subsystem");
-  Result result{status, capture.text(), Array(plhs[0])};
+  Result result{status, capture.text(), MxArrayPtr(plhs[0])};
   for (int k = 1; k < 4; ++k) mxDestroyArray(plhs[k]);
   return result;
 }
 
 template <class... Arrays>
-std::vector<Array> list(Arrays... arrays) {
-  std::vector<Array> result;
+std::vector<MxArrayPtr> list(Arrays... arrays) {
+  std::vector<MxArrayPtr> result;
   (result.push_back(std::move(arrays)), ...);
   return result;
 }
 
 struct ReportCase {
   const char* name;
-  std::function<std::vector<Array>()> arguments;
+  std::function<std::vector<MxArrayPtr>()> arguments;
   int nlhs;
   std::string printed;
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
-Array int32_row(std::vector<int> values) {
-  Array a(mxCreateNumericMatrix(1, values.size(), mxINT32_CLASS, mxREAL));
+MxArrayPtr int32_row(std::vector<int> values) {
+  MxArrayPtr a(mxCreateNumericMatrix(1, values.size(), mxINT32_CLASS, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) static_cast<int*>(mxGetData(a.get()))[k] = values[k];
   return a;
 }
 
-Array single_row(std::vector<float> values) {
-  Array a(mxCreateNumericMatrix(1, values.size(), mxSINGLE_CLASS, mxREAL));
+MxArrayPtr single_row(std::vector<float> values) {
+  MxArrayPtr a(mxCreateNumericMatrix(1, values.size(), mxSINGLE_CLASS, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) static_cast<float*>(mxGetData(a.get()))[k] = values[k];
   return a;
 }
 
-Array sparse_row(std::vector<double> values) { return Array(sparse_of(row(values).get())); }
-Array sparse_column(std::vector<double> values) { return Array(sparse_of(column(values).get())); }
+MxArrayPtr sparse_row(std::vector<double> values) {
+  return MxArrayPtr(sparse_of(row(values).get()));
+}
+MxArrayPtr sparse_column(std::vector<double> values) {
+  return MxArrayPtr(sparse_of(column(values).get()));
+}
 
 // A sparse logical row of true and false.
-Array sparse_logical_row(std::vector<bool> values) {
-  Array a(mxCreateSparseLogicalMatrix(1, values.size(), values.size()));
+MxArrayPtr sparse_logical_row(std::vector<bool> values) {
+  MxArrayPtr a(mxCreateSparseLogicalMatrix(1, values.size(), values.size()));
   size_t p = 0;
   for (size_t j = 0; j < values.size(); ++j) {
     mxGetJc(a.get())[j] = p;
@@ -124,12 +127,12 @@ Array sparse_logical_row(std::vector<bool> values) {
 }
 
 // A 1-by-n sparse row of zeros: n elements held in next to no memory.
-Array zeros_row(size_t n) { return Array(mxCreateSparse(1, n, 0, mxREAL)); }
+MxArrayPtr zeros_row(size_t n) { return MxArrayPtr(mxCreateSparse(1, n, 0, mxREAL)); }
 
 const std::string kPairLimitLine =
     "Too many pairs of indices: at most 2097152 rules can be kept.\n";
 
-Array mamdani() {
+MxArrayPtr mamdani() {
   Fis fis = two_outputs_three_rules();
   fis.type = "mamdani";
   return to_struct(fis);
@@ -167,9 +170,10 @@ const ReportCase kReportCases[] = {
      },
      1, kEmptyOrNanReport},
     {"complex_rules",
-     [] { return list(fis_struct(), row({1}), Array(mxCreateDoubleMatrix(1, 1, mxCOMPLEX))); }, 1,
-     kEmptyOrNanReport},
-    {"cell_rules", [] { return list(fis_struct(), row({1}), Array(mxCreateCellMatrix(1, 1))); }, 1,
+     [] { return list(fis_struct(), row({1}), MxArrayPtr(mxCreateDoubleMatrix(1, 1, mxCOMPLEX))); },
+     1, kEmptyOrNanReport},
+    {"cell_rules",
+     [] { return list(fis_struct(), row({1}), MxArrayPtr(mxCreateCellMatrix(1, 1))); }, 1,
      kEmptyOrNanReport},
     {"sparse_nan_first_output",
      [] {
@@ -178,7 +182,7 @@ const ReportCase kReportCases[] = {
      1, kEmptyOrNanReport},
     {"sparse_rules_with_a_row_beyond_their_rows",
      [] {
-       Array rules = sparse_row({1, 2});
+       MxArrayPtr rules = sparse_row({1, 2});
        mxGetIr(rules.get())[1] = 1;
        return list(fis_struct(), row({1, 2}), std::move(rules));
      },
@@ -191,8 +195,8 @@ const ReportCase kReportCases[] = {
      1, kSizeMismatchReport},
     {"sparse_matrices",
      [] {
-       return list(fis_struct(), Array(mxCreateSparse(2, 2, 1, mxREAL)),
-                   Array(mxCreateSparse(2, 2, 1, mxREAL)));
+       return list(fis_struct(), MxArrayPtr(mxCreateSparse(2, 2, 1, mxREAL)),
+                   MxArrayPtr(mxCreateSparse(2, 2, 1, mxREAL)));
      },
      1, kNotVectorsReport},
     // Refused before the model is read: the mamdani model is not looked at.
@@ -203,8 +207,8 @@ const ReportCase kReportCases[] = {
      1, kPairLimitLine + kNotVectorsReport},
     {"pairs_beyond_the_limit_in_columns",
      [] {
-       Array outputs(mxCreateSparse((size_t{1} << 21) + 1, 1, 0, mxREAL));
-       Array rules(mxCreateSparse((size_t{1} << 21) + 1, 1, 0, mxREAL));
+       MxArrayPtr outputs(mxCreateSparse((size_t{1} << 21) + 1, 1, 0, mxREAL));
+       MxArrayPtr rules(mxCreateSparse((size_t{1} << 21) + 1, 1, 0, mxREAL));
        return list(mamdani(), std::move(outputs), std::move(rules));
      },
      1, kPairLimitLine + kNotVectorsReport},
@@ -220,8 +224,8 @@ const ReportCase kReportCases[] = {
      1, kSizeMismatchReport},
     {"matrices",
      [] {
-       return list(fis_struct(), Array(mxCreateDoubleMatrix(2, 2, mxREAL)),
-                   Array(mxCreateDoubleMatrix(2, 2, mxREAL)));
+       return list(fis_struct(), MxArrayPtr(mxCreateDoubleMatrix(2, 2, mxREAL)),
+                   MxArrayPtr(mxCreateDoubleMatrix(2, 2, mxREAL)));
      },
      1, kNotVectorsReport},
     {"model_name_fis2",
@@ -314,8 +318,8 @@ const ReportCase kReportCases[] = {
     // One 1 and 99,999 zeros: a crash once, when the stored values were read as all of them.
     {"long_sparse_rows",
      [] {
-       Array outputs = zeros_row(100000), rules = zeros_row(100000);
-       for (Array* a : {&outputs, &rules}) {
+       MxArrayPtr outputs = zeros_row(100000), rules = zeros_row(100000);
+       for (MxArrayPtr* a : {&outputs, &rules}) {
          mxGetPr(a->get())[0] = 1;
          for (size_t j = 1; j <= 100000; ++j) mxGetJc(a->get())[j] = 1;
        }
@@ -447,7 +451,7 @@ TEST(GATEWAY_SUITE, TruncatesIndicesTowardZero) {
 }
 
 TEST(GATEWAY_SUITE, ConvertsIndexArraysOfOtherRealClasses) {
-  Array logical_rules(mxCreateLogicalMatrix(1, 3));
+  MxArrayPtr logical_rules(mxCreateLogicalMatrix(1, 3));
   for (int k = 0; k < 3; ++k) static_cast<mxLogical*>(mxGetData(logical_rules.get()))[k] = true;
   Result from_int = run(list(fis_struct(), int32_row({2, 1, 1}), single_row({1.0f, 2.0f, 1.0f})));
   EXPECT_EQ(from_int.printed, "");
@@ -507,8 +511,8 @@ void readfis_giving(int, mxArray* plhs[], int, const mxArray*[]) {
   plhs[0] = mxDuplicateArray(readfis_gives);
 }
 
-Array object(const char* class_name, Array contents) {
-  return Array(mexhost::create_object(class_name, contents.release()));
+MxArrayPtr object(const char* class_name, MxArrayPtr contents) {
+  return MxArrayPtr(mexhost::create_object(class_name, contents.release()));
 }
 
 // Registers fn under name for the lifetime of the object.
@@ -539,7 +543,7 @@ TEST(GATEWAY_SUITE, ReadsAFisObjectAsTheStructureItConvertsTo) {
 }
 
 TEST(GATEWAY_SUITE, ReadsTheFisObjectThatReadfisReturns) {
-  Array given = object("sugfis", fis_struct());
+  MxArrayPtr given = object("sugfis", fis_struct());
   readfis_gives = given.get();
   Registered readfis("readfis", readfis_giving);
   Result result = run(list(text("model.fis"), row({2, 1, 1}), row({1, 2, 1})));
@@ -601,15 +605,15 @@ TEST(GATEWAY_SUITE, StartsAfreshAfterAReport) {
 }
 
 TEST(GATEWAY_SUITE, LeavesTheArgumentsUnchanged) {
-  Array model = fis_struct();
-  Array before(mxDuplicateArray(model.get()));
-  Array outputs = row({2, 1, 1});
-  Array rules = row({1, 2, 1});
+  MxArrayPtr model = fis_struct();
+  MxArrayPtr before(mxDuplicateArray(model.get()));
+  MxArrayPtr outputs = row({2, 1, 1});
+  MxArrayPtr rules = row({1, 2, 1});
   const mxArray* prhs[] = {model.get(), outputs.get(), rules.get()};
   mxArray* plhs[1] = {nullptr};
   mexhost::Capture capture;
   ASSERT_EQ(mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem"), 0);
-  Array result(plhs[0]);
+  MxArrayPtr result(plhs[0]);
   System read, again;
   ASSERT_EQ(FIS2System(model.get(), read), 1);
   ASSERT_EQ(FIS2System(before.get(), again), 1);

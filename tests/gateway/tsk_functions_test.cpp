@@ -19,8 +19,6 @@
 #include "mex.h"
 #include "mex_host.h"
 
-using mexhost::Array;
-
 namespace {
 
 const std::string kData = std::string(TSK_TEST_DATA) + "/";
@@ -29,7 +27,7 @@ const std::string kTwo = kData + "two_outputs_three_rules";  // 2 inputs, 2 outp
 struct Result {
   int status;
   std::string printed;
-  std::vector<Array> values;
+  std::vector<MxArrayPtr> values;
 };
 
 const mexhost::MexFunction kTskeval = tskmex::run<tskmex::tskeval>;
@@ -52,16 +50,16 @@ Result call(mexhost::MexFunction fn, const char* name, int nlhs,
   return r;
 }
 
-Array text(const std::string& s) { return Array(mxCreateString(s.c_str())); }
-Array matrix(size_t rows, size_t cols, std::vector<double> column_major) {
-  Array a(mxCreateDoubleMatrix(rows, cols, mxREAL));
+MxArrayPtr text(const std::string& s) { return MxArrayPtr(mxCreateString(s.c_str())); }
+MxArrayPtr matrix(size_t rows, size_t cols, std::vector<double> column_major) {
+  MxArrayPtr a(mxCreateDoubleMatrix(rows, cols, mxREAL));
   for (size_t k = 0; k < column_major.size(); ++k) mxGetPr(a.get())[k] = column_major[k];
   return a;
 }
-Array row(std::vector<double> v) { return matrix(1, v.size(), v); }
-Array scalar(double v) { return Array(mxCreateDoubleScalar(v)); }
-Array cell(std::vector<std::string> texts) {
-  Array c(mxCreateCellMatrix(1, texts.size()));
+MxArrayPtr row(std::vector<double> v) { return matrix(1, v.size(), v); }
+MxArrayPtr scalar(double v) { return MxArrayPtr(mxCreateDoubleScalar(v)); }
+MxArrayPtr cell(std::vector<std::string> texts) {
+  MxArrayPtr c(mxCreateCellMatrix(1, texts.size()));
   for (size_t k = 0; k < texts.size(); ++k) mxSetCell(c.get(), k, mxCreateString(texts[k].c_str()));
   return c;
 }
@@ -93,7 +91,7 @@ std::string read_text(const std::string& path) {
 
 System load(const std::string& path) {
   System model;
-  Array name = text(path);
+  MxArrayPtr name = text(path);
   EXPECT_EQ(readModel(name.get(), model), 1) << path;
   return model;
 }
@@ -111,8 +109,8 @@ const char* const kConstantFeeder = "1 1\n1\n\nNOMF\n4 0\n\n0 1\n0 1\n";
 
 TEST(TskEval, GivesTheWeightedAverageAtEachRow) {
   const std::string model = write_text("weights.txt", kConstantWeights);
-  Array name = text(model);
-  Array x = matrix(3, 1, {2.0, 0.0, -1.0});
+  MxArrayPtr name = text(model);
+  MxArrayPtr x = matrix(3, 1, {2.0, 0.0, -1.0});
   Result r = call(kTskeval, "tskeval", 1, {name.get(), x.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   ASSERT_EQ(mxGetM(r.values[0].get()), 3u);
@@ -130,15 +128,15 @@ TEST(TskEval, RowsArePointsAndColumnsOutputs) {
   std::vector<double> column_major;
   for (int i = 0; i < 2; ++i)
     for (const auto& p : points) column_major.push_back(p[i]);
-  Array name = text(kTwo + ".fis");
-  Array x = matrix(3, 2, column_major);
+  MxArrayPtr name = text(kTwo + ".fis");
+  MxArrayPtr x = matrix(3, 2, column_major);
   Result all = call(kTskeval, "tskeval", 1, {name.get(), x.get()});
   ASSERT_EQ(all.status, 0) << all.printed;
   ASSERT_EQ(mxGetM(all.values[0].get()), 3u);
   ASSERT_EQ(mxGetN(all.values[0].get()), 2u);
   System model = load(kTwo + ".fis");
   for (size_t p = 0; p < points.size(); ++p) {
-    Array one = row(points[p]);
+    MxArrayPtr one = row(points[p]);
     Result single = call(kTskeval, "tskeval", 1, {name.get(), one.get()});
     ASSERT_EQ(single.status, 0);
     double y[2];
@@ -148,7 +146,7 @@ TEST(TskEval, RowsArePointsAndColumnsOutputs) {
       EXPECT_EQ(mxGetPr(all.values[0].get())[p + 3 * o], y[o]);
     }
   }
-  Array none = matrix(0, 2, {});
+  MxArrayPtr none = matrix(0, 2, {});
   Result empty = call(kTskeval, "tskeval", 1, {name.get(), none.get()});
   ASSERT_EQ(empty.status, 0);
   EXPECT_EQ(mxGetM(empty.values[0].get()), 0u);
@@ -156,9 +154,9 @@ TEST(TskEval, RowsArePointsAndColumnsOutputs) {
 }
 
 TEST(TskEval, AFeederGivesTheExternalInputs) {
-  Array plant = text(write_text("plant.txt", kLinearPlant));
-  Array feeder = text(write_text("feeder.txt", kConstantFeeder));
-  Array x = matrix(2, 1, {0.5, -1.0});
+  MxArrayPtr plant = text(write_text("plant.txt", kLinearPlant));
+  MxArrayPtr feeder = text(write_text("feeder.txt", kConstantFeeder));
+  MxArrayPtr x = matrix(2, 1, {0.5, -1.0});
   Result r = call(kTskeval, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   // 0.5 + 2x + 3*4
@@ -169,11 +167,11 @@ TEST(TskEval, AFeederGivesTheExternalInputs) {
 TEST(TskEval, AFeederMayHaveMoreOutputsThanInputs) {
   // One state x and two external inputs, y = 1 + x + 2 u1 + 3 u2; the feeder
   // gives u1 = 2x and u2 = -1 from x alone.
-  Array plant =
+  MxArrayPtr plant =
       text(write_text("plant3.txt", "3 1\n1\n\nNOMF NOMF NOMF\n1 1 2 3\n\n0 1\n0 1\n0 1\n0 1\n"));
-  Array feeder =
+  MxArrayPtr feeder =
       text(write_text("feeder2.txt", "1 2\n1 1\n\nNOMF\n0 2\n\nNOMF\n-1 0\n\n0 1\n0 1\n0 1\n"));
-  Array x = matrix(2, 1, {0.5, 2.0});
+  MxArrayPtr x = matrix(2, 1, {0.5, 2.0});
   Result r = call(kTskeval, "tskeval", 1, {plant.get(), x.get(), feeder.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   EXPECT_NEAR(mxGetPr(r.values[0].get())[0], 1 + 0.5 + 2 * 1.0 - 3, 1e-12);
@@ -181,8 +179,8 @@ TEST(TskEval, AFeederMayHaveMoreOutputsThanInputs) {
 }
 
 TEST(TskLinearize, ClosedFormAndDifferencesOfALinearPlant) {
-  Array plant = text(write_text("plant.txt", kLinearPlant));
-  Array x = scalar(0.25), u = scalar(0.5), h = scalar(1e-6);
+  MxArrayPtr plant = text(write_text("plant.txt", kLinearPlant));
+  MxArrayPtr x = scalar(0.25), u = scalar(0.5), h = scalar(1e-6);
   Result exact = call(kTsklinearize, "tsklinearize", 3, {plant.get(), x.get(), u.get()});
   ASSERT_EQ(exact.status, 0) << exact.printed;
   EXPECT_DOUBLE_EQ(mxGetScalar(exact.values[0].get()), 2.0);
@@ -195,9 +193,9 @@ TEST(TskLinearize, ClosedFormAndDifferencesOfALinearPlant) {
 }
 
 TEST(TskLinearize, AIsOutputsByStatesAsDifferencesOfTskevalShow) {
-  Array name = text(kTwo + ".fis");
+  MxArrayPtr name = text(kTwo + ".fis");
   const double x0[2] = {0.3, 0.55};
-  Array x = row({x0[0], x0[1]}), u = matrix(0, 0, {});
+  MxArrayPtr x = row({x0[0], x0[1]}), u = matrix(0, 0, {});
   Result r = call(kTsklinearize, "tsklinearize", 3, {name.get(), x.get(), u.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   ASSERT_EQ(mxGetM(r.values[0].get()), 2u);
@@ -209,7 +207,7 @@ TEST(TskLinearize, AIsOutputsByStatesAsDifferencesOfTskevalShow) {
     std::vector<double> up = {x0[0], x0[1]}, down = up;
     up[t] += h;
     down[t] -= h;
-    Array points = matrix(2, 2, {up[0], down[0], up[1], down[1]});
+    MxArrayPtr points = matrix(2, 2, {up[0], down[0], up[1], down[1]});
     Result y = call(kTskeval, "tskeval", 1, {name.get(), points.get()});
     ASSERT_EQ(y.status, 0);
     for (int i = 0; i < 2; ++i) {
@@ -222,10 +220,10 @@ TEST(TskLinearize, AIsOutputsByStatesAsDifferencesOfTskevalShow) {
 }
 
 TEST(TskFiring, DegreesAndGradientsOfOneOutputsRules) {
-  Array name = text(kTwo + ".fis");
-  Array output = scalar(1.0);
+  MxArrayPtr name = text(kTwo + ".fis");
+  MxArrayPtr output = scalar(1.0);
   const double x1 = 0.4, x2 = 0.6;
-  Array x = row({x1, x2});
+  MxArrayPtr x = row({x1, x2});
   Result r = call(kTskfiring, "tskfiring", 2, {name.get(), output.get(), x.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   ASSERT_EQ(mxGetM(r.values[0].get()), 2u);  // output 1 has two rules
@@ -244,9 +242,9 @@ TEST(TskFiring, DegreesAndGradientsOfOneOutputsRules) {
 }
 
 TEST(TskParams, ReadsWholeAndPerRuleVectorsInTheLibrarysOrder) {
-  Array name = text(kTwo + ".fis");
-  Array ante = text("antecedents"), cons = text("Consequents");
-  Array o1 = scalar(1.0), r2 = scalar(2.0);
+  MxArrayPtr name = text(kTwo + ".fis");
+  MxArrayPtr ante = text("antecedents"), cons = text("Consequents");
+  MxArrayPtr o1 = scalar(1.0), r2 = scalar(2.0);
   Result a = call(kTskparams, "tskparams", 1, {name.get(), ante.get()});
   ASSERT_EQ(a.status, 0) << a.printed;
   // Output 1: trimf (3) + nomf (0), gaussmf (2) + trapmf (4); output 2: gauss2mf (4) + bellmf (3).
@@ -264,10 +262,10 @@ TEST(TskParams, ReadsWholeAndPerRuleVectorsInTheLibrarysOrder) {
 
 TEST(TskParams, WritesIntoACopyThatKeepsTheNames) {
   System model = load(kTwo + ".fis");
-  Array fis_name = text(kTwo + ".fis");
-  Array cons = text("consequents"), ante = text("antecedents");
-  Array o2 = scalar(2.0), r1 = scalar(1.0);
-  Array p = row({7, 8, 9});
+  MxArrayPtr fis_name = text(kTwo + ".fis");
+  MxArrayPtr cons = text("consequents"), ante = text("antecedents");
+  MxArrayPtr o2 = scalar(2.0), r1 = scalar(1.0);
+  MxArrayPtr p = row({7, 8, 9});
   Result w =
       call(kTskparams, "tskparams", 1, {fis_name.get(), p.get(), cons.get(), o2.get(), r1.get()});
   ASSERT_EQ(w.status, 0) << w.printed;
@@ -295,7 +293,7 @@ TEST(TskParams, WritesIntoACopyThatKeepsTheNames) {
 }
 
 TEST(TskRead, GivesTheToolkitsLayoutWithTheFilesVersion) {
-  Array name = text(kTwo + ".fis");
+  MxArrayPtr name = text(kTwo + ".fis");
   Result r = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   const mxArray* fis = r.values[0].get();
@@ -309,7 +307,7 @@ TEST(TskRead, GivesTheToolkitsLayoutWithTheFilesVersion) {
   mxArray* argv[] = {name.get()};
   mxArray* host = nullptr;
   ASSERT_EQ(mexCallMATLAB(1, &host, 1, argv, "readfis"), 0);
-  Array owned(host);
+  MxArrayPtr owned(host);
   for (int f = 0; f < mxGetNumberOfFields(host); ++f) {
     const char* field = mxGetFieldNameByNumber(host, f);
     EXPECT_NE(mxGetField(fis, 0, field), nullptr) << field;
@@ -324,7 +322,7 @@ TEST(TskRead, GivesTheToolkitsLayoutWithTheFilesVersion) {
 }
 
 TEST(TskRead, ATxtModelGetsDefaultNamesVersion1AndAggmethodSum) {
-  Array name = text(kTwo + ".txt");
+  MxArrayPtr name = text(kTwo + ".txt");
   Result r = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   const mxArray* fis = r.values[0].get();
@@ -341,15 +339,15 @@ TEST(TskRead, ATxtModelGetsDefaultNamesVersion1AndAggmethodSum) {
 }
 
 TEST(TskWrite, TxtAndFisFilesReadBackToTheSameOutputs) {
-  Array model = text(kTwo + ".fis");
-  Array x = matrix(2, 2, {0.1, 0.45, 0.7, -0.2});
+  MxArrayPtr model = text(kTwo + ".fis");
+  MxArrayPtr x = matrix(2, 2, {0.1, 0.45, 0.7, -0.2});
   Result original = call(kTskeval, "tskeval", 1, {model.get(), x.get()});
   ASSERT_EQ(original.status, 0);
   for (const char* file : {"written.txt", "written.fis"}) {
     SCOPED_TRACE(file);
     const std::string path = temp(file);
     std::remove(path.c_str());
-    Array out = text(path);
+    MxArrayPtr out = text(path);
     Result w = call(kTskwrite, "tskwrite", 0, {model.get(), out.get()});
     ASSERT_EQ(w.status, 0) << w.printed;
     EXPECT_EQ(w.values[0], nullptr);
@@ -367,7 +365,7 @@ TEST(TskWrite, TxtAndFisFilesReadBackToTheSameOutputs) {
 }
 
 TEST(TskList, ListsWithTheModelsOwnNamesByDefault) {
-  Array model = text(kData + "two_inputs_trimf_nomf.txt");
+  MxArrayPtr model = text(kData + "two_inputs_trimf_nomf.txt");
   Result r = call(kTsklist, "tsklist", 1, {model.get()});
   ASSERT_EQ(r.status, 0) << r.printed;
   char buffer[512];
@@ -378,13 +376,13 @@ TEST(TskList, ListsWithTheModelsOwnNamesByDefault) {
                "   THEN Output1 = 1.5+2*Input1-0.5*Input2\n"
                "IF Input1 is TRAPMF(0.25;0.5;0.75;1) and Input2 is TRIMF(-1;0;1)\n"
                "   THEN Output1 = +0.123456789*Input1+3*Input2\n");
-  Array p = scalar(4.0);
+  MxArrayPtr p = scalar(4.0);
   Result named = call(kTsklist, "tsklist", 1, {model.get(), p.get()});
   mxGetString(named.values[0].get(), buffer, sizeof buffer);
   EXPECT_NE(std::string(buffer).find("+0.1235*Input1"), std::string::npos);
 
-  Array fis = text(kTwo + ".fis");
-  Array two = scalar(2.0);
+  MxArrayPtr fis = text(kTwo + ".fis");
+  MxArrayPtr two = scalar(2.0);
   Result own = call(kTsklist, "tsklist", 1, {fis.get(), two.get()});
   ASSERT_EQ(own.status, 0) << own.printed;
   mxGetString(own.values[0].get(), buffer, sizeof buffer);
@@ -396,8 +394,8 @@ TEST(TskList, ListsWithTheModelsOwnNamesByDefault) {
                "   THEN y1 = +0.12*x1+3*x2\n"
                "IF x1 is GAUSS2MF(0.1;0.28;0.6;0.57) and x2 is BELLMF(0.25;2.5;0.5)\n"
                "   THEN y2 = -1+0.5*x1+0.25*x2\n");
-  Array none = matrix(0, 0, {});
-  Array inputs = cell({"speed", "load"}), outputs = cell({"power", "heat"});
+  MxArrayPtr none = matrix(0, 0, {});
+  MxArrayPtr inputs = cell({"speed", "load"}), outputs = cell({"power", "heat"});
   Result given = call(kTsklist, "tsklist", 1, {fis.get(), none.get(), inputs.get(), outputs.get()});
   ASSERT_EQ(given.status, 0) << given.printed;
   mxGetString(given.values[0].get(), buffer, sizeof buffer);
@@ -411,14 +409,14 @@ struct ErrorCase {
   mexhost::MexFunction fn;
   const char* name;
   int nlhs;
-  std::function<std::vector<Array>()> args;
+  std::function<std::vector<MxArrayPtr>()> args;
   const char* identifier;
   std::string message;
 };
 
 template <typename... Arrays>
-std::vector<Array> list(Arrays... arrays) {
-  std::vector<Array> v;
+std::vector<MxArrayPtr> list(Arrays... arrays) {
+  std::vector<MxArrayPtr> v;
   (v.push_back(std::move(arrays)), ...);
   return v;
 }
@@ -426,11 +424,11 @@ std::vector<Array> list(Arrays... arrays) {
 // MATLAB hands over a FIS as an object since R2018b, also from readfis: each
 // function reads it as the structure it converts to.
 TEST(TskFisObjects, AreReadAsTheStructuresTheyHold) {
-  Array name = text(kTwo + ".fis");
+  MxArrayPtr name = text(kTwo + ".fis");
   Result read = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(read.status, 0) << read.printed;
-  Array object(mexhost::create_object("sugfis", mxDuplicateArray(read.values[0].get())));
-  Array point = row({0.3, 0.6});
+  MxArrayPtr object(mexhost::create_object("sugfis", mxDuplicateArray(read.values[0].get())));
+  MxArrayPtr point = row({0.3, 0.6});
   Result from_object = call(kTskeval, "tskeval", 1, {object.get(), point.get()});
   Result from_file = call(kTskeval, "tskeval", 1, {name.get(), point.get()});
   ASSERT_EQ(from_object.status, 0) << from_object.printed;
@@ -449,13 +447,13 @@ TEST(TskFisObjects, AreReadAsTheStructuresTheyHold) {
 // file name or a point is told by its class alone, so that a loop of calls
 // does not grow the process.
 TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
-  Array name = text(kTwo + ".fis");
+  MxArrayPtr name = text(kTwo + ".fis");
   Result read = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(read.status, 0) << read.printed;
   const mxArray* fis = read.values[0].get();
-  Array point = row({0.3, 0.6});
-  Array output = Array(mxCreateDoubleScalar(1));
-  Array kind = text("consequents");
+  MxArrayPtr point = row({0.3, 0.6});
+  MxArrayPtr output = MxArrayPtr(mxCreateDoubleScalar(1));
+  MxArrayPtr kind = text("consequents");
   const unsigned long before = mexhost::class_name_queries();
   EXPECT_EQ(call(kTskeval, "tskeval", 1, {fis, point.get()}).status, 0);
   EXPECT_EQ(call(kTskeval, "tskeval", 1, {name.get(), point.get()}).status, 0);
@@ -573,9 +571,9 @@ TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<Array> args = c.args();
+    std::vector<MxArrayPtr> args = c.args();
     std::vector<const mxArray*> prhs;
-    for (const Array& a : args) prhs.push_back(a.get());
+    for (const MxArrayPtr& a : args) prhs.push_back(a.get());
     Result r = call(c.fn, c.name, c.nlhs, prhs);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(mexhost::last_error().identifier, c.identifier);
@@ -584,7 +582,7 @@ TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
     const std::string report = std::string("Error using ") + c.name + "\n" + c.message + "\n";
     ASSERT_GE(r.printed.size(), report.size()) << r.printed;
     EXPECT_EQ(r.printed.substr(r.printed.size() - report.size()), report);
-    for (const Array& v : r.values) EXPECT_EQ(v, nullptr);
+    for (const MxArrayPtr& v : r.values) EXPECT_EQ(v, nullptr);
   }
 }
 

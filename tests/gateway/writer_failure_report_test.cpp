@@ -42,9 +42,9 @@ namespace {
 // call must return (not be ended by an error), print the lines before the
 // report and the report, and fill no slot.
 void expect_report(const char* report, const std::string& before = "") {
-  mexhost::Array model(mxCreateString("any.txt"));
-  mexhost::Array outputs(mxCreateDoubleScalar(1.0));
-  mexhost::Array rules(mxCreateDoubleScalar(1.0));
+  MxArrayPtr model(mxCreateString("any.txt"));
+  MxArrayPtr outputs(mxCreateDoubleScalar(1.0));
+  MxArrayPtr rules(mxCreateDoubleScalar(1.0));
   const mxArray* prhs[] = {model.get(), outputs.get(), rules.get()};
   mxArray* plhs[1] = {nullptr};
   mexhost::Capture capture;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "matlab/mx_array.h"
 #include "mex_host.h"
 
-using mexhost::Array;
 using mexhost::Capture;
 
 namespace {
@@ -87,13 +87,13 @@ void throws_int(int, mxArray*[], int, const mxArray*[]) { throw 7; }
 void fills_nothing(int, mxArray*[], int, const mxArray*[]) {}
 
 TEST(CallBoundary, AReturningCallHandsItsResultsToTheCaller) {
-  Array arg(mxCreateDoubleScalar(21.0));
+  MxArrayPtr arg(mxCreateDoubleScalar(21.0));
   const mxArray* prhs[] = {arg.get()};
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(&arg)};  // stale value, replaced by null
   Capture capture;
   EXPECT_EQ(mexhost::call(fills_and_returns, 1, plhs, 1, prhs), 0);
   EXPECT_EQ(capture.text(), "");
-  Array result(plhs[0]);
+  MxArrayPtr result(plhs[0]);
   EXPECT_EQ(mxGetScalar(result.get()), 42.0);
   EXPECT_EQ(mxGetScalar(arg.get()), 21.0);
 }
@@ -101,7 +101,7 @@ TEST(CallBoundary, AReturningCallHandsItsResultsToTheCaller) {
 TEST(CallBoundary, NoRequestedResultStillGetsASlot) {
   mxArray* ans = nullptr;
   EXPECT_EQ(mexhost::call(fills_and_returns, 0, &ans, 0, nullptr), 0);
-  Array result(ans);
+  MxArrayPtr result(ans);
   EXPECT_NE(result, nullptr);
   // With no slot array the result is destroyed (LeakSanitizer checks it).
   EXPECT_EQ(mexhost::call(fills_and_returns, 0, nullptr, 0, nullptr), 0);
@@ -187,7 +187,7 @@ TEST(CallBoundaryDeathTest, ErrorMessageOutsideAnyCallAborts) {
 
 TEST(MexCallMATLAB, UnknownNameFailsWithAReport) {
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(&plhs)};
-  Array arg(mxCreateString("model.fis"));
+  MxArrayPtr arg(mxCreateString("model.fis"));
   mxArray* prhs[] = {arg.get()};
   Capture capture;
   EXPECT_NE(mexCallMATLAB(1, plhs, 1, prhs, "readfiz"), 0);
@@ -198,11 +198,11 @@ TEST(MexCallMATLAB, UnknownNameFailsWithAReport) {
 
 TEST(MexCallMATLAB, CallsARegisteredFunctionByName) {
   mexhost::register_function("twice", fills_and_returns);
-  Array arg(mxCreateDoubleScalar(1.5));
+  MxArrayPtr arg(mxCreateDoubleScalar(1.5));
   mxArray* prhs[] = {arg.get()};
   mxArray* plhs[1];
   EXPECT_EQ(mexCallMATLAB(1, plhs, 1, prhs, "twice"), 0);
-  Array result(plhs[0]);
+  MxArrayPtr result(plhs[0]);
   EXPECT_EQ(mxGetScalar(result.get()), 3.0);
   // Without a requested result the function's ans is destroyed.
   EXPECT_EQ(mexCallMATLAB(0, nullptr, 1, prhs, "twice"), 0);
@@ -252,7 +252,7 @@ TEST(MexCallMATLAB, AFailingInnerCallEndsOnlyItself) {
   Capture capture;
   EXPECT_EQ(mexhost::call(calls_a_failing_function, 1, plhs, 0, nullptr, "outer"), 0);
   EXPECT_EQ(capture.text(), "Error using ends\nInvalid model: 100% wrong.\n");
-  Array status(plhs[0]);
+  MxArrayPtr status(plhs[0]);
   EXPECT_NE(mxGetScalar(status.get()), 0.0);
   mexhost::register_function("ends", nullptr);
 }
@@ -261,11 +261,11 @@ TEST(MexCallMATLAB, ConvertToStructGivesACopyOfWhatAnObjectHolds) {
   const char* fields[] = {"name"};
   mxArray* contents = mxCreateStructMatrix(1, 1, 1, fields);
   mxSetField(contents, 0, "name", mxCreateString("plant"));
-  Array object(mexhost::create_object("sugfis", contents));
+  MxArrayPtr object(mexhost::create_object("sugfis", contents));
   mxArray* prhs[] = {object.get()};
   mxArray* plhs[1];
   ASSERT_EQ(mexCallMATLAB(1, plhs, 1, prhs, "convertToStruct"), 0);
-  Array result(plhs[0]);
+  MxArrayPtr result(plhs[0]);
   ASSERT_TRUE(mxIsStruct(result.get()));
   EXPECT_NE(result.get(), contents);
   char name[8];
@@ -277,8 +277,8 @@ TEST(MexCallMATLAB, ConvertToStructGivesACopyOfWhatAnObjectHolds) {
     mxArray* argument;
     const char* printed;
   };
-  Array number(mxCreateDoubleScalar(1));
-  Array empty(mexhost::create_object("sugfis", nullptr));
+  MxArrayPtr number(mxCreateDoubleScalar(1));
+  MxArrayPtr empty(mexhost::create_object("sugfis", nullptr));
   const Case cases[] = {
       {"not an object", number.get(),
        "Undefined function 'convertToStruct' for input arguments of type 'double'.\n"},

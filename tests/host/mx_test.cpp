@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
-
-using mexhost::Array;
 
 namespace {
 
@@ -52,7 +51,7 @@ TEST(MxArrays, ClassesAnswerTheirPredicates) {
   };
   for (const ClassCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Array a(c.make());
+    MxArrayPtr a(c.make());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(mxGetClassID(a.get()), c.id);
     EXPECT_EQ(mxIsChar(a.get()), c.is_char);
@@ -68,16 +67,17 @@ TEST(MxArrays, ClassesAnswerTheirPredicates) {
 }
 
 TEST(MxArrays, ElementSizeIsThatOfTheClassAnd0ForContainers) {
-  EXPECT_EQ(mxGetElementSize(Array(mxCreateDoubleMatrix(1, 2, mxREAL)).get()), sizeof(double));
-  EXPECT_EQ(mxGetElementSize(Array(mxCreateNumericMatrix(1, 1, mxINT16_CLASS, mxREAL)).get()), 2u);
-  EXPECT_EQ(mxGetElementSize(Array(mxCreateLogicalMatrix(1, 1)).get()), sizeof(mxLogical));
-  EXPECT_EQ(mxGetElementSize(Array(mxCreateString("ab")).get()), sizeof(mxChar));
-  EXPECT_EQ(mxGetElementSize(Array(mxCreateCellMatrix(1, 1)).get()), 0u);
+  EXPECT_EQ(mxGetElementSize(MxArrayPtr(mxCreateDoubleMatrix(1, 2, mxREAL)).get()), sizeof(double));
+  EXPECT_EQ(mxGetElementSize(MxArrayPtr(mxCreateNumericMatrix(1, 1, mxINT16_CLASS, mxREAL)).get()),
+            2u);
+  EXPECT_EQ(mxGetElementSize(MxArrayPtr(mxCreateLogicalMatrix(1, 1)).get()), sizeof(mxLogical));
+  EXPECT_EQ(mxGetElementSize(MxArrayPtr(mxCreateString("ab")).get()), sizeof(mxChar));
+  EXPECT_EQ(mxGetElementSize(MxArrayPtr(mxCreateCellMatrix(1, 1)).get()), 0u);
   EXPECT_EQ(mxGetElementSize(nullptr), 0u);
 }
 
 TEST(MxArrays, DoubleMatrixStartsAtZeroAndIsStoredInColumnOrder) {
-  Array a(mxCreateDoubleMatrix(2, 3, mxREAL));
+  MxArrayPtr a(mxCreateDoubleMatrix(2, 3, mxREAL));
   EXPECT_EQ(mxGetM(a.get()), 2u);
   EXPECT_EQ(mxGetN(a.get()), 3u);
   EXPECT_EQ(mxGetNumberOfElements(a.get()), 6u);
@@ -92,48 +92,48 @@ TEST(MxArrays, DoubleMatrixStartsAtZeroAndIsStoredInColumnOrder) {
 }
 
 TEST(MxArrays, ComplexMatrixKeepsRealAndImaginaryPartsApart) {
-  Array a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
+  MxArrayPtr a(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
   ASSERT_NE(mxGetPi(a.get()), nullptr);
   mxGetPr(a.get())[1] = 1.0;
   mxGetPi(a.get())[1] = -1.0;
   EXPECT_EQ(mxGetPr(a.get())[0], 0.0);
   EXPECT_EQ(mxGetPi(a.get())[0], 0.0);
   EXPECT_EQ(mxGetPr(a.get())[1], 1.0);
-  Array copy(mxDuplicateArray(a.get()));
+  MxArrayPtr copy(mxDuplicateArray(a.get()));
   EXPECT_EQ(mxGetPi(copy.get())[1], -1.0);
 }
 
 TEST(MxArrays, ScalarReadsTheFirstElementOfEveryClass) {
-  Array i32(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+  MxArrayPtr i32(mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
   static_cast<std::int32_t*>(mxGetData(i32.get()))[0] = -42;
   EXPECT_EQ(mxGetScalar(i32.get()), -42.0);
-  Array u16(mxCreateNumericMatrix(1, 1, mxUINT16_CLASS, mxREAL));
+  MxArrayPtr u16(mxCreateNumericMatrix(1, 1, mxUINT16_CLASS, mxREAL));
   static_cast<std::uint16_t*>(mxGetData(u16.get()))[0] = 65535;
   EXPECT_EQ(mxGetScalar(u16.get()), 65535.0);
-  Array logical(mxCreateLogicalMatrix(1, 1));
+  MxArrayPtr logical(mxCreateLogicalMatrix(1, 1));
   static_cast<mxLogical*>(mxGetData(logical.get()))[0] = true;
   EXPECT_EQ(mxGetScalar(logical.get()), 1.0);
-  Array text(mxCreateString("A"));
+  MxArrayPtr text(mxCreateString("A"));
   EXPECT_EQ(mxGetScalar(text.get()), 65.0);
-  Array single(mxCreateNumericMatrix(1, 1, mxSINGLE_CLASS, mxREAL));
+  MxArrayPtr single(mxCreateNumericMatrix(1, 1, mxSINGLE_CLASS, mxREAL));
   static_cast<float*>(mxGetData(single.get()))[0] = 0.5f;
   EXPECT_EQ(mxGetScalar(single.get()), 0.5);
-  EXPECT_EQ(mxGetScalar(Array(mxCreateDoubleScalar(-3.25)).get()), -3.25);
+  EXPECT_EQ(mxGetScalar(MxArrayPtr(mxCreateDoubleScalar(-3.25)).get()), -3.25);
 }
 
 TEST(MxArrays, ScalarIsZeroForEmptyStructAndCell) {
-  EXPECT_EQ(mxGetScalar(Array(mxCreateDoubleMatrix(0, 3, mxREAL)).get()), 0.0);
-  EXPECT_EQ(mxGetScalar(Array(mxCreateString("")).get()), 0.0);
-  EXPECT_EQ(mxGetScalar(Array(mxCreateStructMatrix(1, 1, 3, kFields)).get()), 0.0);
-  EXPECT_EQ(mxGetScalar(Array(mxCreateCellMatrix(1, 1)).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(MxArrayPtr(mxCreateDoubleMatrix(0, 3, mxREAL)).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(MxArrayPtr(mxCreateString("")).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(MxArrayPtr(mxCreateStructMatrix(1, 1, 3, kFields)).get()), 0.0);
+  EXPECT_EQ(mxGetScalar(MxArrayPtr(mxCreateCellMatrix(1, 1)).get()), 0.0);
 }
 
 TEST(MxArrays, StringIsACharacterRow) {
-  Array s(mxCreateString("sugeno"));
+  MxArrayPtr s(mxCreateString("sugeno"));
   EXPECT_EQ(mxGetM(s.get()), 1u);
   EXPECT_EQ(mxGetN(s.get()), 6u);
   EXPECT_EQ(std::memcmp(mxGetData(s.get()), "sugeno", 6), 0);
-  Array empty(mxCreateString(""));
+  MxArrayPtr empty(mxCreateString(""));
   EXPECT_EQ(mxGetM(empty.get()), 1u);
   EXPECT_EQ(mxGetN(empty.get()), 0u);
   EXPECT_TRUE(mxIsEmpty(empty.get()));
@@ -159,19 +159,19 @@ TEST(MxGetString, CopiesWhenTheTextAndItsNulFit) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Array owner(c.array);
+    MxArrayPtr owner(c.array);
     char buffer[17];
     std::memset(buffer, '#', sizeof buffer);
     buffer[16] = '\0';
     EXPECT_EQ(mxGetString(c.array, buffer, c.length), c.status);
     EXPECT_STREQ(buffer, c.text ? c.text : "################");
   }
-  EXPECT_NE(mxGetString(Array(mxCreateString("x")).get(), nullptr, 8), 0);
+  EXPECT_NE(mxGetString(MxArrayPtr(mxCreateString("x")).get(), nullptr, 8), 0);
 }
 
 TEST(MxStructs, FieldsAreNumberedInCreationOrderAndStartEmpty) {
   const mwSize dims[2] = {1, 3};
-  Array s(mxCreateStructArray(2, dims, 3, kFields));
+  MxArrayPtr s(mxCreateStructArray(2, dims, 3, kFields));
   EXPECT_EQ(mxGetM(s.get()), 1u);
   EXPECT_EQ(mxGetN(s.get()), 3u);
   EXPECT_EQ(mxGetNumberOfFields(s.get()), 3);
@@ -185,7 +185,7 @@ TEST(MxStructs, FieldsAreNumberedInCreationOrderAndStartEmpty) {
 }
 
 TEST(MxStructs, OutOfRangeAnswers) {
-  Array s(mxCreateStructMatrix(1, 2, 3, kFields));
+  MxArrayPtr s(mxCreateStructMatrix(1, 2, 3, kFields));
   mxSetFieldByNumber(s.get(), 1, 2, mxCreateDoubleScalar(5.0));
   EXPECT_EQ(mxGetFieldNumber(s.get(), "params"), -1);
   EXPECT_EQ(mxGetFieldNumber(s.get(), "Name"), -1);  // names are case-sensitive
@@ -200,14 +200,14 @@ TEST(MxStructs, OutOfRangeAnswers) {
   EXPECT_EQ(mxGetScalar(mxGetField(s.get(), 1, "mf")), 5.0);
 
   // Out of range nothing is stored and the value stays the caller's.
-  Array kept(mxCreateDoubleScalar(1.0));
+  MxArrayPtr kept(mxCreateDoubleScalar(1.0));
   mxSetFieldByNumber(s.get(), 2, 0, kept.get());
   mxSetFieldByNumber(s.get(), 0, 3, kept.get());
   mxSetField(s.get(), 0, "nope", kept.get());
   mxSetFieldByNumber(s.get(), 0, -1, kept.get());
   for (int f = 0; f < 3; ++f) EXPECT_EQ(mxGetFieldByNumber(s.get(), 0, f), nullptr);
 
-  Array number(mxCreateDoubleScalar(1.0));
+  MxArrayPtr number(mxCreateDoubleScalar(1.0));
   EXPECT_EQ(mxGetNumberOfFields(number.get()), 0);
   EXPECT_EQ(mxGetFieldNumber(number.get(), "name"), -1);
   EXPECT_EQ(mxGetFieldByNumber(number.get(), 0, 0), nullptr);
@@ -216,7 +216,7 @@ TEST(MxStructs, OutOfRangeAnswers) {
 
 TEST(MxStructs, DestroyingAStructFreesEveryValueStoredInIt) {
   // LeakSanitizer checks that nothing below outlives the outer structure.
-  Array fis(mxCreateStructMatrix(1, 1, 3, kFields));
+  MxArrayPtr fis(mxCreateStructMatrix(1, 1, 3, kFields));
   mxSetField(fis.get(), 0, "name", mxCreateString("Input1"));
   mxArray* mf = mxCreateStructMatrix(1, 2, 3, kFields);
   mxSetField(mf, 1, "range", mxCreateDoubleMatrix(1, 2, mxREAL));
@@ -236,14 +236,14 @@ TEST(MxStructs, CreationRefusesBadFieldNames) {
   EXPECT_EQ(mxCreateStructMatrix(1, 1, 2, missing), nullptr);
   EXPECT_EQ(mxCreateStructMatrix(1, 1, 1, nullptr), nullptr);
   EXPECT_EQ(mxCreateStructMatrix(1, 1, -1, kFields), nullptr);
-  Array none(mxCreateStructMatrix(1, 1, 0, nullptr));
+  MxArrayPtr none(mxCreateStructMatrix(1, 1, 0, nullptr));
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(mxGetNumberOfFields(none.get()), 0);
 }
 
 TEST(MxArrays, ColumnsCountEveryDimensionAfterTheFirst) {
   const mwSize three[3] = {2, 3, 4};
-  Array a(mxCreateStructArray(3, three, 1, kFields));
+  MxArrayPtr a(mxCreateStructArray(3, three, 1, kFields));
   EXPECT_EQ(mxGetNumberOfDimensions(a.get()), 3u);
   EXPECT_EQ(mxGetM(a.get()), 2u);
   EXPECT_EQ(mxGetN(a.get()), 12u);
@@ -251,11 +251,11 @@ TEST(MxArrays, ColumnsCountEveryDimensionAfterTheFirst) {
   EXPECT_EQ(mxGetDimensions(a.get())[2], 4u);
 
   const mwSize trailing[4] = {2, 3, 1, 1};
-  Array b(mxCreateStructArray(4, trailing, 1, kFields));
+  MxArrayPtr b(mxCreateStructArray(4, trailing, 1, kFields));
   EXPECT_EQ(mxGetNumberOfDimensions(b.get()), 2u);
 
   const mwSize one[1] = {5};
-  Array c(mxCreateStructArray(1, one, 1, kFields));
+  MxArrayPtr c(mxCreateStructArray(1, one, 1, kFields));
   EXPECT_EQ(mxGetM(c.get()), 5u);
   EXPECT_EQ(mxGetN(c.get()), 1u);
 }
@@ -272,27 +272,27 @@ TEST(MxArrays, SizesTooLargeToStoreGiveNoArray) {
 }
 
 TEST(MxCells, OutOfRangeAnswersAndOwnership) {
-  Array cell(mxCreateCellMatrix(2, 1));
+  MxArrayPtr cell(mxCreateCellMatrix(2, 1));
   EXPECT_EQ(mxGetCell(cell.get(), 0), nullptr);
   mxArray* x = mxCreateString("x");
   mxSetCell(cell.get(), 1, x);
   EXPECT_EQ(mxGetCell(cell.get(), 1), x);
   EXPECT_EQ(mxGetCell(cell.get(), 2), nullptr);
-  Array kept(mxCreateString("y"));
+  MxArrayPtr kept(mxCreateString("y"));
   mxSetCell(cell.get(), 2, kept.get());
-  Array number(mxCreateDoubleScalar(1.0));
+  MxArrayPtr number(mxCreateDoubleScalar(1.0));
   EXPECT_EQ(mxGetCell(number.get(), 0), nullptr);
   mxSetCell(number.get(), 0, kept.get());
 }
 
 TEST(MxArrays, DuplicateIsDeep) {
-  Array fis(mxCreateStructMatrix(1, 1, 3, kFields));
+  MxArrayPtr fis(mxCreateStructMatrix(1, 1, 3, kFields));
   mxSetField(fis.get(), 0, "range", mxCreateDoubleMatrix(1, 2, mxREAL));
   mxArray* cell = mxCreateCellMatrix(1, 1);
   mxSetCell(cell, 0, mxCreateString("abc"));
   mxSetField(fis.get(), 0, "mf", cell);
 
-  Array copy(mxDuplicateArray(fis.get()));
+  MxArrayPtr copy(mxDuplicateArray(fis.get()));
   mxArray* range = mxGetField(copy.get(), 0, "range");
   ASSERT_NE(range, mxGetField(fis.get(), 0, "range"));
   mxGetPr(range)[1] = 9.0;
@@ -330,12 +330,12 @@ TEST(MxArrays, NullArraysGetNeutralAnswers) {
   EXPECT_FALSE(mxIsLogical(nullptr));
   EXPECT_FALSE(mxIsComplex(nullptr));
   EXPECT_TRUE(mxIsEmpty(nullptr));
-  Array value(mxCreateDoubleScalar(1.0));
+  MxArrayPtr value(mxCreateDoubleScalar(1.0));
   mxSetFieldByNumber(nullptr, 0, 0, value.get());
   mxSetField(nullptr, 0, "name", value.get());
   mxSetCell(nullptr, 0, value.get());
   mxDestroyArray(nullptr);
-  Array text(mxCreateString(nullptr));
+  MxArrayPtr text(mxCreateString(nullptr));
   EXPECT_EQ(mxGetN(text.get()), 0u);
 }
 
@@ -365,7 +365,7 @@ TEST(MxSparse, ANewSparseArrayStoresNoNonzeroAndHasRoomForNzmax) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Array a(mxCreateSparse(c.m, c.n, c.nzmax, mxREAL));
+    MxArrayPtr a(mxCreateSparse(c.m, c.n, c.nzmax, mxREAL));
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(mxIsSparse(a.get()));
     EXPECT_TRUE(mxIsDouble(a.get()));
@@ -386,8 +386,8 @@ TEST(MxSparse, ANewSparseArrayStoresNoNonzeroAndHasRoomForNzmax) {
 }
 
 // [0 7; 0 0; 5 0] stored by hand: column 1 holds row 3, column 2 row 1.
-Array sparse_example() {
-  Array a(mxCreateSparse(3, 2, 2, mxREAL));
+MxArrayPtr sparse_example() {
+  MxArrayPtr a(mxCreateSparse(3, 2, 2, mxREAL));
   mwIndex* ir = mxGetIr(a.get());
   mwIndex* jc = mxGetJc(a.get());
   double* pr = mxGetPr(a.get());
@@ -401,10 +401,10 @@ Array sparse_example() {
 }
 
 TEST(MxSparse, HoldsItsNonzerosAndDuplicatesDeeply) {
-  Array a = sparse_example();
+  MxArrayPtr a = sparse_example();
   // The first nonzero stored, not the first element (which is 0).
   EXPECT_EQ(mxGetScalar(a.get()), 5.0);
-  Array copy(mxDuplicateArray(a.get()));
+  MxArrayPtr copy(mxDuplicateArray(a.get()));
   ASSERT_TRUE(mxIsSparse(copy.get()));
   EXPECT_EQ(mxGetNzmax(copy.get()), 2u);
   EXPECT_NE(mxGetIr(copy.get()), mxGetIr(a.get()));
@@ -413,7 +413,7 @@ TEST(MxSparse, HoldsItsNonzerosAndDuplicatesDeeply) {
   mxGetPr(copy.get())[1] = -1.0;
   EXPECT_EQ(mxGetPr(a.get())[1], 7.0);
 
-  Array logical(mxCreateSparseLogicalMatrix(1, 4, 2));
+  MxArrayPtr logical(mxCreateSparseLogicalMatrix(1, 4, 2));
   ASSERT_NE(logical, nullptr);
   EXPECT_TRUE(mxIsSparse(logical.get()));
   EXPECT_TRUE(mxIsLogical(logical.get()));
@@ -422,7 +422,7 @@ TEST(MxSparse, HoldsItsNonzerosAndDuplicatesDeeply) {
   EXPECT_EQ(mxGetElementSize(logical.get()), sizeof(mxLogical));
   EXPECT_EQ(mxGetJc(logical.get())[4], 0u);
 
-  Array full(mxCreateDoubleMatrix(2, 2, mxREAL));
+  MxArrayPtr full(mxCreateDoubleMatrix(2, 2, mxREAL));
   EXPECT_FALSE(mxIsSparse(full.get()));
   EXPECT_EQ(mxGetIr(full.get()), nullptr);
   EXPECT_EQ(mxGetJc(full.get()), nullptr);
@@ -446,7 +446,7 @@ TEST(MxArrays, PartsOfAnArrayDoNotOverlap) {
   };
   for (const PartsCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Array a(c.make());
+    MxArrayPtr a(c.make());
     ASSERT_NE(a, nullptr);
     const size_t stored = mxGetNzmax(a.get()) * mxGetElementSize(a.get());
     struct Part {
@@ -466,7 +466,7 @@ TEST(MxArrays, PartsOfAnArrayDoNotOverlap) {
     const std::vector<Part> mine = parts(a.get());
     for (size_t p = 0; p < mine.size(); ++p)
       std::memset(mine[p].data, 0x11 * (p + 1), mine[p].bytes);
-    Array copy(mxDuplicateArray(a.get()));
+    MxArrayPtr copy(mxDuplicateArray(a.get()));
     const std::vector<Part> theirs = parts(copy.get());
     for (size_t p = 0; p < theirs.size(); ++p) std::memset(theirs[p].data, 0x77, theirs[p].bytes);
     for (size_t p = 0; p < mine.size(); ++p) {
@@ -489,11 +489,11 @@ TEST(MxArrays, DimensionsOfRowsAndOtherShapes) {
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.m << "x" << c.n);
     for (const mxClassID id : {mxDOUBLE_CLASS, mxINT8_CLASS}) {
-      Array a(mxCreateNumericMatrix(c.m, c.n, id, mxCOMPLEX));
+      MxArrayPtr a(mxCreateNumericMatrix(c.m, c.n, id, mxCOMPLEX));
       ASSERT_NE(a, nullptr);
       const size_t bytes = c.m * c.n * mxGetElementSize(a.get());
       if (bytes > 0) std::memset(mxGetData(a.get()), 0x5a, 2 * bytes);
-      Array copy(mxDuplicateArray(a.get()));
+      MxArrayPtr copy(mxDuplicateArray(a.get()));
       for (const mxArray* x : {a.get(), copy.get()}) {
         ASSERT_EQ(mxGetNumberOfDimensions(x), 2u);
         EXPECT_EQ(mxGetDimensions(x)[0], c.m);
@@ -507,7 +507,7 @@ TEST(MxArrays, DimensionsOfRowsAndOtherShapes) {
       }
     }
   }
-  Array text(
+  MxArrayPtr text(
       mxCreateString("a name of more than sixty-four characters, whose dimensions are stored"));
   EXPECT_EQ(mxGetN(text.get()), 70u);
   EXPECT_EQ(mxGetM(text.get()), 1u);
@@ -515,10 +515,10 @@ TEST(MxArrays, DimensionsOfRowsAndOtherShapes) {
 
 // A duplicate's field names and class name stay when the original is gone.
 TEST(MxArrays, ADuplicateKeepsItsNamesAfterTheOriginal) {
-  Array s(mxCreateStructMatrix(2, 1, 3, kFields));
-  Array object(mexhost::create_object("sugfis", mxCreateDoubleScalar(1.0)));
-  Array s_copy(mxDuplicateArray(s.get()));
-  Array object_copy(mxDuplicateArray(object.get()));
+  MxArrayPtr s(mxCreateStructMatrix(2, 1, 3, kFields));
+  MxArrayPtr object(mexhost::create_object("sugfis", mxCreateDoubleScalar(1.0)));
+  MxArrayPtr s_copy(mxDuplicateArray(s.get()));
+  MxArrayPtr object_copy(mxDuplicateArray(object.get()));
   s.reset();
   object.reset();
   ASSERT_EQ(mxGetNumberOfFields(s_copy.get()), 3);
@@ -532,7 +532,7 @@ TEST(MxArrays, ADuplicateKeepsItsNamesAfterTheOriginal) {
 // more than a few thousand at once: each keeps its own contents to the end,
 // and storage given back is given out again whole.
 TEST(MxArrays, ManyArraysMadeAndDestroyedInAnyOrderKeepTheirContents) {
-  std::vector<Array> arrays;
+  std::vector<MxArrayPtr> arrays;
   std::vector<unsigned char> marks;
   std::uint32_t random = 12345;
   auto next = [&random] {
@@ -548,7 +548,7 @@ TEST(MxArrays, ManyArraysMadeAndDestroyedInAnyOrderKeepTheirContents) {
   };
   for (int round = 0; round < 6; ++round) {
     for (int k = 0; k < 20000; ++k) {
-      Array a(mxCreateNumericMatrix(1, 1 + next() % 80, mxUINT8_CLASS, mxREAL));
+      MxArrayPtr a(mxCreateNumericMatrix(1, 1 + next() % 80, mxUINT8_CLASS, mxREAL));
       const auto* zeros = static_cast<const unsigned char*>(mxGetData(a.get()));
       for (size_t b = 0; b < mxGetNumberOfElements(a.get()); ++b) ASSERT_EQ(zeros[b], 0u);
       marks.push_back(static_cast<unsigned char>(1 + next() % 255));
@@ -591,7 +591,7 @@ TEST(MxClasses, NamesOfTheBuiltInClassesAndOfObjects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Array a(c.make());
+    MxArrayPtr a(c.make());
     EXPECT_STREQ(mxGetClassName(a.get()), c.name);
     EXPECT_TRUE(mxIsClass(a.get(), c.name));
     EXPECT_FALSE(mxIsClass(a.get(), "mamfis"));
@@ -603,7 +603,7 @@ TEST(MxObjects, AnObjectIsKnownByItsClassNameAndOwnsWhatItHolds) {
   const char* fields[] = {"type"};
   mxArray* contents = mxCreateStructMatrix(1, 1, 1, fields);
   mxSetField(contents, 0, "type", mxCreateString("sugeno"));
-  Array object(mexhost::create_object("sugfis", contents));
+  MxArrayPtr object(mexhost::create_object("sugfis", contents));
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(mxGetClassID(object.get()), mxOBJECT_CLASS);
   EXPECT_FALSE(mxIsStruct(object.get()));
@@ -615,7 +615,7 @@ TEST(MxObjects, AnObjectIsKnownByItsClassNameAndOwnsWhatItHolds) {
   EXPECT_EQ(mexhost::object_contents(object.get()), contents);
   EXPECT_EQ(mexhost::object_contents(contents), nullptr);
 
-  Array copy(mxDuplicateArray(object.get()));
+  MxArrayPtr copy(mxDuplicateArray(object.get()));
   EXPECT_STREQ(mxGetClassName(copy.get()), "sugfis");
   const mxArray* copied = mexhost::object_contents(copy.get());
   ASSERT_NE(copied, nullptr);

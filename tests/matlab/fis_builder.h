@@ -144,7 +144,7 @@ inline mxArray* variables(const std::vector<FisVariable>& list, const std::strin
 }
 
 // The structure as readfis returns it; the caller owns it.
-inline mexhost::Array to_struct(const Fis& fis, const Omitted& omit = {}) {
+inline MxArrayPtr to_struct(const Fis& fis, const Omitted& omit = {}) {
   std::vector<std::string> extras;
   for (int e = 0; e < fis.extra_fields; ++e) extras.push_back("extra" + std::to_string(e + 1));
   std::vector<const char*> names = fields_of(kFisFields);
@@ -168,7 +168,7 @@ inline mexhost::Array to_struct(const Fis& fis, const Omitted& omit = {}) {
   }
   put(s, 0, "rule", rules);
   for (const std::string& e : extras) put(s, 0, e.c_str(), mxCreateDoubleScalar(0.0));
-  return mexhost::Array(s);
+  return MxArrayPtr(s);
 }
 
 // Replaces the value of a field, destroying the old one.

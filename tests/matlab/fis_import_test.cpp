@@ -200,7 +200,7 @@ TEST_P(FisImportChanges, WithAWarningEachAndLeavesTheCallersStructureAlone) {
   const ChangeCase& c = GetParam();
   Fis fis = base();
   if (c.change) c.change(fis);
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   const std::string before = dump(s.get());
   FisImport result = normalize_fis(s.get());
   EXPECT_EQ(dump(s.get()), before);
@@ -242,7 +242,7 @@ TEST_P(FisImportChanges, ReadsSparseArraysAsTheFullOnes) {
   const ChangeCase& c = GetParam();
   Fis fis = base();
   if (c.change) c.change(fis);
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   sparsify(s.get());
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr) << result.refusal;
@@ -349,7 +349,7 @@ TEST_P(FisImportRefuses, WithOneLineNamingTheConstruct) {
   const RefusalCase& c = GetParam();
   Fis fis = base();
   c.change(fis);
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   const std::string before = dump(s.get());
   mexhost::Capture capture;
   FisImport result = normalize_fis(s.get());
@@ -415,7 +415,7 @@ TEST(FisImport, RefusesListsThatAreNoRows) {
 TEST(FisImport, NumbersTheAddedFunctionsAfterTheInputsOwn) {
   Fis fis = base();
   fis.rule = {{{1, 0}, {1}, 0.5}, {{0, 0}, {2}, 0.5}, {{2, 0}, {1}, 0.5}};
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr) << result.refusal;
   EXPECT_EQ(joined(result.warnings),
@@ -446,7 +446,7 @@ TEST(FisImport, MixesChangesInOneModel) {
   fis.input[0].mf[1] = {"gbellmf", {2, 3, 5, 0}};
   fis.output.push_back({{-10.0, 10.0}, {{"linear", {0.5, -1, 2}}}});
   fis.rule = {{{1, 0}, {1, 1}, 0.5}, {{2, 2}, {2, 0}}};
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr) << result.refusal;
   EXPECT_EQ(joined(result.warnings),
@@ -472,7 +472,7 @@ TEST(FisImport, LeavesOtherFaultsToTheReader) {
   fis.rule[1].antecedent = {3, 2};
   fis.input[1].mf[0].type = "linsmf";
   fis.rule.push_back({{1}, {1}});
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   FisImport result = normalize_fis(s.get());
   ASSERT_NE(result.fis, nullptr);
   EXPECT_TRUE(result.warnings.empty());
@@ -495,7 +495,7 @@ TEST(FisImport, LeavesOtherFaultsToTheReader) {
 }
 
 TEST(FisImport, AValueThatIsNoStructureIsPassedOn) {
-  mexhost::Array number(mxCreateDoubleScalar(3.0));
+  MxArrayPtr number(mxCreateDoubleScalar(3.0));
   FisImport result = normalize_fis(number.get());
   ASSERT_NE(result.fis, nullptr);
   EXPECT_EQ(dump(result.fis.get()), "1x1 3");

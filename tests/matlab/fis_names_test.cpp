@@ -9,7 +9,6 @@
 #include "model/constants.h"
 
 using namespace fistest;
-using mexhost::Array;
 
 namespace {
 
@@ -22,7 +21,7 @@ Fis two_in_one_out() {
 }
 
 TEST(FisNames, ReadsTheNamesAndRangesTheStructureGives) {
-  Array fis = to_struct(two_in_one_out());  // names test, in1, in2, out1
+  MxArrayPtr fis = to_struct(two_in_one_out());  // names test, in1, in2, out1
   FisNames names;
   ASSERT_EQ(read_fis_names(fis.get(), names), 1);
   EXPECT_EQ(names.name, "test");
@@ -38,7 +37,7 @@ TEST(FisNames, ReadsTheNamesAndRangesTheStructureGives) {
 }
 
 TEST(FisNames, WhatIsMissingOrOfAnotherClassReadsAsNoNameAndTheDefaultRange) {
-  Array fis = to_struct(two_in_one_out(), {"input.name", "output.range"});
+  MxArrayPtr fis = to_struct(two_in_one_out(), {"input.name", "output.range"});
   replace(mxGetField(fis.get(), 0, "input"), 1, "range", double_row({3.0}));
   replace(fis.get(), 0, "name", mxCreateDoubleScalar(7.0));
   FisNames names;
@@ -56,10 +55,10 @@ TEST(FisNames, WhatIsMissingOrOfAnotherClassReadsAsNoNameAndTheDefaultRange) {
 }
 
 TEST(FisNames, RefusesWhatIsNotAFisStructureAndClearsTheNames) {
-  Array number(mxCreateDoubleScalar(1.0));
-  Array not_list = to_struct(two_in_one_out());
+  MxArrayPtr number(mxCreateDoubleScalar(1.0));
+  MxArrayPtr not_list = to_struct(two_in_one_out());
   replace(not_list.get(), 0, "output", mxCreateString("x"));
-  Array empty = to_struct(Fis{});  // no inputs, outputs or rules: still a structure
+  MxArrayPtr empty = to_struct(Fis{});  // no inputs, outputs or rules: still a structure
   FisNames names;
   names.name = "stale";
   EXPECT_EQ(read_fis_names(number.get(), names), 0);

@@ -155,7 +155,7 @@ const ReadCase kReadCases[] = {
      nullptr,
      {},
      [](mxArray* s) {
-       mexhost::Array full(double_row({0.0, 1.0}));
+       MxArrayPtr full(double_row({0.0, 1.0}));
        replace(rules_of(s), 1, "weight", sparse_of(full.get()));
      },
      "The rule's weigh: 2 is different of 1.\n\n"},
@@ -164,7 +164,7 @@ const ReadCase kReadCases[] = {
      nullptr,
      {},
      [](mxArray* s) {
-       mexhost::Array full(double_row({2.0, 3.0}));
+       MxArrayPtr full(double_row({2.0, 3.0}));
        mxArray* range = sparse_of(full.get());
        mxGetIr(range)[1] = 1;
        replace(inputs_of(s), 0, "range", range);
@@ -487,7 +487,7 @@ TEST_P(FisReaderRefuses, WithItsReportAndLeavesTheModelUntouched) {
   const ReadCase& c = GetParam();
   Fis fis = two_outputs();
   if (c.change) c.change(fis);
-  mexhost::Array s = to_struct(fis, c.omit);
+  MxArrayPtr s = to_struct(fis, c.omit);
   if (c.after) c.after(s.get());
   System model = untouched();
   mexhost::Capture capture;
@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FisReaderRefuses, testing::ValuesIn(kReadCases),
                          });
 
 TEST(FisReader, ReadsRangesMfsAndConsequents) {
-  mexhost::Array s = to_struct(two_outputs());
+  MxArrayPtr s = to_struct(two_outputs());
   System model = untouched();
   mexhost::Capture capture;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
@@ -536,7 +536,7 @@ TEST(FisReader, ReadsSparseNumbersAsTheFullOnes) {
   System expected = two_outputs_model();
   set_mf(expected, 0, 0, 1, TRAPMF, {-10.0, 0.0, 8.0, 16.0});
   set_tsk(expected, 0, 0, {0.0, 0.0, 2.0});
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   sparsify(s.get());
   ASSERT_TRUE(mxIsSparse(get(get(get(s.get(), "input"), "mf", 1), "params")));
   System model = untouched();
@@ -558,7 +558,7 @@ TEST(FisReader, AcceptsMethodsAndTypesInAnyLetterCaseAndIgnoresTheOthers) {
   fis.input[1].mf[1].type = "NOMF";
   fis.output[0].mf[0].type = "LINEAR";
   fis.extra_fields = 1;
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   System expected = two_outputs_model();
@@ -587,7 +587,7 @@ TEST(FisReader, ReadsEveryTypeWithItsParameters) {
     set_mf(expected, t, 0, 0, static_cast<TYPE_MF>(t), library);
     set_tsk(expected, t, 0, {1.0, 0.0});
   }
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
   expect_same_model(model, expected);
@@ -597,7 +597,7 @@ TEST(FisReader, ReadsWholeIndicesAndANegativeZeroConsequentAsNone) {
   Fis fis = two_outputs();
   fis.rule[0].antecedent = {1.0, 1.0};
   fis.rule[0].consequent = {1.0, -0.0};
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   System model;
   EXPECT_EQ(FIS2System(s.get(), model), 1);
   System expected = two_outputs_model();
@@ -607,7 +607,7 @@ TEST(FisReader, ReadsWholeIndicesAndANegativeZeroConsequentAsNone) {
 TEST(FisReader, SkipsRulesWithoutConsequentAndOutputsMayEndWithoutRules) {
   Fis fis = two_outputs();
   fis.rule = {{{1, 1}, {1, 0}}, {{1, 1}, {0, 0}}, {{2, 2}, {1, 0}}};
-  mexhost::Array s = to_struct(fis);
+  MxArrayPtr s = to_struct(fis);
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
   EXPECT_EQ(model.rules(0), 2);
@@ -616,7 +616,7 @@ TEST(FisReader, SkipsRulesWithoutConsequentAndOutputsMayEndWithoutRules) {
 }
 
 TEST(FisReader, GivesRulesThatNameOneMfIndependentCopies) {
-  mexhost::Array s = to_struct(two_outputs());
+  MxArrayPtr s = to_struct(two_outputs());
   System model;
   ASSERT_EQ(FIS2System(s.get(), model), 1);
   model.read_Rule(0, 0)->read_function(0)->edit(0, 99.0);
@@ -624,7 +624,7 @@ TEST(FisReader, GivesRulesThatNameOneMfIndependentCopies) {
 }
 
 TEST(FisReader, RefusesAValueThatIsNotAStructure) {
-  mexhost::Array number(mxCreateDoubleScalar(1.0));
+  MxArrayPtr number(mxCreateDoubleScalar(1.0));
   System model = untouched();
   mexhost::Capture capture;
   EXPECT_EQ(FIS2System(number.get(), model), 0);

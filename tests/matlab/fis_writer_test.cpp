@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "fis_builder.h"
-#include "host/fis_files.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_files.h"
 
 using namespace fistest;
 
 namespace {
 
-mexhost::Array result_struct() { return create_fis_structure(); }
+MxArrayPtr result_struct() { return create_fis_structure(); }
 
 // Two inputs, two outputs: two rules on output 1, one on output 2; rule 2 of
 // output 1 ignores input 2.
@@ -41,7 +41,7 @@ void expect_row(const mxArray* value, std::vector<double> expected, const std::s
 
 TEST(FisWriter, WritesFixedTextsNamesRangesAndGlobalRuleNumbers) {
   System model = two_by_two();
-  mexhost::Array fis = result_struct();
+  MxArrayPtr fis = result_struct();
   mexhost::Capture capture;
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   EXPECT_EQ(capture.text(), "");
@@ -127,7 +127,7 @@ TEST(FisWriter, ThenReaderGivesTheSameModelBack) {
       set_tsk(model, r, o, {t - 4.5, 0.3 * t, -1.0 / (t + 1)});
     }
   }
-  mexhost::Array fis = result_struct();
+  MxArrayPtr fis = result_struct();
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   System back;
   mexhost::Capture capture;
@@ -156,7 +156,7 @@ TEST(FisWriter, RefusesModelsWithoutOutputsRulesOrInputs) {
   };
   for (const RefusedModel& c : cases) {
     System model = c.model;
-    mexhost::Array fis = result_struct();
+    MxArrayPtr fis = result_struct();
     mexhost::Capture capture;
     EXPECT_EQ(System2FIS(model, fis.get()), 0) << c.name;
     EXPECT_EQ(capture.text(), c.printed) << c.name;
@@ -168,7 +168,7 @@ TEST(FisWriter, FailsSilentlyOnARuleWithoutItsFunction) {
   int rules[] = {2};
   System model(1, 1, rules);
   set_mf(model, 0, 0, 0, TRIMF, {0.0, 0.5, 1.0});  // rule 2 keeps an empty slot
-  mexhost::Array fis = result_struct();
+  MxArrayPtr fis = result_struct();
   mexhost::Capture capture;
   EXPECT_EQ(System2FIS(model, fis.get()), 0);
   EXPECT_EQ(capture.text(), "");
@@ -191,7 +191,7 @@ System numbered_model(std::vector<int> counts) {
 
 std::string file_text(const mxArray* fis) {
   std::string text, error;
-  EXPECT_TRUE(mexhost::fis_file_text(fis, &text, &error)) << error;
+  EXPECT_TRUE(fisfile::fis_file_text(fis, &text, &error)) << error;
   return text;
 }
 
@@ -213,9 +213,9 @@ TEST(FisWriter, MovingTheModelGivesSystem2FISsStructureAndLeavesTheModelEmpty) {
     SCOPED_TRACE(c.name);
     System model = numbered_model(c.counts);
     System copy = model;
-    mexhost::Array expected = result_struct();
+    MxArrayPtr expected = result_struct();
     ASSERT_EQ(System2FIS(copy, expected.get()), 1);
-    mexhost::Array moved = result_struct();
+    MxArrayPtr moved = result_struct();
     freed_calls = 0;
     mexhost::Capture capture;
     ASSERT_EQ(move_system_to_fis(model, moved.get(), [] { ++freed_calls; }), 1);
@@ -232,7 +232,7 @@ TEST(FisWriter, MovingTheModelGivesSystem2FISsStructureAndLeavesTheModelEmpty) {
 TEST(FisWriter, MovingAModelThatFailsLeavesItEmptyAndTheStructureWithoutLists) {
   System model = numbered_model({3, 1, 1});
   model.read_Rule(1, 0)->initialize(2);  // empty slots: no function to write
-  mexhost::Array fis = result_struct();
+  MxArrayPtr fis = result_struct();
   mexhost::Capture capture;
   EXPECT_EQ(move_system_to_fis(model, fis.get()), 0);
   EXPECT_EQ(capture.text(), "");
@@ -248,12 +248,12 @@ namespace {
 // another order and hold more; one that lacks a field gets nothing.
 TEST(FisWriter, StoresEachFieldByItsName) {
   System model = two_by_two();
-  mexhost::Array expected = result_struct();
+  MxArrayPtr expected = result_struct();
   ASSERT_EQ(System2FIS(model, expected.get()), 1);
 
   const char* shuffled[] = {"rule",   "extra", "input",    "aggMethod",    "name",     "impMethod",
                             "output", "type",  "orMethod", "defuzzMethod", "andMethod"};
-  mexhost::Array fis(mxCreateStructMatrix(1, 1, 11, shuffled));
+  MxArrayPtr fis(mxCreateStructMatrix(1, 1, 11, shuffled));
   mexhost::Capture capture;
   ASSERT_EQ(System2FIS(model, fis.get()), 1);
   EXPECT_EQ(capture.text(), "");
@@ -266,7 +266,7 @@ TEST(FisWriter, StoresEachFieldByItsName) {
 
   const char* without_rule[] = {"name",         "type",      "andMethod", "orMethod", "extra",
                                 "defuzzMethod", "impMethod", "aggMethod", "input",    "output"};
-  mexhost::Array lacking(mxCreateStructMatrix(1, 1, 10, without_rule));
+  MxArrayPtr lacking(mxCreateStructMatrix(1, 1, 10, without_rule));
   EXPECT_EQ(System2FIS(model, lacking.get()), 0);
   for (int f = 0; f < 10; ++f) EXPECT_EQ(mxGetFieldByNumber(lacking.get(), 0, f), nullptr) << f;
 }

@@ -100,7 +100,7 @@ System untouched() {
 }
 
 int read_name(const std::string& name, System& model) {
-  mexhost::Array text(mxCreateString(name.c_str()));
+  MxArrayPtr text(mxCreateString(name.c_str()));
   return readModel(text.get(), model);
 }
 
@@ -170,7 +170,7 @@ TEST(ModelSource, AcceptsANameOf255CharactersAndRefusesOneOf256) {
 TEST(ModelSource, RefusesANameWithANulInside) {
   // Read up to the NUL, the name would be that of a readable model.
   const std::string readable = kTxtFixture;
-  mexhost::Array text(mxCreateString((readable + "#.txt").c_str()));
+  MxArrayPtr text(mxCreateString((readable + "#.txt").c_str()));
   static_cast<char*>(mxGetData(text.get()))[readable.size()] = '\0';
   System refused = untouched();
   EXPECT_EQ(readModel(text.get(), refused), 0);
@@ -182,14 +182,14 @@ TEST(ModelSource, PassesStructuresOf10To13FieldsToTheReader) {
   for (int extra : {0, 3}) {
     Fis fis = one_input_one_output();
     fis.extra_fields = extra;
-    mexhost::Array s = to_struct(fis);
+    MxArrayPtr s = to_struct(fis);
     System model;
     EXPECT_EQ(readModel(s.get(), model), 1) << extra;
   }
   // A structure that fails the reader's checks gets the reader's lines.
   Fis mamdani = one_input_one_output();
   mamdani.type = "mamdani";
-  mexhost::Array s = to_struct(mamdani);
+  MxArrayPtr s = to_struct(mamdani);
   System model;
   mexhost::Capture capture;
   EXPECT_EQ(readModel(s.get(), model), 0);
@@ -200,10 +200,10 @@ TEST(ModelSource, RefusesOtherValuesBeforeAnyReaderSeesThem) {
   Fis nine = one_input_one_output();
   Fis fourteen = one_input_one_output();
   fourteen.extra_fields = 4;
-  mexhost::Array values[] = {
-      to_struct(nine, {"aggMethod"}), to_struct(fourteen), mexhost::Array(mxCreateDoubleScalar(1)),
-      mexhost::Array(mxCreateCellMatrix(1, 1)), mexhost::Array(mxCreateString(""))};
-  for (const mexhost::Array& value : values) {
+  MxArrayPtr values[] = {to_struct(nine, {"aggMethod"}), to_struct(fourteen),
+                         MxArrayPtr(mxCreateDoubleScalar(1)), MxArrayPtr(mxCreateCellMatrix(1, 1)),
+                         MxArrayPtr(mxCreateString(""))};
+  for (const MxArrayPtr& value : values) {
     System model = untouched();
     mexhost::Capture capture;
     EXPECT_EQ(readModel(value.get(), model), 0);
@@ -252,8 +252,8 @@ TEST(ModelSource, NeverGivesReadfisADevice) {
     mexhost::Capture capture;
     EXPECT_EQ(read_name(c.name, model), c.read) << c.name;
     EXPECT_EQ(capture.text(), "") << c.name;
-    mexhost::Array text(mxCreateString(c.name.c_str()));
-    mexhost::Array fis(read_fis_file(text.get()));
+    MxArrayPtr text(mxCreateString(c.name.c_str()));
+    MxArrayPtr fis(read_fis_file(text.get()));
     EXPECT_EQ(fis != nullptr, c.read == 1) << c.name;
   }
   EXPECT_EQ(readfis_names,

@@ -13,8 +13,6 @@
 #include "mex.h"
 #include "mex_host.h"
 
-using mexhost::Array;
-
 namespace {
 
 struct Nonzero {
@@ -23,9 +21,9 @@ struct Nonzero {
 };
 
 // A sparse m-by-n array of the nonzeros, given column by column.
-Array sparse(mwSize m, mwSize n, const std::vector<Nonzero>& nonzeros, bool logical = false) {
-  Array a(logical ? mxCreateSparseLogicalMatrix(m, n, nonzeros.size())
-                  : mxCreateSparse(m, n, nonzeros.size(), mxREAL));
+MxArrayPtr sparse(mwSize m, mwSize n, const std::vector<Nonzero>& nonzeros, bool logical = false) {
+  MxArrayPtr a(logical ? mxCreateSparseLogicalMatrix(m, n, nonzeros.size())
+                       : mxCreateSparse(m, n, nonzeros.size(), mxREAL));
   mwIndex* ir = mxGetIr(a.get());
   mwIndex* jc = mxGetJc(a.get());
   for (size_t p = 0; p < nonzeros.size(); ++p) {
@@ -41,16 +39,16 @@ Array sparse(mwSize m, mwSize n, const std::vector<Nonzero>& nonzeros, bool logi
 }
 
 template <typename T>
-Array full(mxClassID id, mwSize m, mwSize n, const std::vector<T>& values) {
-  Array a(id == mxLOGICAL_CLASS ? mxCreateLogicalMatrix(m, n)
-                                : mxCreateNumericMatrix(m, n, id, mxREAL));
+MxArrayPtr full(mxClassID id, mwSize m, mwSize n, const std::vector<T>& values) {
+  MxArrayPtr a(id == mxLOGICAL_CLASS ? mxCreateLogicalMatrix(m, n)
+                                     : mxCreateNumericMatrix(m, n, id, mxREAL));
   for (size_t k = 0; k < values.size(); ++k) static_cast<T*>(mxGetData(a.get()))[k] = values[k];
   return a;
 }
 
 struct ReadCase {
   const char* what;
-  std::function<Array()> make;
+  std::function<MxArrayPtr()> make;
   std::vector<double> values;  // every element, column by column
   size_t columns;
 };
@@ -145,7 +143,7 @@ const ReadCase kReadCases[] = {
 TEST(MxNumbers, EveryElementReadsAsWrittenFullOrSparse) {
   for (const ReadCase& c : kReadCases) {
     SCOPED_TRACE(c.what);
-    Array a = c.make();
+    MxArrayPtr a = c.make();
     ASSERT_TRUE(has_numeric_elements(a.get()));
     EXPECT_EQ(column_count(a.get()), c.columns);
     for (size_t k = 0; k < c.values.size(); ++k)
@@ -158,7 +156,7 @@ TEST(MxNumbers, EveryElementReadsAsWrittenFullOrSparse) {
 
 TEST(MxNumbers, OtherArraysAreNotRead) {
   const char* fields[] = {"a"};
-  Array complex(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
+  MxArrayPtr complex(mxCreateDoubleMatrix(1, 2, mxCOMPLEX));
   mxGetPr(complex.get())[1] = 3;
   EXPECT_TRUE(has_numeric_elements(complex.get()));
   EXPECT_EQ(numeric_element(complex.get(), 1), 3.0);  // its real part
@@ -166,10 +164,10 @@ TEST(MxNumbers, OtherArraysAreNotRead) {
   EXPECT_FALSE(read_reals(complex.get(), values));
   EXPECT_TRUE(values.empty());
 
-  Array text(mxCreateString("12"));
-  Array structure(mxCreateStructMatrix(1, 1, 1, fields));
-  Array cell(mxCreateCellMatrix(1, 1));
-  Array object(mexhost::create_object("sugfis", nullptr));
+  MxArrayPtr text(mxCreateString("12"));
+  MxArrayPtr structure(mxCreateStructMatrix(1, 1, 1, fields));
+  MxArrayPtr cell(mxCreateCellMatrix(1, 1));
+  MxArrayPtr object(mexhost::create_object("sugfis", nullptr));
   const mxArray* others[] = {text.get(), structure.get(), cell.get(), object.get(), nullptr};
   for (const mxArray* a : others) {
     EXPECT_FALSE(has_numeric_elements(a));
@@ -194,7 +192,7 @@ TEST(MxNumbers, SparseArraysWhoseIndicesDoNotDescribeTheirNonzerosAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Array a = sparse(3, 2, {{2, 0, 5}, {0, 1, 7}, {1, 1, 8}});
+    MxArrayPtr a = sparse(3, 2, {{2, 0, 5}, {0, 1, 7}, {1, 1, 8}});
     ASSERT_TRUE(has_numeric_elements(a.get()));
     c.spoil(mxGetIr(a.get()), mxGetJc(a.get()));
     EXPECT_FALSE(has_numeric_elements(a.get()));
@@ -206,11 +204,11 @@ TEST(MxNumbers, SparseArraysWhoseIndicesDoNotDescribeTheirNonzerosAreRefused) {
 TEST(MxNumbers, ColumnsFollowFromTheElementCount) {
   const mwSize dims[] = {2, 3, 4};
   const char* fields[] = {"a"};
-  Array cube(mxCreateStructArray(3, dims, 1, fields));
+  MxArrayPtr cube(mxCreateStructArray(3, dims, 1, fields));
   EXPECT_EQ(column_count(cube.get()), 12u);
-  Array no_rows(mxCreateDoubleMatrix(0, 5, mxREAL));
+  MxArrayPtr no_rows(mxCreateDoubleMatrix(0, 5, mxREAL));
   EXPECT_EQ(column_count(no_rows.get()), 0u);
-  Array text(mxCreateString("abc"));
+  MxArrayPtr text(mxCreateString("abc"));
   EXPECT_EQ(column_count(text.get()), 3u);
 }
 

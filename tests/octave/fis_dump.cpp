@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 
@@ -73,14 +74,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fis_dump FILE OUTPUTS RULES\n");
     return 2;
   }
-  mexhost::Array name(mxCreateString(argv[1]));
-  mexhost::Array outputs(row(numbers(argv[2])));
-  mexhost::Array rules(row(numbers(argv[3])));
+  MxArrayPtr name(mxCreateString(argv[1]));
+  MxArrayPtr outputs(row(numbers(argv[2])));
+  MxArrayPtr rules(row(numbers(argv[3])));
   const mxArray* prhs[] = {name.get(), outputs.get(), rules.get()};
   mxArray* plhs[1] = {nullptr};
   if (mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem") != 0 || plhs[0] == nullptr)
     return 1;
-  mexhost::Array fis(plhs[0]);
+  MxArrayPtr fis(plhs[0]);
   dump(fis.get(), "fis");
   return 0;
 }

@@ -5,16 +5,15 @@
 
 #include <string>
 
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 
 namespace {
 
-using mexhost::Array;
-
 std::string shown(const char* text) {
   std::string error;
-  Array array(mexload::make_argument(text, &error));
+  MxArrayPtr array(mexload::make_argument(text, &error));
   EXPECT_EQ(error, "");
   return mexload::describe(array.get(), "x");
 }
@@ -61,7 +60,7 @@ TEST(MexloadArguments, RefusesMalformedMatrices) {
   for (const Built& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
-    Array array(mexload::make_argument(c.text, &error));
+    MxArrayPtr array(mexload::make_argument(c.text, &error));
     EXPECT_EQ(array, nullptr);
     EXPECT_EQ(error, c.shown);
   }
@@ -69,7 +68,7 @@ TEST(MexloadArguments, RefusesMalformedMatrices) {
 
 TEST(MexloadArguments, ReadsAFisFileIntoAStructure) {
   std::string error;
-  Array fis(mexload::make_argument("@" TSK_TEST_DATA "/two_output_sugeno.fis", &error));
+  MxArrayPtr fis(mexload::make_argument("@" TSK_TEST_DATA "/two_output_sugeno.fis", &error));
   ASSERT_NE(fis, nullptr) << error;
   EXPECT_TRUE(mxIsStruct(fis.get()));
   EXPECT_GE(mxGetFieldNumber(fis.get(), "rule"), 0);
@@ -78,7 +77,7 @@ TEST(MexloadArguments, ReadsAFisFileIntoAStructure) {
 TEST(MexloadArguments, RefusesAFisFileReadfisCannotRead) {
   mexhost::Capture capture;
   std::string error;
-  Array fis(mexload::make_argument("@no_such_file.fis", &error));
+  MxArrayPtr fis(mexload::make_argument("@no_such_file.fis", &error));
   EXPECT_EQ(fis, nullptr);
   EXPECT_EQ(error, "readfis failed on no_such_file.fis");
   EXPECT_NE(capture.text(), "");
@@ -86,7 +85,7 @@ TEST(MexloadArguments, RefusesAFisFileReadfisCannotRead) {
 
 TEST(MexloadDescribe, ShowsStructuresCellsAndClassesOneLinePerValue) {
   const char* fields[] = {"name", "items", "flag"};
-  Array s(mxCreateStructMatrix(1, 1, 3, fields));
+  MxArrayPtr s(mxCreateStructMatrix(1, 1, 3, fields));
   mxSetFieldByNumber(s.get(), 0, 0, mxCreateString("a'b"));
   const char* item_fields[] = {"v"};
   mxArray* items = mxCreateStructMatrix(1, 2, 1, item_fields);
@@ -111,12 +110,12 @@ TEST(MexloadDescribe, ShowsStructuresCellsAndClassesOneLinePerValue) {
 
 TEST(MexloadDescribe, ShowsEmptyAndMissingValues) {
   const char* fields[] = {"a"};
-  Array empty(mxCreateStructMatrix(0, 0, 1, fields));
+  MxArrayPtr empty(mxCreateStructMatrix(0, 0, 1, fields));
   EXPECT_EQ(mexload::describe(empty.get(), "e"), "e = struct 0x0 with fields a\n");
-  Array unset(mxCreateStructMatrix(1, 1, 1, fields));
+  MxArrayPtr unset(mxCreateStructMatrix(1, 1, 1, fields));
   EXPECT_EQ(mexload::describe(unset.get(), "u"), "u = struct 1x1 with fields a\nu.a = (unset)\n");
   EXPECT_EQ(mexload::describe(nullptr, "plhs[0]"), "plhs[0] = (unset)\n");
-  Array none(mxCreateDoubleMatrix(0, 3, mxREAL));
+  MxArrayPtr none(mxCreateDoubleMatrix(0, 3, mxREAL));
   EXPECT_EQ(mexload::describe(none.get(), "z"), "z = zeros(0,3)\n");
 }
 

@@ -52,7 +52,7 @@ TEST(GridModels, FilesReadBackAsTheModelInMemory) {
     std::string const path = std::string("grid_models_test_") + name + ".fis";
     ASSERT_TRUE(write_grid_fis(grid, path));
     System built = grid_system(grid), read;
-    mexhost::Array source(mxCreateString(path.c_str()));
+    MxArrayPtr source(mxCreateString(path.c_str()));
     ASSERT_EQ(readModel(source.get(), read), 1);
     expect_same_model(built, read);
     std::string const first = contents(path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../algorithms/ascii.h"
+#include "../../matlab/mx_array.h"
 #include "mex_host.h"
 
 namespace mexload {
@@ -81,7 +82,7 @@ mxArray* make_matrix(const std::string& inner, std::string* error) {
 }
 
 mxArray* read_fis(const std::string& file, std::string* error) {
-  mexhost::Array name(mxCreateString(file.c_str()));
+  MxArrayPtr name(mxCreateString(file.c_str()));
   mxArray* args[1] = {name.get()};
   mxArray* result[1] = {nullptr};
   if (mexCallMATLAB(1, result, 1, args, "readfis") != 0) {

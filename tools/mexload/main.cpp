@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../../matlab/mx_array.h"
 #include "arrays.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -141,7 +142,7 @@ int run_call(mexhost::MexFunction function, const std::string& name,
   for (size_t i = first; i < words.size(); ++i) shown += (i > first ? ", " : "") + words[i];
   print(shown + "), nlhs " + std::to_string(nlhs) + "\n");
 
-  std::vector<mexhost::Array> owned;
+  std::vector<MxArrayPtr> owned;
   std::vector<const mxArray*> prhs;
   for (size_t i = first; i < words.size(); ++i) {
     std::string error;

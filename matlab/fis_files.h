@@ -1,9 +1,11 @@
-// FIS files read into and written from FIS structures. Beside the host's
-// readfis and writefis, which call these, a MEX file may compile them in
-// (with algorithms/whole_file.cpp, the writer of whole files): they use only
-// the mx and mex operations of "mex.h" and raise nothing.
-#ifndef TSK_HOST_FIS_FILES_H
-#define TSK_HOST_FIS_FILES_H
+// The FIS file codec: FIS files read into and written from FIS structures,
+// for the core API, the tsk functions, and the substitute host's readfis and
+// writefis (registered with the host by fis_builtins.cpp). They use only the
+// mx and mex operations of "mex.h", so that a MEX file may compile them in
+// (with algorithms/whole_file.cpp, the writer of whole files), and raise
+// nothing.
+#ifndef TSK_MATLAB_FIS_FILES_H
+#define TSK_MATLAB_FIS_FILES_H
 
 #include <cstddef>
 #include <memory>
@@ -12,7 +14,7 @@
 
 #include "mex.h"
 
-namespace mexhost {
+namespace fisfile {
 
 // The largest FIS file read: 256 MiB, which bounds what a read may need.
 constexpr size_t kMaxFisFileBytes = size_t{256} << 20;
@@ -45,6 +47,6 @@ bool write_fis_file(const mxArray* fis, const std::string& name, std::string* er
 // its own (standard output); false, with *error set, as write_fis_file.
 bool fis_file_text(const mxArray* fis, std::string* text, std::string* error);
 
-}  // namespace mexhost
+}  // namespace fisfile
 
 #endif

@@ -1,4 +1,4 @@
-// writefis: writes a FIS structure as a FIS file in the text format the
+// The FIS file writer (writefis): writes a FIS structure as a FIS file in the text format the
 // fuzzy toolboxes read.
 //
 // A structure that lacks what the file needs is refused with what is wrong,
@@ -22,7 +22,7 @@
 #include "fis_files.h"
 #include "mex.h"
 
-namespace mexhost {
+namespace fisfile {
 namespace {
 
 struct Refused {
@@ -284,4 +284,4 @@ bool write_fis_file(const mxArray* fis, const std::string& name, std::string* er
   return false;
 }
 
-}  // namespace mexhost
+}  // namespace fisfile

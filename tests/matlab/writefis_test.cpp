@@ -14,11 +14,11 @@
 #endif
 
 #include "algorithms/whole_file.h"
-#include "fis_files.h"
+#include "fis_file_helpers.h"
+#include "matlab/fis_files.h"
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
-
-using mexhost::Array;
 
 namespace {
 
@@ -47,7 +47,7 @@ mxArray* row(const std::vector<double>& values) {
   return a;
 }
 
-Array read_fixture(const char* name) {
+MxArrayPtr read_fixture(const char* name) {
   Called r = read_fis(data_file(name));
   EXPECT_EQ(r.status, 0) << r.printed;
   return std::move(r.result);
@@ -56,7 +56,7 @@ Array read_fixture(const char* name) {
 TEST(WriteFis, WritesAModelAsTheToolboxesLayItOut) {
   // The fixture is laid out as the toolboxes write, so writing what was read
   // gives the same bytes.
-  const Array fis = read_fixture("two_output_sugeno.fis");
+  const MxArrayPtr fis = read_fixture("two_output_sugeno.fis");
   const std::string path = temp_path("out.fis");
   const Called w = write_fis(fis.get(), path);
   EXPECT_EQ(w.status, 0) << w.printed;
@@ -70,7 +70,7 @@ TEST(WriteFis, WhatItWritesReadsBackToTheSameStructure) {
   for (const char* fixture :
        {"two_output_sugeno.fis", "unused_input.fis", "mamdani.fis", "min_and.fis"}) {
     SCOPED_TRACE(fixture);
-    const Array fis = read_fixture(fixture);
+    const MxArrayPtr fis = read_fixture(fixture);
     const std::string path = temp_path("round.fis");
     ASSERT_EQ(write_fis(fis.get(), path).status, 0);
     const Called back = read_fis(path);
@@ -82,7 +82,7 @@ TEST(WriteFis, WhatItWritesReadsBackToTheSameStructure) {
 
 TEST(WriteFis, TextsWithTabsReadBack) {
   // readfis takes a TAB inside a text as it is, so writefis must write it.
-  const Array fis = read_fixture("min_and.fis");
+  const MxArrayPtr fis = read_fixture("min_and.fis");
   replace(fis.get(), "name", mxCreateString("a\tname"));
   replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "name", mxCreateString("\tmf\t"));
   const std::string path = temp_path("tabs.fis");
@@ -110,7 +110,7 @@ TEST(WriteFis, EveryRealReadsBackExactly) {
                                      0.30000000000000004,
                                      inf,
                                      -inf};
-  Array fis = read_fixture("min_and.fis");
+  MxArrayPtr fis = read_fixture("min_and.fis");
   mxArray* mf = mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf");
   replace(mf, "params", row(reals));
   replace(mxGetField(fis.get(), 0, "input"), "range", row({1e-5, 2.5e10}));
@@ -138,7 +138,7 @@ TEST(WriteFis, EveryRealReadsBackExactly) {
 }
 
 TEST(WriteFis, WritesTheShortestTextAndVersion2) {
-  Array fis = read_fixture("min_and.fis");
+  MxArrayPtr fis = read_fixture("min_and.fis");
   replace(mxGetField(fis.get(), 0, "input"), "range", row({0.1, 1.0 / 3.0}));
   replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "params", row({}));
   const std::string path = temp_path("short.fis");
@@ -154,7 +154,7 @@ TEST(WriteFis, WritesTheShortestTextAndVersion2) {
 TEST(WriteFis, EmptyParamsAndEmptyFieldsAreWrittenEmpty) {
   // A structure written by the model's own writer gives an unused input an MF
   // with no parameters; a field left empty reads as [] or ''.
-  Array fis = read_fixture("min_and.fis");
+  MxArrayPtr fis = read_fixture("min_and.fis");
   replace(mxGetField(mxGetField(fis.get(), 0, "input"), 0, "mf"), "params",
           mxCreateDoubleMatrix(0, 0, mxREAL));
   replace(fis.get(), "name", nullptr);
@@ -173,7 +173,7 @@ TEST(WriteFis, EmptyParamsAndEmptyFieldsAreWrittenEmpty) {
 TEST(WriteFis, ReplacesAnExistingFile) {
   const std::string path = temp_path("existing.fis");
   std::ofstream(path) << "old contents that are longer than nothing";
-  const Array fis = read_fixture("min_and.fis");
+  const MxArrayPtr fis = read_fixture("min_and.fis");
   ASSERT_EQ(write_fis(fis.get(), path).status, 0);
   EXPECT_EQ(read_bytes(path), read_bytes(data_file("min_and.fis")));
   std::remove(path.c_str());
@@ -240,7 +240,7 @@ TEST(WriteFis, RefusesStructuresThatLackWhatTheFileNeeds) {
   std::ofstream(path) << "kept";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    Array fis = read_fixture("min_and.fis");
+    MxArrayPtr fis = read_fixture("min_and.fis");
     c.change(fis.get());
     const Called w = write_fis(fis.get(), path);
     EXPECT_NE(w.status, 0);
@@ -251,8 +251,8 @@ TEST(WriteFis, RefusesStructuresThatLackWhatTheFileNeeds) {
 }
 
 TEST(WriteFis, RefusesAMissingTopLevelField) {
-  const Array fis = read_fixture("min_and.fis");
-  const Array lacking(without(fis.get(), "defuzzMethod"));
+  const MxArrayPtr fis = read_fixture("min_and.fis");
+  const MxArrayPtr lacking(without(fis.get(), "defuzzMethod"));
   const Called w = write_fis(lacking.get(), temp_path("never.fis"));
   EXPECT_NE(w.status, 0);
   EXPECT_EQ(w.printed, "writefis: defuzzMethod is missing\n");
@@ -260,12 +260,12 @@ TEST(WriteFis, RefusesAMissingTopLevelField) {
 }
 
 TEST(WriteFis, RefusesBadArguments) {
-  const Array fis = read_fixture("min_and.fis");
-  const Array name(mxCreateString(temp_path("never.fis").c_str()));
-  const Array number(mxCreateDoubleScalar(2.0));
+  const MxArrayPtr fis = read_fixture("min_and.fis");
+  const MxArrayPtr name(mxCreateString(temp_path("never.fis").c_str()));
+  const MxArrayPtr number(mxCreateDoubleScalar(2.0));
   const mwSize dims[2] = {1, 2};
   const char* fields[] = {"name"};
-  const Array two(mxCreateStructArray(2, dims, 1, fields));
+  const MxArrayPtr two(mxCreateStructArray(2, dims, 1, fields));
   struct Case {
     int nlhs, nrhs;
     mxArray *first, *second;
@@ -293,7 +293,7 @@ TEST(WriteFis, RefusesBadArguments) {
 }
 
 TEST(WriteFis, ReportsAFileItCannotWrite) {
-  const Array fis = read_fixture("min_and.fis");
+  const MxArrayPtr fis = read_fixture("min_and.fis");
   const std::string path = temp_path("no/such/folder/out.fis");
   const Called w = write_fis(fis.get(), path);
   EXPECT_NE(w.status, 0);
@@ -304,8 +304,8 @@ TEST(WriteFis, ReportsAFileItCannotWrite) {
 // ---- texts written in pieces ----
 
 // min_and.fis with n rules, rule k naming MF 1 + k % 2 on its input and output.
-Array with_rules(size_t n) {
-  Array fis = read_fixture("min_and.fis");
+MxArrayPtr with_rules(size_t n) {
+  MxArrayPtr fis = read_fixture("min_and.fis");
   const char* fields[] = {"antecedent", "consequent", "weight", "connection"};
   mxArray* rules = mxCreateStructMatrix(1, n, 4, fields);
   for (size_t k = 0; k < n; ++k) {
@@ -361,8 +361,8 @@ struct CallsRestored {
 // made before the file was touched.
 TEST(WriteFis, WritesALargeTextInPiecesAndKeepsThePreviousFileOnEveryFailure) {
   constexpr size_t kRules = 200000;  // about 2.6 MB of rule lines
-  const Array good = with_rules(kRules);
-  Array refused = with_rules(kRules);
+  const MxArrayPtr good = with_rules(kRules);
+  MxArrayPtr refused = with_rules(kRules);
   replace(mxGetField(refused.get(), 0, "rule"), "weight", row({}), kRules - 1);
   const std::string refusal = "writefis: rule(200000).weight must be one real double\n";
   const std::string path = temp_path("large.fis");
@@ -407,7 +407,7 @@ TEST(WriteFis, WritesALargeTextInPiecesAndKeepsThePreviousFileOnEveryFailure) {
 // A device or a FIFO keeps what it is given: a refused structure gives it
 // nothing, and the refusal is what is reported.
 TEST(WriteFis, ADeviceOrAFifoIsGivenNothingOfARefusedStructure) {
-  Array refused = with_rules(100000);  // more than a piece before the refusal
+  MxArrayPtr refused = with_rules(100000);  // more than a piece before the refusal
   replace(mxGetField(refused.get(), 0, "rule"), "connection", mxCreateString("or"), 99999);
   const std::string refusal =
       "writefis: rule(100000).connection must be real doubles, full (not sparse)\n";
@@ -419,7 +419,7 @@ TEST(WriteFis, ADeviceOrAFifoIsGivenNothingOfARefusedStructure) {
   const std::string pipe = temp_path("pipe.fis");
   std::remove(pipe.c_str());
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const Array good = with_rules(3);
+  const MxArrayPtr good = with_rules(3);
   for (bool refuse : {true, false}) {
     std::string received;
     std::thread reader([&] { received = read_bytes(pipe); });

@@ -1,7 +1,7 @@
 // Helpers of the readfis and writefis tests: calling them as a MEX function
 // would, temporary files, and a deep comparison of arrays.
-#ifndef TSK_TESTS_HOST_FIS_FILES_H
-#define TSK_TESTS_HOST_FIS_FILES_H
+#ifndef TSK_TESTS_MATLAB_FIS_FILE_HELPERS_H
+#define TSK_TESTS_MATLAB_FIS_FILE_HELPERS_H
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 
@@ -21,20 +22,20 @@ inline std::string data_file(const std::string& name) {
 struct Called {
   int status;
   std::string printed;
-  mexhost::Array result;
+  MxArrayPtr result;
 };
 
 inline Called read_fis(const std::string& path) {
-  mexhost::Array name(mxCreateString(path.c_str()));
+  MxArrayPtr name(mxCreateString(path.c_str()));
   mxArray* prhs[] = {name.get()};
   mxArray* plhs[1];
   mexhost::Capture capture;
   const int status = mexCallMATLAB(1, plhs, 1, prhs, "readfis");
-  return {status, capture.text(), mexhost::Array(plhs[0])};
+  return {status, capture.text(), MxArrayPtr(plhs[0])};
 }
 
 inline Called write_fis(const mxArray* fis, const std::string& path) {
-  mexhost::Array name(mxCreateString(path.c_str()));
+  MxArrayPtr name(mxCreateString(path.c_str()));
   mxArray* prhs[] = {const_cast<mxArray*>(fis), name.get()};
   mexhost::Capture capture;
   const int status = mexCallMATLAB(0, nullptr, 2, prhs, "writefis");

@@ -1,4 +1,4 @@
-// readfis: reads a FIS file, in the text format the fuzzy toolboxes write,
+// The FIS file reader (readfis): reads a FIS file, in the text format the fuzzy toolboxes write,
 // into a FIS structure.
 //
 // The reader is liberal in what the toolboxes are liberal in: blank lines,
@@ -28,12 +28,12 @@
 
 #include "../algorithms/ascii.h"
 #include "../algorithms/whole_file.h"
-#include "../matlab/fis_fields.h"
-#include "../matlab/mx_array.h"
+#include "fis_fields.h"
 #include "fis_files.h"
 #include "mex.h"
+#include "mx_array.h"
 
-namespace mexhost {
+namespace fisfile {
 namespace {
 
 struct Malformed {
@@ -642,4 +642,4 @@ mxArray* read_fis_text(std::string_view text, const std::string& name, FisLayout
       name, layout, error);
 }
 
-}  // namespace mexhost
+}  // namespace fisfile

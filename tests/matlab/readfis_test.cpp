@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "../matlab/fis_builder.h"
-#include "fis_files.h"
+#include "fis_builder.h"
+#include "fis_file_helpers.h"
+#include "matlab/fis_files.h"
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
 
@@ -317,8 +319,8 @@ TEST(ReadFis, ZeroInputsOutputsAndRulesGive1By0StructureArrays) {
 }
 
 TEST(ReadFis, RefusesBadArguments) {
-  mexhost::Array number(mxCreateDoubleScalar(1.0));
-  mexhost::Array name(mxCreateString(data_file("min_and.fis").c_str()));
+  MxArrayPtr number(mxCreateDoubleScalar(1.0));
+  MxArrayPtr name(mxCreateString(data_file("min_and.fis").c_str()));
   struct Case {
     int nlhs, nrhs;
     mxArray* arg;
