@@ -401,7 +401,7 @@ TEST(FisImport, RefusesListsThatAreNoRows) {
     SCOPED_TRACE(c.list);
     Fis fis = base();
     fis.andMethod = "algebraic_product";  // a change that would otherwise be made
-    mexhost::Array s = to_struct(fis);
+    MxArrayPtr s = to_struct(fis);
     c.reshape(s.get());
     const std::string before = dump(s.get());
     FisImport result = normalize_fis(s.get());
