@@ -9,6 +9,11 @@ per call; the cost per point is the plan's own. Points that NumPy must first
 convert (a Fortran-ordered array) show what a copy adds per point. The NumPy
 evaluator computes each input's distinct functions once for all points and
 multiplies the rules' degrees, as a vectorised user implementation would.
+
+The second table is the single point: a call with one point goes through
+the plan's one-point form, in ns per rule evaluation, against a call with a
+few points more than go point by point, which pays the batch's whole pass
+of lanes, and against a point's share of a long batch (ratios).
 """
 
 import statistics
@@ -98,6 +103,25 @@ def main(models):
         t_numpy = median_seconds(lambda: evaluate(X[:numpy_points]), repeats=3) / numpy_points
         print(f"{name:6} {sum(model.rules):6d} {per_call * 1e6:8.2f}us {per_point * 1e6:9.3f}us "
               f"{copy_per_point * 1e6:9.3f}us {t_numpy * 1e6:10.2f}us {t_numpy / per_point:10.1f}x")
+
+    print()
+    print(f"{'model':6} {'rules':>6} {'one point':>10} {'ns/rule':>8} {'pass of 3':>10} "
+          f"{'pass/one':>9} {'one/batch pt':>13}")
+    for name, points in (("M1", 20000), ("M3", 2000), ("M4", 400)):
+        model = tskfuzzy.Model.read(Path(models) / f"{name}.fis")
+        rng = np.random.default_rng(2)
+        lo = np.array([r[0] for r in model.input_ranges])
+        hi = np.array([r[1] for r in model.input_ranges])
+        X = rng.uniform(lo, hi, (points, model.inputs))
+        rules = sum(model.rules)
+        calls = max(10, 2000000 // rules)
+        model.evaluate(X, threads=1)
+        t_one = median_seconds(lambda: [model.evaluate(X[0], threads=1) for _ in range(calls)])
+        t_three = median_seconds(lambda: [model.evaluate(X[:3], threads=1) for _ in range(calls)])
+        t_batch = median_seconds(lambda: model.evaluate(X, threads=1)) / points
+        t_one, t_three = t_one / calls, t_three / calls
+        print(f"{name:6} {rules:6d} {t_one * 1e6:8.2f}us {t_one / rules * 1e9:8.2f} "
+              f"{t_three * 1e6:8.2f}us {t_three / t_one:8.2f}x {t_one / t_batch:12.1f}x")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algorithms/evaluation_plan.h"
+#include "algorithms/utilities.h"
 #include "bindings.h"
 #include "conversions.h"
 #include "model.h"
@@ -29,6 +30,62 @@ unsigned thread_count(const py::object& threads) {
 // Function and rule evaluations per slice of the points, between which the
 // evaluation looks for KeyboardInterrupt: some milliseconds on all cores.
 constexpr std::size_t kWorkPerSlice = std::size_t{1} << 25;
+
+// How many points at most go through the plan's one-point form, one after
+// the other: a batch pays a whole pass of lanes (32 points with AVX-512, 16
+// with AVX2) however few points fill it, and a point alone costs some 10 to
+// 16 lanes' worth (bench/python_evaluate_bench.py). The results are the same
+// either way.
+std::size_t point_by_point_limit() {
+  return EvaluationPlan::widest_kernel() == EvaluationPlan::Kernel::Avx512 ? 2 : 1;
+}
+
+// The declared functions take System& but only read it where they are
+// called so here.
+System& readable(const System& system) { return const_cast<System&>(system); }
+
+// Whether no rule of output o fires at the point x of the model's inputs.
+bool none_fires(const System& model, int o, const double* x) {
+  for (int r = 0; r < model.rules(o); ++r) {
+    double degree = 0.0;
+    if (activation(readable(model), o, r, const_cast<double*>(x), &degree) != 0 || degree != 0.0)
+      return false;
+  }
+  return true;
+}
+
+// A ModelWarning for each output that is 0 at some rows because no rule of
+// it fires there, as tsk eval warns. Only a 0 needs the look at the rules.
+void warn_where_none_fires(const Model& m, const Model* feeder, const double* x, const double* y,
+                           std::size_t rows, bool one_point) {
+  const int outputs = m.system.outputs();
+  const std::size_t width = feeder ? outputs : m.system.inputs();
+  const std::vector<std::string> names = m.labels(false);
+  std::vector<double> point;
+  for (int o = 0; o < outputs; ++o) {
+    std::size_t count = 0, first = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (y[r * outputs + o] != 0.0) continue;
+      if (r % 1024 == 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+      const double* at = x + r * width;
+      if (feeder) {
+        // The model reads the state values and the feeder's outputs there.
+        point.assign(at, at + outputs);
+        point.resize(m.system.inputs());
+        if (Evaluate(at, point.data() + outputs, readable(feeder->system)) == 0) continue;
+        at = point.data();
+      }
+      if (none_fires(m.system, o, at) && count++ == 0) first = r;
+    }
+    if (count == 0) continue;
+    if (one_point)
+      warn("no rule of output " + names[o] + " fires at the point; it is 0 there");
+    else
+      warn("no rule of output " + names[o] + " fires at " + std::to_string(count) + " of the " +
+           std::to_string(rows) + " points (the first in row " + std::to_string(first) +
+           "); it is 0 there");
+  }
+}
 
 py::array evaluate(const Model& m, const py::handle& points, const py::object& threads,
                    const Model* feeder, bool fast) {
@@ -67,7 +124,19 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
   const std::size_t slice =
       std::max<std::size_t>(256, kWorkPerSlice / std::max<std::size_t>(work, 1));
   int flag = 1;
-  for (std::size_t first = 0; first < rows; first += slice) {
+  const bool point_by_point = !feeding && !fast && rows <= point_by_point_limit();
+  if (point_by_point) {
+    int done = 1;
+    {
+      py::gil_scoped_release unlocked;
+      for (std::size_t r = 0; r < rows && done != 0; ++r) {
+        done = plan.evaluate(in + r * cols, out + r * m_out);
+        if (done < 0) flag = -1;
+      }
+    }
+    if (done == 0) throw py::value_error("the model cannot be evaluated");
+  }
+  for (std::size_t first = point_by_point ? rows : 0; first < rows; first += slice) {
     const std::size_t count = std::min(slice, rows - first);
     int done;
     {
@@ -81,6 +150,7 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   }
   if (flag < 0) warn("an output is infinite or at least 2^53 in magnitude");
+  warn_where_none_fires(m, feeder, in, out, rows, one_point);
   return std::move(y);
 }
 

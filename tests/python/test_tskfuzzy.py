@@ -3,6 +3,7 @@ evaluator written here with plain NumPy from the toolkits' FIS conventions."""
 
 import math
 import os
+import warnings
 from pathlib import Path
 
 import numpy as np
@@ -132,6 +133,36 @@ def test_threads_do_not_change_the_results(tmp_path):
     one = fis.evaluate(X, threads=1)
     for threads in (2, 3, 8, None):
         assert np.array_equal(fis.evaluate(X, threads=threads), one)
+
+
+def test_a_few_points_one_by_one_give_the_batch_results_bit_for_bit(tmp_path):
+    # Up to a few points go point by point, more as one batch of lanes.
+    rng = np.random.default_rng(11)
+    text, _, ranges = random_model(rng, 4, 2, 25)
+    fis = read_text(tmp_path, text)
+    X = np.column_stack([rng.uniform(lo, hi, 40) for lo, hi in ranges])
+    batch = fis.evaluate(X, threads=1)
+    for count in range(1, 9):
+        assert np.array_equal(fis.evaluate(X[:count]), batch[:count]), count
+        assert np.array_equal(fis.evaluate(X[count]), batch[count]), count
+
+
+def test_outputs_where_no_rule_fires_are_0_with_a_warning():
+    plant = tskfuzzy.Model.read(EXAMPLES / "plant.fis")  # level's functions end at 2 and -1
+    with pytest.warns(tskfuzzy.ModelWarning) as caught:
+        assert np.array_equal(plant.evaluate([3, 0.5]), [0, 0])
+    assert [str(w.message) for w in caught] == [
+        "no rule of output rate fires at the point; it is 0 there",
+        "no rule of output valve fires at the point; it is 0 there"]
+    with pytest.warns(tskfuzzy.ModelWarning) as caught:
+        y = plant.evaluate([[0.2, 0.4], [-2, 0], [0.5, 0.5], [5, 1], [9, 9], [0.1, 0.1]])
+    assert np.array_equal(y[[1, 3, 4]], np.zeros((3, 2))) and np.all(y[[0, 2, 5]] != 0)
+    assert [str(w.message) for w in caught] == [
+        "no rule of output rate fires at 3 of the 6 points (the first in row 1); it is 0 there",
+        "no rule of output valve fires at 3 of the 6 points (the first in row 1); it is 0 there"]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        plant.evaluate(np.random.default_rng(2).uniform(0, 1, (100, 2)))
 
 
 def test_arrays_numpy_can_view_are_taken_as_they_are_and_others_converted(tmp_path):
