@@ -17,6 +17,7 @@
 
 #include "algorithms/conjunction.h"
 #include "algorithms/evaluation_plan.h"
+#include "algorithms/fll_fcl.h"
 #include "algorithms/selection.h"
 #include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
@@ -263,6 +264,25 @@ void write_fis(const Model& model, const std::string& path) {
   }
 }
 
+// The words of the refusal of a file name of no model format.
+constexpr char kModelFileNames[] = ": a model file name ends in .fis, .txt, .fll or .fcl";
+
+// The text of an FLL or FCL file, of at most 64 MiB (a model of a million
+// rules takes less).
+constexpr std::size_t kMaxLanguageBytes = std::size_t{64} << 20;
+
+std::string read_language(const std::string& path) {
+  std::string text = read_bytes(path, kMaxLanguageBytes);
+  if (text.size() > kMaxLanguageBytes)
+    raise(ErrorKind::Model, path + ": larger than the 64 MiB an FLL or FCL file may have");
+  return text;
+}
+
+void write_text(const std::string& text, const std::string& path) {
+  const FileWrite done = write_whole_file(path.c_str(), text, FileMode::Text);
+  if (!done.written) raise_file("cannot write", path, done.error ? done.error : EIO);
+}
+
 }  // namespace
 
 // --- Model ---
@@ -316,8 +336,12 @@ Model Model::read(const std::string& path, std::vector<std::string>* warnings) {
       return read_fis(path, warnings);
     case ModelFormat::Txt:
       return read_txt(path);
+    case ModelFormat::Fll:
+      return read_fll(read_language(path), path, warnings);
+    case ModelFormat::Fcl:
+      return read_fcl(read_language(path), path, warnings);
     default:
-      raise(ErrorKind::Usage, path + ": a model file name ends in .fis or .txt");
+      raise(ErrorKind::Usage, path + kModelFileNames);
   }
 }
 
@@ -327,8 +351,12 @@ void Model::write(const std::string& path) const {
       return write_fis(*this, path);
     case ModelFormat::Txt:
       return write_txt(*this, path);
+    case ModelFormat::Fll:
+      return write_text(fll_text(*this), path);
+    case ModelFormat::Fcl:
+      return write_text(fcl_text(*this), path);
     default:
-      raise(ErrorKind::Usage, path + ": a model file name ends in .fis or .txt");
+      raise(ErrorKind::Usage, path + kModelFileNames);
   }
 }
 

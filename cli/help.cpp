@@ -18,7 +18,7 @@ const char kOverviewHelp[] =
     "  list MODEL [--precision P] [--inputs NAMES] [--outputs NAMES] [-o FILE]\n"
     "        the rules of a model as IF-THEN statements\n"
     "  convert IN OUT\n"
-    "        a model from a .fis file to a .txt file or back\n"
+    "        a model from one format to another: .fis, .txt, .fll or .fcl\n"
     "  show MODEL [--json]\n"
     "        the structure of a model: its inputs, outputs, functions and rules\n"
     "  plot MODEL (--input I | --surface O --x I --y J [--at VALUES]) -o FILE\n"
@@ -148,10 +148,17 @@ const char kListHelp[] =
 const char kConvertHelp[] =
     "Usage: tsk convert IN OUT\n"
     "\n"
-    "Reads the model IN and writes it to OUT; each is a .fis or a .txt file.\n"
-    "A .txt file keeps 10 significant digits of every number.\n"
+    "Reads the model IN and writes it to OUT, each in the format its name ends\n"
+    "in: .fis, .txt, .fll (fuzzylite's language) or .fcl (the Fuzzy Control\n"
+    "Language of IEC 61131-7, with fuzzylite's terms). A .txt file keeps 10\n"
+    "significant digits of every number; the others keep every number exactly.\n"
+    "A FIS file whose andMethod is min converts to FIS, FLL or FCL, which hold\n"
+    "it; an FLL or FCL file reads as FIS does, with a warning for each change\n"
+    "and a refusal naming what cannot be represented (Mamdani terms, hedges,\n"
+    "fuzzylite's function terms, conjunctions other than the product and the\n"
+    "minimum).\n"
     "\n"
-    "Example: tsk convert plant.fis plant.txt\n";
+    "Example: tsk convert plant.fis plant.fll\n";
 
 const char kShowHelp[] =
     "Usage: tsk show MODEL [--json]\n"
