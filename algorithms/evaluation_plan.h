@@ -103,6 +103,13 @@ class EvaluationPlan {
   int evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y, std::size_t points,
                    BatchOptions const& options) const;
 
+  // As linearization_one_pass (one_pass_linearization.h), bit for bit: A
+  // (m by m) and B (m by n - m) at state x and external u, y0 (when not
+  // null) the outputs at the point; 1, or 0 when an entry or y0 is infinite
+  // or at least 2^53 in magnitude; 0 with nothing written when the plan is
+  // not ready. Each distinct function's value and slope are computed once.
+  int linearize(const double* x, const double* u, double** A, double** B, double* y0) const;
+
   // Work memory of one evaluating thread; each call makes its own.
   struct Scratch;
 

@@ -1,19 +1,21 @@
 // The closed-form linearization in time linear in the rules: no pairs of rules.
 //
-// For output i, with firing degrees w_j, their sum S and the weighted means
-// of the coefficients mean[c] = (sum of w_j a_j[c]) / S, the derivative with
+// For output i, with firing degrees w_j, their sum S, the weighted means
+// of the coefficients mean[c] = (sum of w_j a_j[c]) / S, each rule's
+// consequent y_j = sum over c of a_j[c] z_c at the regressor z = (1, x, u)
+// and their weighted mean Y = (sum of w_j y_j) / S, the derivative with
 // respect to input v (consequent position c_v) is
 //
-//   mean[c_v] + (sum over c of z_c sum_j (dw_j/dv) (a_j[c] - mean[c])) / S,
+//   mean[c_v] + (sum_j (dw_j/dv) (y_j - Y)) / S,
 //
-// z = (1, x, u) the regressor: linearization's double sum over pairs of
-// rules rewritten with
-//   sum_jk (dw_j/dv) w_k (a_j[c] - a_k[c]) = S sum_j (dw_j/dv) (a_j[c] - mean[c]).
-// Two passes over each output's rules (degrees and means, then the spreads)
-// cost O(rules * inputs^2) per output, O(rules * inputs) per entry, instead
-// of O(rules^2 * inputs) per entry. The sums are compensated (Neumaier), and
-// the means are taken out before the products, so the cancellation between
-// S sum_j (dw_j/dv) a_j[c] and (sum_j dw_j/dv)(sum_k w_k a_k[c]) never happens.
+// linearization's double sum over pairs of rules rewritten with
+//   sum_jk (dw_j/dv) w_k (y_j - y_k) = S sum_j (dw_j/dv) (y_j - Y).
+// Two passes over each output's rules (degrees, slopes, consequents and
+// means, then the spreads) cost O(rules * inputs) per output. The sums are
+// compensated, and the mean is taken out before the products, so the
+// cancellation between S sum_j (dw_j/dv) y_j and (sum_j dw_j/dv)(sum_k w_k
+// y_k) never happens. A rule with a function of value and slope 0 (and all
+// its factors finite) has degree and slopes 0 and is passed over.
 //
 // Drift from linearization, per entry: both compute the same number, each
 // with its own rounding. With u = 2^-53, r rules on the output, n inputs and
@@ -21,10 +23,15 @@
 //     + (sum_j |dw_j/dv| (Y_j + (sum_k w_k Y_k) / S)) / S,  Y_j = sum over c of |a_j[c] z_c|,
 // first-order error analysis bounds linearization's error by
 // (r^2 + 2n + 12) u M (its double sum is added in one accumulator) and this
-// form's by (2n + 8) u M, so
-//   |onePass - linearization| <= (r^2 + 4n + 20) u M.
+// form's by (2n + 10) u M (y_j and Y within (n + 1) u Y_j and (n + 4) u of
+// their weighted magnitude, the slopes within n u, and a few roundings of
+// the products, compensated sums and quotients), so
+//   |onePass - linearization| <= (r^2 + 4n + 22) u M.
 // In practice the double sum's error grows like r u M, not r^2 u M, and
 // this form stays within a few ulps of the exact value.
+//
+// EvaluationPlan::linearize computes the same numbers from the plan's
+// tables, each distinct function's value and slope once.
 #ifndef TSK_ALGORITHMS_ONE_PASS_LINEARIZATION_H
 #define TSK_ALGORITHMS_ONE_PASS_LINEARIZATION_H
 

@@ -6,10 +6,10 @@
 // mode's exp. Every figure is the median of repeated timings. Single-thread figures
 // are taken with the thread pinned to one core (Linux).
 //
-//   engine_bench [--quick] [--scaling] [--threads]
+//   engine_bench [--quick] [--scaling] [--threads] [--linearization]
 //
 // --quick takes fewer repetitions; --scaling adds the 100k- and 1M-rule
-// models; --threads gives the threads table alone.
+// models; --threads and --linearization give that table alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -430,6 +430,38 @@ void linearizations(Bench& b, bool declared_too) {
               declared_too ? fixed(declared / one_pass, 0).c_str() : "-", drift);
 }
 
+// The linearizations at the first point, side by side: the one pass
+// through the plan's tables, the model's one pass (each rule's functions of
+// its own) and forward differences (linearaprox, one evaluation per input),
+// in microseconds and as times the plan's.
+void linearization_race(Bench& b) {
+  Pinned pinned;
+  const int m = b.m, q = b.n - b.m;
+  std::vector<std::vector<double>> a(m, std::vector<double>(m)), bm(m, std::vector<double>(q));
+  std::vector<double*> A, B;
+  for (auto& r : a) A.push_back(r.data());
+  for (auto& r : bm) B.push_back(r.data());
+  const double* x = b.points.data();
+  const Race r = race({
+      [&] {
+        b.plan.linearize(x, x + m, A.data(), B.data(), nullptr);
+        sink = a[0][0];
+      },
+      [&] {
+        linearization_one_pass(b.system, x, x + m, A.data(), B.data(), nullptr);
+        sink = a[0][0];
+      },
+      [&] {
+        linearaprox(b.system, x, x + m, A.data(), B.data(), 1e-6, nullptr);
+        sink = a[0][0];
+      },
+  });
+  std::printf("| %s | %zu | %s | %s | %s | %sx | %sx |\n", b.name.c_str(), b.plan.rules(),
+              fixed(r.seconds[0] * 1e6, 1).c_str(), fixed(r.seconds[1] * 1e6, 1).c_str(),
+              fixed(r.seconds[2] * 1e6, 1).c_str(), fixed(1 / r.ratio[1], 1).c_str(),
+              fixed(1 / r.ratio[2], 1).c_str());
+}
+
 #ifdef TSK_HAVE_SLEEF
 // SLEEF's exp of each batch kernel, on one argument (sleef.h declares the
 // wider ones only to code built for them).
@@ -528,12 +560,22 @@ void thread_scaling(std::vector<std::unique_ptr<Bench>>& models) {
 
 }  // namespace
 
+void linearization_table(std::vector<std::unique_ptr<Bench>>& models) {
+  std::printf(
+      "\n## Linearization side by side, one core (first check point; load %s)\n\n"
+      "| model | rules | plan one pass, us | model one pass, us | differences, us | model / plan "
+      "| differences / plan |\n|---|---|---|---|---|---|---|\n",
+      load_average().c_str());
+  for (auto& b : models) linearization_race(*b);
+}
+
 int main(int argc, char** argv) {
-  bool scaling = false, threads_only = false;
+  bool scaling = false, threads_only = false, linearization_only = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--quick") == 0) repetitions = 3;
     if (std::strcmp(argv[k], "--scaling") == 0) scaling = true;
     if (std::strcmp(argv[k], "--threads") == 0) threads_only = true;
+    if (std::strcmp(argv[k], "--linearization") == 0) linearization_only = true;
   }
   std::vector<std::unique_ptr<Bench>> models;
   for (char const* name : {"M1", "M2", "M3", "M4"}) {
@@ -542,6 +584,10 @@ int main(int argc, char** argv) {
   }
   if (threads_only) {
     thread_scaling(models);
+    return 0;
+  }
+  if (linearization_only) {
+    linearization_table(models);
     return 0;
   }
   std::printf(
@@ -608,6 +654,7 @@ int main(int argc, char** argv) {
     if (load(b16, "Grid16k", false, 16)) linearizations(b16, true);
   }
   std::printf("\nTargets: M3 one pass <= 2 ms, 16k rules <= 10 ms.\n");
+  linearization_table(models);
   if (scaling) {
     std::printf(
         "\n## Scaling, one core, ns per rule evaluation\n\n"

@@ -164,11 +164,11 @@ TEST(LinearizationOnePass, StaysWithinItsBoundOfTheDeclaredForm) {
                        ", input " + std::to_string(v));
           Reference const& ref = refs[v];
           double const r = model.rules(i);
-          double const drift = (r * r + 4 * n + 20) * kUnitRoundoff * ref.scale;
+          double const drift = (r * r + 4 * n + 22) * kUnitRoundoff * ref.scale;
           EXPECT_LE(std::fabs(one_pass.at(i, v) - declared.at(i, v)), drift);
           if (extended) {
             EXPECT_LE(std::fabs(one_pass.at(i, v) - static_cast<double>(ref.value)),
-                      (2 * n + 8) * kUnitRoundoff * ref.scale);
+                      (2 * n + 10) * kUnitRoundoff * ref.scale);
           }
         }
       }
