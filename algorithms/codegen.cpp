@@ -30,6 +30,11 @@ namespace {
 
 [[noreturn]] void raise(ErrorKind kind, const std::string& message) { throw Error(kind, message); }
 
+// "1 input", "2 inputs".
+std::string count(int n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 const char* const kKeywords[] = {
     "auto",     "break",  "case",   "char",     "const",     "continue", "default",  "do",
     "double",   "else",   "enum",   "extern",   "float",     "for",      "goto",     "if",
@@ -107,12 +112,13 @@ class Generator {
   void check() const {
     if (!is_code_name(options.name))
       raise(ErrorKind::Usage, "the name of the generated code, \"" + comment_text(options.name) +
-                                  "\", is not a C identifier");
+                                  "\", is not a C identifier (letters, digits and _, not a "
+                                  "keyword)");
     if (m <= 0 || n <= 0)
       raise(ErrorKind::Evaluation, "the model cannot be evaluated: it has no inputs or no outputs");
     if (n < m)
-      raise(ErrorKind::Evaluation, "the model cannot be evaluated: it has " + std::to_string(n) +
-                                       " inputs, fewer than its " + std::to_string(m) + " outputs");
+      raise(ErrorKind::Evaluation, "the model cannot be evaluated: it has " + count(n, "input") +
+                                       ", fewer than its " + count(m, "output"));
     for (int o = 0; o < m; ++o) {
       const Rule* rules = system.rules_of(o);
       for (int r = 0; r < system.rule_count(o); ++r) {

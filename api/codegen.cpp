@@ -26,7 +26,7 @@ GeneratedCode write_code(const Model& model, const std::string& source_path,
     if (!is_code_name(named.name))
       throw Error(ErrorKind::Usage, "the file name's stem \"" + named.name +
                                         "\" is not a C identifier, which the generated names "
-                                        "start with; give the code a name");
+                                        "start with: give the code a name of its own");
   }
   GeneratedCode code = generate_code(model, named);
   std::string const header_path = stem + ".h";

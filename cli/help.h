@@ -12,6 +12,7 @@ extern const char kListHelp[];
 extern const char kConvertHelp[];
 extern const char kShowHelp[];
 extern const char kPlotHelp[];
+extern const char kCodegenHelp[];
 
 }  // namespace cli
 

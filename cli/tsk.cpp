@@ -38,6 +38,7 @@ const Verb kVerbs[] = {
     {"convert", kConvertHelp, {}, {}, run_convert},
     {"show", kShowHelp, {}, {"--json"}, run_show},
     {"plot", kPlotHelp, {"--input", "--surface", "--x", "--y", "--at", "-o"}, {}, run_plot},
+    {"codegen", kCodegenHelp, {"-o", "--name"}, {"--jacobian", "--float"}, run_codegen},
 };
 
 const Verb* find_verb(const std::string& name) {
@@ -71,7 +72,8 @@ int run(int argc, char** argv) {
   if (first == "help") {
     const Verb* verb = argc == 3 ? find_verb(argv[2]) : nullptr;
     if (!verb)
-      return usage("help takes one verb: subsystem, eval, linearize, list, convert, show or plot");
+      return usage(
+          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot or codegen");
     std::fputs(verb->help, stdout);
     return kDone;
   }

@@ -13,6 +13,7 @@ int run_list(const Args& args);
 int run_convert(const Args& args);
 int run_show(const Args& args);
 int run_plot(const Args& args);
+int run_codegen(const Args& args);
 
 }  // namespace cli
 
