@@ -516,10 +516,15 @@ Linearization Model::linearize(const double* x, const double* u,
   double* y0 = result.y0.data();
   int done = 0;
   switch (options.method) {
-    case Linearizer::OnePass:
-      done =
-          linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), y0, conjunction());
+    case Linearizer::OnePass: {
+      // Through the plan's tables where it computes products: the same numbers.
+      const EvaluationPlan& plan = contents_->plan();
+      done = plan.ready() && conjunction() == Conjunction::Product
+                 ? plan.linearize(x, u, a_rows.data(), b_rows.data(), y0)
+                 : linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), y0,
+                                             conjunction());
       break;
+    }
     case Linearizer::Declared:
       done = linearize_system(model, x, u, a_rows.data(), b_rows.data(), y0, conjunction());
       break;
