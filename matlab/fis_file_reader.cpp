@@ -8,9 +8,12 @@
 // layout). Everything else that does not fit the format refuses the file with
 // what is wrong, "FILE:LINE: WHAT" (or "FILE: WHAT" for the file as a whole).
 // Counts must agree with what the file holds, so no count makes the reader
-// allocate more than the file's size suggests. Rule indices are whole numbers
-// in int range, and consequent indices are not negative; whether they name
-// existing membership functions is for the reader of the structure to check.
+// allocate more than the file's size suggests. Rule indices are numbers, kept
+// as written: a hedge (1.3) or a NOT (-2) of the toolboxes is for the
+// normalising import to name, and whether an index names an existing
+// membership function is for the reader of the structure to check.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -194,8 +197,8 @@ struct Model {
   std::map<int, Variable> inputs, outputs;  // by section number
   int rules_line = 0;
   std::vector<Rule> rules;
-  std::vector<double> params;  // of every MF
-  std::vector<int> indices;    // of every rule
+  std::vector<double> params;   // of every MF
+  std::vector<double> indices;  // of every rule
 };
 
 void set_text(Text* slot, std::string_view key, std::string_view value, int line) {
@@ -309,7 +312,7 @@ void variable_entry(Variable& v, std::string_view key, std::string_view value, i
 }
 
 // antecedents, consequents (weight) : connection
-Rule parse_rule(std::string_view text, int line, std::vector<int>* indices) {
+Rule parse_rule(std::string_view text, int line, std::vector<double>* indices) {
   const std::string form =
       "a rule must read 'antecedents, consequents (weight) : connection', not " + quoted(text);
   const size_t comma = text.find(',');
@@ -326,21 +329,15 @@ Rule parse_rule(std::string_view text, int line, std::vector<int>* indices) {
   auto read_indices = [&](std::string_view list, Run* run) {
     run->first = indices->size();
     for (std::string_view token : tokens(list, false)) {
-      int index;
-      if (!parse_int(token, &index))
-        malformed(line, "the rule index " + quoted(token) + " is not a whole number in int range");
+      double index;
+      if (!parse_real(token, &index))
+        malformed(line, "the rule index " + quoted(token) + " is not a number");
       indices->push_back(index);
     }
     run->count = indices->size() - run->first;
   };
   read_indices(text.substr(0, comma), &rule.antecedent);
   read_indices(rest.substr(0, open), &rule.consequent);
-  // A negative consequent is the toolboxes' NOT of the rule's output, which no
-  // reader of the structure would take as an output MF's number.
-  const std::vector<std::string_view> written = tokens(rest.substr(0, open), false);
-  for (size_t k = 0; k < rule.consequent.count; ++k)
-    if ((*indices)[rule.consequent.first + k] < 0)
-      malformed(line, "the consequent index " + quoted(written[k]) + " is negative");
   const std::string_view weight = trim(rest.substr(open + 1, close - open - 1));
   const std::string_view connection = trim(rest.substr(colon + 1));
   if (!parse_real(weight, &rule.weight))
@@ -501,9 +498,21 @@ void check(const Model& m) {
   }
 }
 
+// A device such as /dev/zero never ends: it would be read up to the size
+// limit before it is refused. A FIFO is read, as a file.
+bool is_device(std::FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return false;
+#ifdef S_ISBLK
+  if (S_ISBLK(info.st_mode)) return true;
+#endif
+  return S_ISCHR(info.st_mode);
+}
+
 std::string read_file(const std::string& name) {
   UniqueFile file(std::fopen(name.c_str(), "rb"));
   if (!file) malformed(0, "cannot open the file");
+  if (is_device(file.get())) malformed(0, "a device, not a file");
   std::string bytes;
   // Read into room for the whole file, when its size is known.
   if (std::fseek(file.get(), 0, SEEK_END) == 0) {

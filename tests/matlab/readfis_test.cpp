@@ -244,11 +244,8 @@ TEST(ReadFis, BrokenFilesGiveOneLineAndAFailureStatus) {
       {26, 26, "1, 1 (1) x : 1",
        ":26: a rule must read 'antecedents, consequents (weight) : connection', not '1, 1 (1) x : "
        "1'"},
-      {26, 26, "1.5, 1 (1) : 1", ":26: the rule index '1.5' is not a whole number in int range"},
-      {26, 26, "1, 1.2 (1) : 1", ":26: the rule index '1.2' is not a whole number in int range"},
-      {26, 26, "1, -1 (1) : 1", ":26: the consequent index '-1' is negative"},
-      {26, 26, "3000000000, 1 (1) : 1",
-       ":26: the rule index '3000000000' is not a whole number in int range"},
+      {26, 26, "x, 1 (1) : 1", ":26: the rule index 'x' is not a number"},
+      {26, 26, "1, 1e999 (1) : 1", ":26: the rule index '1e999' is not a number"},
       {26, 26, "1, 1 (x) : 1", ":26: the rule weight 'x' is not a number"},
       {26, 26, "1, 1 (1) :", ":26: the rule connection '' is not a number"},
       {13, 13, "[Input2]", ":13: the section [Input2] is beyond NumInputs=1"},
@@ -271,6 +268,33 @@ TEST(ReadFis, BrokenFilesGiveOneLineAndAFailureStatus) {
     EXPECT_EQ(r.result, nullptr);
     EXPECT_EQ(r.printed, "readfis: " + file.path() + c.report + "\n");
   }
+}
+
+// The toolboxes' hedges (1.3: "very") and NOTs (-2) are passed on as written,
+// for the normalising import to name; so are indices beyond int range, which
+// name no function.
+TEST(ReadFis, PassesHedgesAndNotsOnAsWritten) {
+  TempFile file("hedged.fis", model_with(26, 26, "-1.3, -2 (1) : 1"));
+  const Called r = read_fis(file.path());
+  ASSERT_EQ(r.status, 0) << r.printed;
+  const mxArray* rule = field(r.result.get(), "rule");
+  expect_row(field(rule, "antecedent", 0), {-1.3});
+  expect_row(field(rule, "consequent", 0), {-2});
+  TempFile far("far.fis", model_with(26, 26, "3000000000, 1.5 (1) : 1"));
+  const Called beyond = read_fis(far.path());
+  ASSERT_EQ(beyond.status, 0) << beyond.printed;
+  rule = field(beyond.result.get(), "rule");
+  expect_row(field(rule, "antecedent", 0), {3000000000.0});
+  expect_row(field(rule, "consequent", 0), {1.5});
+}
+
+// A device never ends: it is refused before it is read.
+TEST(ReadFis, RefusesADeviceBeforeReadingIt) {
+#ifndef _WIN32
+  const Called r = read_fis("/dev/zero");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.printed, "readfis: /dev/zero: a device, not a file\n");
+#endif
 }
 
 TEST(ReadFis, RefusesANulByte) {
