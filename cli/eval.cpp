@@ -116,7 +116,10 @@ std::string EvalRun::take(const Line& line) {
   // row with a fault, not a header.
   if (first && numbers == 0 && plain_text) {
     // A header of input names: as many as a row has values, and the model's
-    // own where it names its inputs.
+    // own where it names its inputs. Names separated by commas or semicolons
+    // may hold blanks.
+    std::vector<std::string> names;
+    if (split_at_separators(line.text, names)) fields_ = names;
     if (fields_.size() != width)
       return where(line.number) + ": the header names " + count_of(fields_.size(), "column") +
              "; a row holds " + count_of(width, "value");

@@ -53,6 +53,23 @@ bool split_fields(const std::string& line, std::vector<std::string>& fields) {
   return true;
 }
 
+bool split_at_separators(const std::string& line, std::vector<std::string>& fields) {
+  fields.clear();
+  std::size_t start = 0;
+  bool separated = false;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && !is_separator(line[i])) continue;
+    separated = separated || i < line.size();
+    std::size_t first = start, last = i;
+    while (first < last && is_blank(line[first])) ++first;
+    while (last > first && is_blank(line[last - 1])) --last;
+    if (first == last) return false;
+    fields.push_back(line.substr(first, last - first));
+    start = i + 1;
+  }
+  return separated;
+}
+
 LineReader::LineReader(const std::string* path, std::size_t max_line)
     : name_(path && *path != "-" ? *path : "standard input"), max_line_(max_line) {
   if (path && *path != "-") {

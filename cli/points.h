@@ -14,6 +14,10 @@ namespace cli {
 // the end of the line is allowed. false for an empty field (two commas in a
 // row, or one first).
 bool split_fields(const std::string& line, std::vector<std::string>& fields);
+// The fields of a line that holds commas or semicolons, split at them only and
+// without the blanks around them, so that a field may hold blanks (a header's
+// "inside temperature"); false for a line with no separator or an empty field.
+bool split_at_separators(const std::string& line, std::vector<std::string>& fields);
 
 // One line of the input and its number, counted from 1.
 struct Line {

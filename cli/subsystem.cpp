@@ -98,6 +98,9 @@ int run_subsystem(const Args& args) {
   Matrix outputs, rules;
   std::string error;
   if (select) {
+    // The model is looked for first: a selection from a FIFO waits for a writer.
+    if (cli::format_of(args.positional[0]) != Format::None)
+      if (const int status = check_model_file(args.positional[0])) return status;
     if (const int status = read_selection(*select, outputs, rules)) return status;
   } else {
     const char* what[2] = {"OUTPUTS", "RULES"};
