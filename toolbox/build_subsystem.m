@@ -30,10 +30,12 @@ end
 % and writefis of the substitute host, which MATLAB and Octave have their
 % own of); the sources the tsk functions share (with the core API); and one
 % gateway source per MEX function, holding its mexFunction.
+% The FLL and FCL codec is the core API's, which subsystem does not link.
 library = sources_of(root, {'model', 'algorithms', 'matlab'});
-library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')));
+library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')) & ...
+                  cellfun(@isempty, strfind(library, 'fll_fcl.cpp')));
 shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_files'}), ...
-          {fullfile(root, 'api', 'model.cpp')}];
+          {fullfile(root, 'api', 'model.cpp'), fullfile(root, 'algorithms', 'fll_fcl.cpp')}];
 functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', 'tsklist'};
 
 % mex writes its results into the current folder. The shared sources are
