@@ -328,9 +328,12 @@ def test_a_write_through_a_link_replaces_the_file_it_names(plant, tmp_path):
 
 
 def test_a_write_to_a_fifo_lets_other_threads_read_it_and_ctrl_c_ends_it(tmp_path):
-    # In a process of its own: a write holding the GIL would never end.
+    # In a process of its own: a write holding the GIL would never end. It
+    # takes Ctrl-C as Python's default does even when started as a shell's
+    # background job, which ignores SIGINT.
     os.mkfifo(tmp_path / "pipe.fis")
     script = ("import os, signal, sys, threading, tskfuzzy\n"
+              "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
               "m = tskfuzzy.Model.read(sys.argv[1])\n"
               "got = []\n"
               "reader = threading.Thread(target=lambda: got.append(open(sys.argv[2], 'rb').read()))\n"
