@@ -14,6 +14,9 @@
 //       output O (from 1), with its gradient, rule by rule.
 //   [ANTECEDENTS, CONSEQUENTS] = tsk_library('params', MODEL)  the whole
 //       model's vectors, as rows.
+//   Y = tsk_library('evaluate_and', FIS, X)  outputs of the FIS structure,
+//       read through the normalising import with its AND method (prod or
+//       min), by evaluate_system under that conjunction.
 //
 // Misuse ends the call with an Octave error: this is test code.
 #include <strings.h>
@@ -22,8 +25,10 @@
 #include <memory>
 #include <vector>
 
+#include "algorithms/conjunction.h"
 #include "algorithms/utilities.h"
 #include "matlab/aux_matlab.h"
+#include "matlab/fis_import.h"
 #include "mex.h"
 #include "model/constants.h"
 #include "model/membership.h"
@@ -50,6 +55,31 @@ void evaluate(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
     for (size_t i = 0; i < n; ++i) in[i] = x[p + i * points];  // column order
     if (Evaluate(in.data(), out.data(), model) == 0)
       mexErrMsgTxt("tsk_library: Evaluate refused the model");
+    for (size_t o = 0; o < m; ++o) y[p + o * points] = out[o];
+  }
+}
+
+void evaluate_and(int nrhs, mxArray* plhs[], const mxArray* prhs[]) {
+  if (nrhs != 3 || !is_double_matrix(prhs[2]))
+    mexErrMsgTxt("tsk_library: evaluate_and needs FIS and X");
+  FisImport imported = normalize_fis(prhs[1], AndMethods::ProductOrMinimum);
+  if (!imported.fis) mexErrMsgTxt(("tsk_library: " + imported.refusal).c_str());
+  fis_as_product(imported.fis.get());
+  System model;
+  if (!FIS2System(imported.fis.get(), model))
+    mexErrMsgTxt("tsk_library: the model could not be read");
+  size_t points = mxGetM(prhs[2]);
+  size_t n = static_cast<size_t>(model.inputs());
+  size_t m = static_cast<size_t>(model.outputs());
+  if (mxGetN(prhs[2]) != n) mexErrMsgTxt("tsk_library: X needs one column per input");
+  plhs[0] = mxCreateDoubleMatrix(points, m, mxREAL);
+  const double* x = mxGetPr(prhs[2]);
+  double* y = mxGetPr(plhs[0]);
+  std::vector<double> in(n), out(m);
+  for (size_t p = 0; p < points; ++p) {
+    for (size_t i = 0; i < n; ++i) in[i] = x[p + i * points];  // column order
+    if (evaluate_system(in.data(), out.data(), model, imported.conjunction) == 0)
+      mexErrMsgTxt("tsk_library: the model cannot be evaluated");
     for (size_t o = 0; o < m; ++o) y[p + o * points] = out[o];
   }
 }
@@ -140,6 +170,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
   if (std::strcmp(command, "evaluate") == 0) {
     evaluate(nrhs, plhs, prhs);
+  } else if (std::strcmp(command, "evaluate_and") == 0) {
+    evaluate_and(nrhs, plhs, prhs);
   } else if (std::strcmp(command, "mf") == 0) {
     membership(nrhs, plhs, prhs);
   } else if (std::strcmp(command, "linearize") == 0) {
