@@ -25,6 +25,8 @@ void bind_evaluation(pybind11::module_& module);
 void bind_linearization(pybind11::module_& module);
 // Model.parameters and Model.with_parameters.
 void bind_parameters(pybind11::module_& module);
+// Model.to_bytes, Model.from_bytes and pickling.
+void bind_pickling(pybind11::module_& module);
 
 }  // namespace tskpython
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "api/error.h"
 #include "bindings.h"
 
 namespace tskpython {
@@ -115,7 +116,35 @@ int index_of(const py::handle& value, const char* name, int count, const char* p
   return static_cast<int>(k - 1);
 }
 
+[[noreturn]] void refuse_error(const tskfuzzy::Error& error) {
+  const tskfuzzy::Error* e = &error;
+  switch (e->kind()) {
+    case tskfuzzy::ErrorKind::File:
+      if (e->error_number() != 0) {
+        // OSError(errno, message) is the subclass of that errno.
+        PyErr_SetObject(PyExc_OSError, py::make_tuple(e->error_number(), text(e->what())).ptr());
+        throw py::error_already_set();
+      }
+      refuse(PyExc_OSError, e->what());
+    case tskfuzzy::ErrorKind::Selection:
+      refuse(selection_error.ptr(), e->what());
+    default:
+      refuse(PyExc_ValueError, e->what());
+  }
+}
+
 void bind_errors(py::module_& module) {
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const tskfuzzy::Error& e) {
+      try {
+        refuse_error(e);
+      } catch (py::error_already_set& raised) {
+        raised.restore();
+      }
+    }
+  });
   selection_error = py::reinterpret_borrow<py::object>(
       PyErr_NewExceptionWithDoc("tskfuzzy.SelectionError",
                                 "A selection of rules refused by subsystem's checks; the message "

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "api/error.h"
+
 namespace tskpython {
 
 namespace py = pybind11;
@@ -20,6 +22,12 @@ using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 // tskfuzzy.SelectionError and tskfuzzy.ModelWarning, made by bind_errors.
 extern py::object selection_error;
 extern py::object model_warning;
+
+// Where a binding lets a tskfuzzy::Error through, bind_errors' translator
+// raises its Python exception: OSError of the errno for File (so
+// FileNotFoundError and the like), SelectionError for Selection, ValueError
+// for the others; refuse_error raises it at once.
+[[noreturn]] void refuse_error(const tskfuzzy::Error& error);
 
 // text without its trailing new lines and blanks.
 std::string trimmed(std::string text);

@@ -11,4 +11,5 @@ PYBIND11_MODULE(_tskfuzzy, module) {
   tskpython::bind_evaluation(module);
   tskpython::bind_linearization(module);
   tskpython::bind_parameters(module);
+  tskpython::bind_pickling(module);
 }

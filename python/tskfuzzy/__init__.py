@@ -15,3 +15,9 @@ is subsystem's report.
 from ._tskfuzzy import Model, ModelWarning, SelectionError
 
 __all__ = ["Model", "ModelWarning", "SelectionError"]
+
+
+def _model_from_bytes(data):
+    """Model.from_bytes by a name that pickle can keep: a pickled Model is
+    this call on the model's bytes."""
+    return Model.from_bytes(data)

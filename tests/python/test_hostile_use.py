@@ -178,11 +178,11 @@ def test_an_instance_made_around_the_guard_is_refused_not_read():
         tskfuzzy.Model.read(PLANT).evaluate([[0.1, 0.2]], feeder=hollow)
 
 
-def test_copies_are_the_model_itself_and_pickling_is_refused(plant):
+def test_copies_are_the_model_itself_and_a_pickle_a_new_equal_one(plant):
     assert copy.copy(plant) is plant
     assert copy.deepcopy([plant])[0] is plant
-    with pytest.raises(TypeError, match="cannot pickle"):
-        pickle.dumps(plant)
+    back = pickle.loads(pickle.dumps(plant))
+    assert back is not plant and back.to_bytes() == plant.to_bytes()
 
 
 # --- Files read ---

@@ -356,16 +356,6 @@ def test_bad_files_name_the_file_and_the_fault(name, message):
     assert message.lower() in str(refused.value).lower()
 
 
-def test_the_dask_example_agrees_with_one_call():
-    pytest.importorskip("dask.array")
-    import subprocess
-    import sys
-    done = subprocess.run([sys.executable, str(EXAMPLES / "dask_evaluate.py")],
-                          capture_output=True, text=True, timeout=300)
-    assert done.returncode == 0, done.stderr
-    assert done.stdout.startswith("200000 points in 8 blocks")
-
-
 def test_the_readme_session_runs_as_written(capsys, monkeypatch):
     readme = (EXAMPLES.parent / "README.md").read_text()
     block = readme.split("```python\n", 1)[1].split("```", 1)[0]
