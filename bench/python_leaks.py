@@ -12,6 +12,7 @@ grows with CALLS. Exits 1 when some entry point grows by more than 4 MiB.
 
 import gc
 import os
+import pickle
 import sys
 import tempfile
 import warnings
@@ -74,6 +75,8 @@ def entry_points(folder):
     m.write(fis)
     m.write(txt)
     big = np.zeros(m.parameters().size) + 1e300
+    data = m.to_bytes()
+    other_version = data[:8] + b"\x09" + data[9:]
     return {
         "read .fis": lambda: tskfuzzy.Model.read(fis),
         "read .txt": lambda: tskfuzzy.Model.read(str(txt)),
@@ -106,6 +109,11 @@ def entry_points(folder):
         "properties": lambda: (m.name, m.input_names, m.output_names, m.input_ranges,
                                m.output_ranges, m.rules, repr(m)),
         "Model()": refused(tskfuzzy.Model, TypeError),
+        "evaluate, no rule fires": lambda: m.evaluate([[3.0, 0.5], [0.2, 0.4]]),
+        "pickle": lambda: pickle.loads(pickle.dumps(m)),
+        "from_bytes, refused": refused(lambda: tskfuzzy.Model.from_bytes(data[:-1]), ValueError),
+        "from_bytes, version": refused(lambda: tskfuzzy.Model.from_bytes(other_version),
+                                       ValueError),
     }
 
 
