@@ -162,7 +162,16 @@ void bind_evaluation(py::module_& module) {
       [](const Held& m, const py::handle& x, const py::object& threads, const Held& feeder,
          bool fast) { return evaluate(*m, x, threads, feeder.get(), fast); },
       "X"_a, "threads"_a = py::none(), "feeder"_a = py::none(), "fast"_a = false,
-      "Outputs at each row of X (N x n in, N x m out), or at one point.");
+      "evaluate(self, X, threads=None, feeder=None, fast=False)\n--\n\n"
+      "The outputs at each row of X (N x n in, N x m out), or at one point (a vector in, a "
+      "vector out).\n\n"
+      "threads: how many threads share the points; None, as many as the process may run on. "
+      "The results do not depend on it.\n"
+      "feeder: a Model whose outputs are this model's external inputs; X then holds the state "
+      "values (as many as this model's outputs).\n"
+      "fast: the evaluation plan's fast exp, within a few ulps of the exact one.\n\n"
+      "An output that is 0 because no rule of it fires, or one infinite or at least 2^53 in "
+      "magnitude, gives a ModelWarning. Ctrl-C ends a long batch with KeyboardInterrupt.");
 }
 
 }  // namespace tskpython

@@ -93,14 +93,20 @@ void bind_linearization(py::module_& module) {
           [](const Held& m, const py::handle& x, const py::object& u, const py::object& step,
              const std::string& form) { return linearize(*m, x, u, step, form); },
           "x"_a, "u"_a = py::none(), "step"_a = py::none(), "form"_a = "one-pass",
-          "A, B and y0 at state x and external inputs u.")
+          "linearize(self, x, u=None, step=None, form='one-pass')\n--\n\n"
+          "A, B and y0 of the model as x' = f(x, u) at the state x (one value per output) and "
+          "the external inputs u (the inputs after the states). The closed form, in one pass "
+          "(form='one-pass') or as declared (form='declared'); step=h takes forward "
+          "differences of h instead.")
       .def(
           "firing",
           [](const Held& m, const py::handle& output, const py::handle& x) {
             return firing(*m, output, x);
           },
           "output"_a, "x"_a,
-          "Firing degree of each rule of output (1-based) at x, and their gradients.");
+          "firing(self, output, x)\n--\n\n"
+          "The firing degree of each rule of output (1-based) at the point x, and their "
+          "gradients (rules x inputs).");
 }
 
 }  // namespace tskpython

@@ -418,19 +418,37 @@ py::str repr(const Model& m) {
 }  // namespace
 
 void bind_model(py::module_& module) {
-  py::class_<Model, Held>(module, "Model",
-                          "A multi-input, multi-output TSK model; every output has its own rules.")
-      .def_static("__new__",
-                  [](const py::args&, const py::kwargs&) -> py::object {
-                    throw py::type_error("a Model is made by Model.read or by a method of a Model");
-                  })
+  py::class_<Model, Held>(
+      module, "Model",
+      "A multi-input, multi-output TSK model; every output has its own rules.\n\n"
+      "Made by Model.read, Model.from_bytes (or unpickling) and the methods that give a new "
+      "model (subsystem, with_parameters); a model never changes, so a copy is the model "
+      "itself. Outputs, rules and the inputs of a selection are numbered from 1.")
+      .def_static(
+          "__new__",
+          [](const py::args&, const py::kwargs&) -> py::object {
+            throw py::type_error("a Model is made by Model.read or by a method of a Model");
+          },
+          "__new__(cls, *args, **kwargs)\n--\n\nRefused: a Model is made by Model.read, "
+          "Model.from_bytes or a method of a Model.")
+      // Never reached (__new__ refuses), but it gives help() a text of this class's own.
+      .def(py::init([](const py::args&, const py::kwargs&) -> Held {
+             throw py::type_error("a Model is made by Model.read or by a method of a Model");
+           }),
+           "__init__(self, /, *args, **kwargs)\n--\n\nNot called: Model() raises TypeError.")
       .def_static("read", &read_model, "path"_a,
-                  "Reads a .fis file, normalised as tsknormalize does, or a .txt model file.")
+                  "read(path)\n--\n\nThe model of a .fis file (normalised as tsknormalize does; "
+                  "each change is a ModelWarning) or of a .txt model file. path is a str, bytes "
+                  "or os.PathLike; a file that cannot be opened raises the OSError of the cause, "
+                  "one that holds no model ValueError.")
       .def(
           "write", [](const Held& m, const py::handle& path) { write_model(*m, path); }, "path"_a,
-          "Writes the model as a .fis or a .txt file, replacing the file whole.")
-      .def_property_readonly("inputs", [](const Held& m) { return m->system.inputs(); })
-      .def_property_readonly("outputs", [](const Held& m) { return m->system.outputs(); })
+          "write(self, path)\n--\n\nWrites the model as a .fis or a .txt file (by the "
+          "name's extension), replacing the file whole: a failed write leaves it as it was.")
+      .def_property_readonly(
+          "inputs", [](const Held& m) { return m->system.inputs(); }, "The number of inputs.")
+      .def_property_readonly(
+          "outputs", [](const Held& m) { return m->system.outputs(); }, "The number of outputs.")
       .def_property_readonly(
           "rules",
           [](const Held& m) {
@@ -439,27 +457,46 @@ void bind_model(py::module_& module) {
             return counts;
           },
           "The number of rules of each output.")
-      .def_property_readonly("name", [](const Held& m) { return text(m->names.name); })
-      .def_property_readonly("input_names", [](const Held& m) { return texts(m->labels(true)); })
-      .def_property_readonly("output_names", [](const Held& m) { return texts(m->labels(false)); })
-      .def_property_readonly("input_ranges", [](const Held& m) { return m->ranges(true); })
-      .def_property_readonly("output_ranges", [](const Held& m) { return m->ranges(false); })
-      .def("__repr__", [](const Held& m) { return repr(*m); })
-      // A model never changes: a copy is the model itself.
-      .def("__copy__", [](const Held& m) { return m; })
+      .def_property_readonly(
+          "name", [](const Held& m) { return text(m->names.name); },
+          "The model's name ('' when the file gives none).")
+      .def_property_readonly(
+          "input_names", [](const Held& m) { return texts(m->labels(true)); },
+          "Each input's name, or its label (Input1, ...) where it has none.")
+      .def_property_readonly(
+          "output_names", [](const Held& m) { return texts(m->labels(false)); },
+          "Each output's name, or its label (Output1, ...) where it has none.")
+      .def_property_readonly(
+          "input_ranges", [](const Held& m) { return m->ranges(true); },
+          "Each input's range, as (min, max).")
+      .def_property_readonly(
+          "output_ranges", [](const Held& m) { return m->ranges(false); },
+          "Each output's range, as (min, max).")
       .def(
-          "__deepcopy__", [](const Held& m, const py::handle&) { return m; }, "memo"_a)
+          "__repr__", [](const Held& m) { return repr(*m); },
+          "__repr__(self, /)\n--\n\nThe model's name, inputs, outputs and rules.")
+      // A model never changes: a copy is the model itself.
+      .def(
+          "__copy__", [](const Held& m) { return m; },
+          "__copy__(self)\n--\n\nThe model itself: a model never changes.")
+      .def(
+          "__deepcopy__", [](const Held& m, const py::handle&) { return m; }, "memo"_a,
+          "__deepcopy__(self, memo)\n--\n\nThe model itself: a model never changes.")
       .def(
           "subsystem",
           [](const Held& m, const py::handle& outputs, const py::handle& rules) {
             return subsystem(*m, outputs, rules);
           },
           "outputs"_a, "rules"_a,
-          "Keeps rule rules[k] of output outputs[k] (both 1-based), in that order.")
+          "subsystem(self, outputs, rules)\n--\n\nA model of rule rules[k] of output "
+          "outputs[k] (both 1-based), in that order, with the source's names and ranges. A "
+          "selection subsystem's checks refuse raises SelectionError with its report.")
       .def(
           "listing",
           [](const Held& m, const py::object& precision) { return listing(*m, precision); },
-          "precision"_a = py::none(), "The rules as IF-THEN text.");
+          "precision"_a = py::none(),
+          "listing(self, precision=None)\n--\n\nThe rules as IF-THEN text; each number in its "
+          "shortest exact form, or with precision significant digits (1 to 17).");
 }
 
 }  // namespace tskpython

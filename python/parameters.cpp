@@ -88,13 +88,17 @@ void bind_parameters(py::module_& module) {
           [](const Held& m, const std::string& kind, const py::object& output,
              const py::object& rule) { return parameters(*m, kind, output, rule); },
           "kind"_a = "antecedents", "output"_a = py::none(), "rule"_a = py::none(),
-          "The flat parameter vector of the model or of one rule.")
+          "parameters(self, kind='antecedents', output=None, rule=None)\n--\n\n"
+          "The flat parameter vector of the whole model, or of rule rule of output output "
+          "(both 1-based); kind is 'antecedents' or 'consequents'.")
       .def(
           "with_parameters",
           [](const Held& m, const py::handle& p, const std::string& kind, const py::object& output,
              const py::object& rule) { return with_parameters(*m, p, kind, output, rule); },
           "p"_a, "kind"_a = "antecedents", "output"_a = py::none(), "rule"_a = py::none(),
-          "A new model with the parameter vector p written back.");
+          "with_parameters(self, p, kind='antecedents', output=None, rule=None)\n--\n\n"
+          "A new model with the parameter vector p (as many values as parameters gives) "
+          "written back, the same names and ranges.");
 }
 
 }  // namespace tskpython

@@ -42,17 +42,22 @@ void bind_pickling(py::module_& module) {
   model
       .def(
           "to_bytes", [](const Held& m) { return bytes_of(*m); },
+          "to_bytes(self)\n--\n\n"
           "The model as bytes that Model.from_bytes reads back bit for bit, on any machine.")
       .def_static("from_bytes", &model_of, "data"_a,
+                  "from_bytes(data)\n--\n\n"
                   "The model of bytes that Model.to_bytes gave; ValueError for bytes of another "
-                  "version or for bytes that hold no model.");
+                  "format version or for bytes that hold no model.");
   // Pickled as the call that makes it again, tskfuzzy._model_from_bytes(bytes):
   // a Python function, which pickle keeps by name (it keeps no function of an
   // extension module).
-  model.def("__reduce__", [](const Held& m) {
-    py::object from_bytes = py::module_::import("tskfuzzy").attr("_model_from_bytes");
-    return py::make_tuple(from_bytes, py::make_tuple(bytes_of(*m)));
-  });
+  model.def(
+      "__reduce__",
+      [](const Held& m) {
+        py::object from_bytes = py::module_::import("tskfuzzy").attr("_model_from_bytes");
+        return py::make_tuple(from_bytes, py::make_tuple(bytes_of(*m)));
+      },
+      "__reduce__(self, /)\n--\n\nPickles the model as its bytes (Model.to_bytes).");
 }
 
 }  // namespace tskpython

@@ -12,9 +12,9 @@ Selections that subsystem's checks refuse raise SelectionError, whose message
 is subsystem's report.
 """
 
-from ._tskfuzzy import Model, ModelWarning, SelectionError
+from ._tskfuzzy import Model, ModelWarning, SelectionError, __version__
 
-__all__ = ["Model", "ModelWarning", "SelectionError"]
+__all__ = ["Model", "ModelWarning", "SelectionError", "__version__"]
 
 
 def _model_from_bytes(data):

@@ -366,3 +366,21 @@ def test_the_readme_session_runs_as_written(capsys, monkeypatch):
     assert printed[0] == shown[0]
     assert printed[-3:] == ["Error in inputs arguments, see the help.",
                             "At least, 1 rule for each output is needed.", "Check indices."]
+
+
+def test_help_shows_python_signatures_and_documents_every_argument():
+    import pydoc
+    text = pydoc.render_doc(tskfuzzy.Model, renderer=pydoc.plaintext)
+    for unwanted in ("handle", "object =", "Initialize self", "_tskfuzzy.Model"):
+        assert unwanted not in text, unwanted
+    assert "evaluate(self, X, threads=None, feeder=None, fast=False)" in text
+    assert "fast: the evaluation plan's fast exp" in text
+    for name in ("read", "write", "evaluate", "linearize", "firing", "subsystem", "parameters",
+                 "with_parameters", "listing", "to_bytes", "from_bytes"):
+        assert getattr(tskfuzzy.Model, name).__doc__.strip(), name
+
+
+def test_the_version_is_the_project_s_one():
+    cmake = (EXAMPLES.parent / "CMakeLists.txt").read_text()
+    import re
+    assert tskfuzzy.__version__ == re.search(r"project\(\s*\w+\s+VERSION\s+([0-9.]+)", cmake)[1]
