@@ -1041,4 +1041,33 @@ GeneratedCode generate_system_code(const System& system, const Description& desc
   return Generator(system, description, conjunction, options).generate();
 }
 
+GeneratedCode write_system_code(const System& system, const Description& description,
+                                Conjunction conjunction, const std::string& source_path,
+                                const CodegenOptions& options) {
+  std::string const extension = ".c";
+  if (source_path.size() <= extension.size() ||
+      source_path.compare(source_path.size() - extension.size(), extension.size(), extension) != 0)
+    throw Error(ErrorKind::Usage, "the generated source's name must end in .c: " + source_path);
+  std::string const stem = source_path.substr(0, source_path.size() - extension.size());
+  CodegenOptions named = options;
+  if (named.name.empty()) {
+    std::size_t const slash = stem.find_last_of("/\\");
+    named.name = slash == std::string::npos ? stem : stem.substr(slash + 1);
+    if (!is_code_name(named.name))
+      throw Error(ErrorKind::Usage, "the file name's stem \"" + named.name +
+                                        "\" is not a C identifier, which the generated names "
+                                        "start with: give the code a name of its own");
+  }
+  GeneratedCode code = generate_system_code(system, description, conjunction, named);
+  auto write = [](const std::string& path, const std::string& text) {
+    FileWrite const written = write_whole_file(path.c_str(), text, FileMode::Binary);
+    if (!written.written)
+      throw Error(ErrorKind::File, "cannot write " + path + ": " + std::strerror(written.error),
+                  written.error);
+  };
+  write(stem + ".h", code.header);
+  write(source_path, code.source);
+  return code;
+}
+
 }  // namespace tskfuzzy

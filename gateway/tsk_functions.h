@@ -1,6 +1,6 @@
 // The MEX functions beside subsystem that open the library to MATLAB and
 // Octave: tskeval, tsklinearize, tskfiring, tskparams, tskread, tskwrite,
-// tsklist. Each gateway/NAME.cpp holds the mexFunction of one of them.
+// tsklist, tskcodegen. Each gateway/NAME.cpp holds the mexFunction of one of them.
 //
 // Errors are raised, with an identifier ("tsk:arguments", "tsk:model",
 // "tsk:file", "tsk:evaluation") and a message that starts with the function's
@@ -33,6 +33,7 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tskwrite(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+Failure tskcodegen(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 // Runs work and raises its failure, if any. The only locals here are plain
 // values, so nothing is skipped when mexErrMsgIdAndTxt leaves this frame.

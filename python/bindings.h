@@ -27,6 +27,8 @@ void bind_linearization(pybind11::module_& module);
 void bind_parameters(pybind11::module_& module);
 // Model.to_bytes, Model.from_bytes and pickling.
 void bind_pickling(pybind11::module_& module);
+// Model.codegen.
+void bind_codegen(pybind11::module_& module);
 
 }  // namespace tskpython
 

@@ -18,4 +18,5 @@ PYBIND11_MODULE(_tskfuzzy, module) {
   tskpython::bind_linearization(module);
   tskpython::bind_parameters(module);
   tskpython::bind_pickling(module);
+  tskpython::bind_codegen(module);
 }

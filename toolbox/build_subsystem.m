@@ -2,7 +2,7 @@ function build_subsystem(outdir)
 %BUILD_SUBSYSTEM  Build the MEX functions subsystem, subsistema and the tsk functions.
 %   BUILD_SUBSYSTEM builds the MEX functions subsystem, subsistema,
 %   tsknormalize, tskeval, tsklinearize, tskfiring, tskparams, tskread,
-%   tskwrite and tsklist into the folder build/toolbox of the source tree,
+%   tskwrite, tsklist and tskcodegen into the folder build/toolbox of the source tree,
 %   and copies beside them their help files, the m-function tskrestore, the
 %   example model greenhouse (.fis and .txt) and the membership functions
 %   nomf, bellmf, constmf, sig2mf and trap2mf that the Fuzzy Logic Toolbox
@@ -36,7 +36,8 @@ library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')) & ...
                   cellfun(@isempty, strfind(library, 'fll_fcl.cpp')));
 shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_files'}), ...
           {fullfile(root, 'api', 'model.cpp'), fullfile(root, 'algorithms', 'fll_fcl.cpp')}];
-functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', 'tsklist'};
+functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', 'tsklist', ...
+             'tskcodegen'};
 
 % mex writes its results into the current folder. The shared sources are
 % compiled once, in a scratch folder, and linked into each MEX file.

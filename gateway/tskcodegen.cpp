@@ -1,0 +1,86 @@
+// tskcodegen (see tsk_functions.h and toolbox/tskcodegen.m): a model as
+// stand-alone C code, NAME.c and NAME.h.
+#include <cctype>
+#include <string>
+
+#include "algorithms/codegen.h"
+#include "tsk_support.h"
+
+namespace tskmex {
+
+namespace {
+
+// A true or false option value: a logical or real numeric scalar.
+bool switch_value(const mxArray* a, bool& value) {
+  if (a == nullptr || mxGetNumberOfElements(a) != 1 || mxIsComplex(a) ||
+      !(mxIsLogical(a) || mxIsNumeric(a)))
+    return false;
+  value = mxGetScalar(a) != 0;
+  return true;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+Failure tskcodegen(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs < 2 || nrhs % 2 != 0)
+    return failure(kArguments, "expects MODEL, FILE and option names with their values");
+  if (nlhs > 0) return failure(kArguments, "gives no result");
+  std::string file;
+  if (!text_of(prhs[1], file) || file.empty())
+    return failure(kArguments, "FILE must be a file name, one row of text without NUL");
+  tskfuzzy::CodegenOptions options;
+  for (int k = 2; k < nrhs; k += 2) {
+    std::string option;
+    if (!text_of(prhs[k], option))
+      return failure(kArguments, "an option name must be text: 'Name', 'Jacobian' or 'Float'");
+    option = lower(option);
+    if (option == "name") {
+      if (!text_of(prhs[k + 1], options.name) || options.name.empty())
+        return failure(kArguments, "the value of 'Name' must be a C identifier, as text");
+    } else if (option == "jacobian" || option == "float") {
+      bool value = false;
+      if (!switch_value(prhs[k + 1], value))
+        return failure(kArguments, "the value of '%s' must be true or false", option.c_str());
+      (option == "jacobian" ? options.jacobian : options.single_precision) = value;
+    } else {
+      return failure(kArguments, "unknown option '%s': 'Name', 'Jacobian' or 'Float'",
+                     option.c_str());
+    }
+  }
+  System model;
+  FisNames names;
+  Failure f = model_argument(prhs[0], model, names);
+  if (f.failed) return f;
+  tskfuzzy::Description description;
+  description.name = names.name;
+  for (const NamedVariable& v : names.inputs)
+    description.inputs.push_back({v.name, {v.min, v.max}});
+  for (const NamedVariable& v : names.outputs)
+    description.outputs.push_back({v.name, {v.min, v.max}});
+  try {
+    tskfuzzy::write_system_code(model, description, tskfuzzy::Conjunction::Product, file, options);
+  } catch (const tskfuzzy::Error& error) {
+    switch (error.kind()) {
+      case tskfuzzy::ErrorKind::Usage:
+        return failure(kArguments, "%s", error.what());
+      case tskfuzzy::ErrorKind::File:
+        return failure(kFile, "%s", error.what());
+      default:
+        return failure(kEvaluation, "%s", error.what());
+    }
+  } catch (const std::bad_alloc&) {
+    return failure(kModel, "not enough memory for the code of this model");
+  }
+  return success();
+}
+
+}  // namespace tskmex
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  tskmex::run<tskmex::tskcodegen>(nlhs, plhs, nrhs, prhs);
+}
