@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -413,4 +414,42 @@ int TXT2System(char const* path, System& model) {
   UniqueFile file(std::fopen(path, "rt"));
   if (!file) return 0;
   return read_txt_model(file.get(), model, nullptr);
+}
+
+namespace {
+
+// Whether "%.10g" gives value back when read, as the TXT writer writes it.
+bool txt_keeps(double value) {
+  if (std::isnan(value)) return true;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return std::strtod(buffer, nullptr) == value &&
+         std::signbit(std::strtod(buffer, nullptr)) == std::signbit(value);
+}
+
+}  // namespace
+
+long long txt_inexact_numbers(const System& model) {
+  long long inexact = 0;
+  const auto count = [&inexact](double value) { inexact += txt_keeps(value) ? 0 : 1; };
+  for (int i = 0; i < model.inputs(); ++i) count(model.in_min(i)), count(model.in_max(i));
+  for (int o = 0; o < model.outputs(); ++o) {
+    count(model.out_min(o)), count(model.out_max(o));
+    const Rule* rules = model.rules_of(o);
+    for (int r = 0; r < model.rule_count(o); ++r) {
+      for (int i = 0; i < model.inputs(); ++i)
+        if (const Membership* f = rules[r].function(i))
+          for (int k = 0; k < f->n_param(); ++k) count(f->parameters()[k]);
+      for (int k = 0; k <= model.inputs(); ++k) count(rules[r].coefficients()[k]);
+    }
+  }
+  return inexact;
+}
+
+std::string txt_precision_warning(const System& model, const std::string& path) {
+  const long long inexact = txt_inexact_numbers(model);
+  if (inexact == 0) return "";
+  return path + ": a TXT model file keeps 10 significant digits, and " + std::to_string(inexact) +
+         (inexact == 1 ? " number" : " numbers") +
+         " of the model had more; a .fis file keeps every digit";
 }

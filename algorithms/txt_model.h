@@ -21,4 +21,11 @@ struct TxtRefusal {
 // or 0 with model untouched and, when why is given, the reason in *why.
 int read_txt_model(std::FILE* file, System& model, TxtRefusal* why);
 
+// The TXT format keeps 10 significant digits of each number. How many of the
+// model's numbers (ranges, parameters, coefficients) a TXT file of it would
+// not give back exactly; and the warning the front ends print before such a
+// write to path ("" when there are none).
+long long txt_inexact_numbers(const System& model);
+std::string txt_precision_warning(const System& model, const std::string& path);
+
 #endif

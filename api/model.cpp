@@ -651,4 +651,9 @@ std::string Model::listing(int precision) const {
   return text;
 }
 
+std::string write_warning(const Model& model, const std::string& path) {
+  if (model_format(path) != ModelFormat::Txt) return "";
+  return txt_precision_warning(model.system(), path);
+}
+
 }  // namespace tskfuzzy

@@ -147,6 +147,12 @@ class Model {
   std::shared_ptr<const Contents> contents_;
 };
 
+// What a front end warns of before it writes model to path: a TXT model
+// file keeps 10 significant digits, so a model some of whose numbers had
+// more gets the warning, which points to .fis. "" when there is nothing to
+// warn of (every number kept, or path no .txt name).
+std::string write_warning(const Model& model, const std::string& path);
+
 }  // namespace tskfuzzy
 
 #endif

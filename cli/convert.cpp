@@ -28,6 +28,8 @@ int convert_through_model(const std::string& in, const std::string& out) {
     const tskfuzzy::Model model = tskfuzzy::Model::read(in, &warnings);
     for (const std::string& line : warnings) warn(line);
     model.write(out);
+    const std::string digits = tskfuzzy::write_warning(model, out);
+    if (!digits.empty()) warn(digits);
     return kDone;
   } catch (const tskfuzzy::Error& e) {
     const bool writing = e.kind() == tskfuzzy::ErrorKind::File &&

@@ -183,7 +183,11 @@ int write_model(System& model, const std::string& path) {
                                 "nothing written to " +
                                 path);
     errno = 0;
-    if (System2TXT(model, path.c_str())) return kDone;
+    if (System2TXT(model, path.c_str())) {
+      const std::string digits = txt_precision_warning(model, path);
+      if (!digits.empty()) warn(digits);
+      return kDone;
+    }
     const int error = errno;
     if (!model.test()) return fail(kModel, "the model is incomplete; nothing written to " + path);
     return fail(kDataFile, "cannot write " + path + ": " + std::strerror(error));

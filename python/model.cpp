@@ -287,6 +287,8 @@ void write_model(const Model& m, const py::handle& where) {
       if (!System2TXT(model, path.native.c_str())) error = errno ? errno : -1;
     }
     if (error) refuse_write(error > 0 ? error : 0, path);
+    const std::string digits = tskfuzzy::write_warning(core_model(m), path.native);
+    if (!digits.empty()) warn(digits);
     return;
   }
   tskmex::Array fis;

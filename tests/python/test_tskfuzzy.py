@@ -384,3 +384,18 @@ def test_the_version_is_the_project_s_one():
     cmake = (EXAMPLES.parent / "CMakeLists.txt").read_text()
     import re
     assert tskfuzzy.__version__ == re.search(r"project\(\s*\w+\s+VERSION\s+([0-9.]+)", cmake)[1]
+
+
+def test_a_txt_write_that_loses_digits_warns_and_points_to_fis(tmp_path):
+    plant = tskfuzzy.Model.read(EXAMPLES / "plant.txt")  # 10 digits at most
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        plant.write(tmp_path / "same.txt")
+        plant.write(tmp_path / "all.fis")
+    p = plant.parameters("consequents")
+    p[:2] = [1 / 3, 0.1 + 0.2]  # 16 and 17 significant digits
+    with pytest.warns(tskfuzzy.ModelWarning) as caught:
+        plant.with_parameters(p, "consequents").write(tmp_path / "less.txt")
+    assert [str(w.message) for w in caught] == [
+        f"{tmp_path / 'less.txt'}: a TXT model file keeps 10 significant digits, and 2 numbers "
+        "of the model had more; a .fis file keeps every digit"]
