@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_path.h"
 #include "api/model.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST(Fit, AWrittenAndReadModelEvaluatesAlike) {
   options.epochs = 5;
   Model const model = fit(train.view(2, 2), options).model;
   for (const char* name : {"fitted.fis", "fitted.txt"}) {
-    std::string const path = testing::TempDir() + name;
+    std::string const path = test_temp_path("fit_", name);
     model.write(path);
     Model const back = Model::read(path);
     EXPECT_NEAR(evaluated_rmse(back, train), evaluated_rmse(model, train), 1e-9) << name;

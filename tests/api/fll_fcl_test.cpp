@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../algorithms/model_fixtures.h"
+#include "../temp_path.h"
 #include "api/model.h"
 
 using tskfuzzy::Conjunction;
@@ -28,7 +29,7 @@ namespace {
 
 const std::string kExamples = "/usr/share/doc/fuzzylite/examples/takagi-sugeno/";
 
-std::string temp_path(const std::string& name) { return testing::TempDir() + "fll_fcl_" + name; }
+std::string temp_path(const std::string& name) { return test_temp_path("fll_fcl_", name); }
 
 std::string written(const std::string& name, const std::string& text) {
   const std::string path = temp_path(name);

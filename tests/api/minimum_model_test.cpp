@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_path.h"
 #include "api/model.h"
 
 using tskfuzzy::Conjunction;
@@ -20,7 +21,7 @@ using tskfuzzy::Model;
 namespace {
 
 std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "minimum_model_test_" + name;
+  return test_temp_path("minimum_model_test_", name);
 }
 
 std::string written(const std::string& name, const std::string& text) {

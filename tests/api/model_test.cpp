@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../temp_path.h"
 using tskfuzzy::Error;
 using tskfuzzy::ErrorKind;
 using tskfuzzy::EvaluateOptions;
@@ -22,9 +23,7 @@ using tskfuzzy::RulePick;
 
 namespace {
 
-std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "api_model_test_" + name;
-}
+std::string temp_path(const std::string& name) { return test_temp_path("api_model_test_", name); }
 
 std::string written(const std::string& name, const std::string& text) {
   const std::string path = temp_path(name);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "../temp_path.h"
 #include "matlab/mx_array.h"
 #include "mex.h"
 #include "mex_host.h"
@@ -43,11 +44,7 @@ inline Called write_fis(const mxArray* fis, const std::string& path) {
 }
 
 // A path in the temporary folder, unique to the running test.
-inline std::string temp_path(const std::string& name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return testing::TempDir() + "tsk_host_" + test->test_suite_name() + "_" + test->name() + "_" +
-         name;
-}
+inline std::string temp_path(const std::string& name) { return test_temp_path("tsk_host_", name); }
 
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
