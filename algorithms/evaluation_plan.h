@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../api/conjunction.h"
 #include "../model/system.h"
 
 class EvaluationPlan {
@@ -65,6 +66,11 @@ class EvaluationPlan {
 
   EvaluationPlan();
   explicit EvaluationPlan(System const& model);
+  // A plan of the model under its conjunction. Under Minimum, batches go
+  // row by row through the one-point kernel, on the threads asked for, with
+  // the exact exp whatever they ask (the vector kernels take products); the
+  // two-model form and linearize take product plans only and return 0.
+  EvaluationPlan(System const& model, tskfuzzy::Conjunction conjunction);
   EvaluationPlan(EvaluationPlan const& other) = default;
   EvaluationPlan& operator=(EvaluationPlan const& other) = default;
   // The plan moved from is left empty.
@@ -73,6 +79,7 @@ class EvaluationPlan {
   void swap(EvaluationPlan& other) noexcept;
 
   Status status() const { return state; }
+  tskfuzzy::Conjunction conjunction() const { return conjunction_; }
   bool ready() const { return state == Status::Ready; }
   int inputs() const { return n; }
   int outputs() const { return m; }
@@ -120,6 +127,7 @@ class EvaluationPlan {
   Status state;
   int n;
   int m;
+  tskfuzzy::Conjunction conjunction_ = tskfuzzy::Conjunction::Product;
   // Distinct functions: input k's occupy entries function_begin[k] to
   // function_begin[k + 1] - 1 of the value table; the first entry of each
   // input is the constant 1 that stands for NOMF (never evaluated).

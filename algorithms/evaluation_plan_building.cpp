@@ -12,6 +12,11 @@
 
 EvaluationPlan::EvaluationPlan() : state(Status::Empty), n(0), m(0) {}
 
+EvaluationPlan::EvaluationPlan(System const& model, tskfuzzy::Conjunction conjunction)
+    : EvaluationPlan(model) {
+  conjunction_ = conjunction;
+}
+
 EvaluationPlan::EvaluationPlan(System const& model)
     : state(Status::Ready), n(model.inputs()), m(model.outputs()) {
   if (m <= 0) {
@@ -105,6 +110,7 @@ void EvaluationPlan::swap(EvaluationPlan& other) noexcept {
   std::swap(state, other.state);
   std::swap(n, other.n);
   std::swap(m, other.m);
+  std::swap(conjunction_, other.conjunction_);
   function_begin.swap(other.function_begin);
   function_type.swap(other.function_type);
   function_params.swap(other.function_params);

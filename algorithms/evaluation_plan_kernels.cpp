@@ -389,10 +389,63 @@ PlanView PlanKernels::view(Plan const& plan) {
   v.coefficients = plan.coefficients.data();
   v.shared = plan.shared.data();
   v.entries = plan.entries();
+  v.minimum = plan.conjunction_ == tskfuzzy::Conjunction::Minimum;
   return v;
 }
 
+namespace {
+
+// One point of a plan under Minimum, as evaluate_system computes it: each
+// rule's degree the least of its values from 1.0 in input order (the NOMF
+// entry of 1.0 leaves it as it is), NaN taken at once; values and sums are
+// work memory of entries and n + 1 doubles.
+int minimum_point(PlanView const& plan, double const* x, double* y, double* values, double* sums) {
+  int const n = plan.n, m = plan.m;
+  for (int k = 0; k < n; ++k) {
+    std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];
+    values[first] = 1.0;
+    for (std::uint32_t e = first + 1; e < last; ++e)
+      values[e] = shape_value(plan.function_type[e],
+                              &plan.function_params[e * EvaluationPlan::kMaxParams], x[k]);
+  }
+  int flag = 1;
+  for (int o = 0; o < m; ++o) {
+    for (int p = 0; p <= n; ++p) sums[p] = 0.0;
+    double weight = 0.0;
+    std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
+    std::uint32_t const* index = plan.index + first * n;
+    double const* a = plan.coefficients + first * (n + 1);
+    for (std::size_t j = first; j < last; ++j, index += n, a += n + 1) {
+      double w = 1.0;
+      for (int k = 0; k < n; ++k) {
+        double const v = values[index[k]];
+        if (v < w || std::isnan(v)) w = v;
+      }
+      weight += w;
+      for (int p = 0; p <= n; ++p) sums[p] += a[p] * w;
+    }
+    double num = 0.0;
+    num += sums[0] * 1.0;
+    for (int p = 1; p <= n; ++p) num += sums[p] * x[p - 1];
+    double const out = weighted_average(num, weight);
+    y[o] = out;
+    if (flag == 1 && is_too_large(out)) flag = -1;
+  }
+  return flag;
+}
+
+}  // namespace
+
+void plan_parts::rows_minimum(PlanView const& plan, PlanView const*, bool, double const* x,
+                              double* y, int* flags, std::size_t first, std::size_t last,
+                              PassMemory& s) {
+  for (std::size_t r = first; r < last; ++r)
+    flags[r] = minimum_point(plan, x + r * plan.n, y + r * plan.m, s.values, s.sums);
+}
+
 int PlanKernels::point(Plan const& plan, double const* x, double* y, Plan::Scratch& s) {
+  if (plan.conjunction_ == tskfuzzy::Conjunction::Minimum)
+    return minimum_point(view(plan), x, y, s.values, s.sums);
   int const n = plan.n, m = plan.m;
   for (int k = 0; k < n; ++k) {
     std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];

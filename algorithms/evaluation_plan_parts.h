@@ -27,6 +27,7 @@ struct PlanView {
   double const* coefficients = nullptr;
   std::uint8_t const* shared = nullptr;
   std::size_t entries = 0;
+  bool minimum = false;  // the rules' degrees are the least of their values
 };
 
 // The widest pass of points of any kernel; batches are shared between
@@ -93,6 +94,10 @@ using RowsKernel = void (*)(PlanView const& plan, PlanView const* feeder, bool f
 EvaluationPlan::Kernel widest();
 EvaluationPlan::Kernel usable(EvaluationPlan::Kernel asked);
 RowsKernel rows_of(EvaluationPlan::Kernel kernel);
+// The rows of a plan under Minimum, one at a time, apart from the product's
+// vector kernels.
+void rows_minimum(PlanView const& plan, PlanView const* feeder, bool fast, double const* x,
+                  double* y, int* flags, std::size_t first, std::size_t last, PassMemory& s);
 
 }  // namespace plan_parts
 

@@ -82,7 +82,9 @@ int PlanKernels::batch(Plan const& plan, Plan const* feeder, double const* x, do
     own_flags.resize(points);
     flags = own_flags.data();
   }
-  RowsKernel const rows = plan_parts::rows_of(plan_parts::usable(options.kernel));
+  RowsKernel const rows = plan.conjunction_ == tskfuzzy::Conjunction::Minimum
+                              ? plan_parts::rows_minimum
+                              : plan_parts::rows_of(plan_parts::usable(options.kernel));
   bool const fast = options.exp == Plan::Exp::Fast;
   PlanView const main_view = view(plan);
   PlanView feeder_view;
@@ -193,6 +195,9 @@ int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, 
 int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y,
                                  std::size_t points, BatchOptions const& options) const {
   if (!ready() || !feeder.ready() || feeder.n != m || n != m + feeder.m) return 0;
+  if (conjunction_ != tskfuzzy::Conjunction::Product ||
+      feeder.conjunction_ != tskfuzzy::Conjunction::Product)
+    return 0;
   if (m == 0 || points == 0) {
     if (options.flags != nullptr) std::fill(options.flags, options.flags + points, 1);
     return 1;

@@ -45,7 +45,7 @@ struct Model::Contents {
     if (const EvaluationPlan* ready = built.load(std::memory_order_acquire)) return *ready;
     std::lock_guard<std::mutex> hold(building);
     if (!owned) {
-      owned = std::make_unique<const EvaluationPlan>(system);
+      owned = std::make_unique<const EvaluationPlan>(system, conjunction);
       built.store(owned.get(), std::memory_order_release);
     }
     return *owned;
@@ -449,9 +449,11 @@ void Model::evaluate(const double* x, double* y, std::size_t points, const Evalu
       if (!why.empty()) raise(ErrorKind::Evaluation, why);
     }
   }
-  // The plan computes products; anything else goes point by point.
-  const bool planned = plan.ready() && conjunction() == Conjunction::Product &&
-                       (!feeder || (fed->ready() && feeder->conjunction() == Conjunction::Product));
+  // The plan evaluates either conjunction alone, and products when fed;
+  // anything else goes point by point.
+  const bool planned =
+      plan.ready() && (!feeder || (fed->ready() && conjunction() == Conjunction::Product &&
+                                   feeder->conjunction() == Conjunction::Product));
   if (planned) {
     EvaluationPlan::BatchOptions batch;
     batch.threads = options.threads;

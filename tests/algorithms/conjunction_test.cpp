@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "algorithms/evaluation_plan.h"
 #include "algorithms/utilities.h"
 #include "model_fixtures.h"
 
@@ -262,6 +263,53 @@ TEST(MinimumConjunction, FedEvaluationTakesEachModelsOwnConjunction) {
     EXPECT_NEAR(fed[0], direct[0], 1e-14);
     EXPECT_NEAR(fed[1], direct[1], 1e-14);
   }
+}
+
+// The plan under Minimum: one point and batches on threads, exact or asking
+// for the fast exp, bit for bit evaluate_system's; no two-model form.
+TEST(MinimumConjunction, PlanGivesEvaluateSystemsResultsBitForBit) {
+  std::mt19937 rng(21);
+  std::vector<TYPE_MF> types = smooth_types();
+  types.push_back(NOMF);
+  System model = random_model(rng, 4, {9, 7}, types);
+  const EvaluationPlan plan(model, Conjunction::Minimum);
+  ASSERT_TRUE(plan.ready());
+  EXPECT_EQ(plan.conjunction(), Conjunction::Minimum);
+  std::uniform_real_distribution<double> spot(-1.2, 1.2);
+  const std::size_t points = 203;
+  std::vector<double> x(points * 4);
+  for (double& v : x) v = spot(rng);
+  x[4 * 7 + 2] = kNaN;
+  std::vector<double> expected(points * 2);
+  for (std::size_t p = 0; p < points; ++p)
+    ASSERT_EQ(evaluate_system(&x[4 * p], &expected[2 * p], model, Conjunction::Minimum), 1);
+  for (unsigned threads : {1u, 3u})
+    for (EvaluationPlan::Exp exp : {EvaluationPlan::Exp::Exact, EvaluationPlan::Exp::Fast}) {
+      EvaluationPlan::BatchOptions options;
+      options.threads = threads;
+      options.exp = exp;
+      std::vector<double> y(points * 2, -7.0);
+      ASSERT_EQ(plan.evaluate(x.data(), y.data(), points, options), 1);
+      for (std::size_t k = 0; k < y.size(); ++k) {
+        if (std::isnan(expected[k]))
+          EXPECT_TRUE(std::isnan(y[k])) << k;
+        else
+          EXPECT_EQ(y[k], expected[k]) << k << ", " << threads << " threads";
+      }
+    }
+  double one[2];
+  ASSERT_EQ(plan.evaluate(&x[4 * 5], one), 1);
+  EXPECT_EQ(one[0], expected[10]);
+  EXPECT_EQ(one[1], expected[11]);
+  // The same model planned for products gives other values.
+  const EvaluationPlan product(model);
+  double other[2];
+  ASSERT_EQ(product.evaluate(&x[4 * 5], other), 1);
+  EXPECT_NE(other[0], one[0]);
+  System feeder = random_model(rng, 2, {3, 3}, smooth_types());
+  const EvaluationPlan fed(feeder);
+  double y2[2];
+  EXPECT_EQ(plan.evaluate_fed(fed, x.data(), y2), 0);
 }
 
 TEST(MinimumConjunction, RefusesWhatTheDeclaredOperationsRefuse) {
