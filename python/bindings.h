@@ -6,6 +6,12 @@
 // declared here and called once from PYBIND11_MODULE in python/module.cpp.
 // bind_model comes first: it makes the class Model, to which the other
 // topics add their methods through model_class(module) (python/model.h).
+// pybind11 writes no signatures (module.cpp): each docstring begins with its
+// own in Python's terms, ended by a line "--" and a blank line, which help()
+// and inspect.signature show:
+//   "evaluate(self, X, threads=None, feeder=None, fast=False)\n--\n\nThe outputs..."
+// A tskfuzzy::Error that a binding lets through becomes its Python exception
+// (refuse_error in python/conversions.h).
 // The conversions every topic shares (NumPy arrays, numbers, texts, the
 // module's exceptions and warnings) are in python/conversions.h.
 #ifndef TSK_PYTHON_BINDINGS_H

@@ -46,6 +46,7 @@ void bind_codegen(py::module_& module) {
       [](const Held& m, const py::handle& path, const std::string& name, bool jacobian,
          bool single_precision) { codegen(*m, path, name, jacobian, single_precision); },
       "path"_a, "name"_a = "", "jacobian"_a = false, "single_precision"_a = false,
+      "codegen(self, path, name='', jacobian=False, single_precision=False)\n--\n\n"
       "Writes the model as stand-alone C99 code: path (NAME.c) and NAME.h beside it,\n"
       "declaring NAME_evaluate(x, y), which gives evaluate's outputs bit for bit in\n"
       "double precision when compiled without fused multiply-adds and -ffast-math\n"

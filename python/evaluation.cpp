@@ -66,7 +66,8 @@ void warn_where_none_fires(const Model& m, const Model* feeder, const double* x,
     std::size_t count = 0, first = 0;
     for (std::size_t r = 0; r < rows; ++r) {
       if (y[r * outputs + o] != 0.0) continue;
-      if (r % 1024 == 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+      // A look at every rule of a large model: Ctrl-C is seen between two.
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
       const double* at = x + r * width;
       if (feeder) {
         // The model reads the state values and the feeder's outputs there.

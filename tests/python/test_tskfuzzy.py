@@ -376,8 +376,10 @@ def test_help_shows_python_signatures_and_documents_every_argument():
     assert "evaluate(self, X, threads=None, feeder=None, fast=False)" in text
     assert "fast: the evaluation plan's fast exp" in text
     for name in ("read", "write", "evaluate", "linearize", "firing", "subsystem", "parameters",
-                 "with_parameters", "listing", "to_bytes", "from_bytes"):
+                 "with_parameters", "listing", "to_bytes", "from_bytes", "codegen"):
         assert getattr(tskfuzzy.Model, name).__doc__.strip(), name
+        assert f"\n |  {name}(self" in text or f"\n |  {name}(path" in text or \
+            f"\n |  {name}(data" in text, name
 
 
 def test_the_version_is_the_project_s_one():
