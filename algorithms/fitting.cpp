@@ -1039,7 +1039,10 @@ System structure(const DataView& data, const FitOptions& options) {
   check_options(options, data.inputs, data.outputs);
   if (options.ranges.empty()) check_inputs_vary(data);
   System system;
-  if (options.structure == Structure::Grid) {
+  Structure const method = options.structure != Structure::Automatic ? options.structure
+                           : data.inputs <= 6                        ? Structure::Grid
+                                                                     : Structure::Subtractive;
+  if (method == Structure::Grid) {
     system = grid(data, options);
   } else {
     std::vector<std::vector<Cluster>> per_output;
@@ -1052,7 +1055,7 @@ System structure(const DataView& data, const FitOptions& options) {
       }
       std::vector<int> const columns = options.shared ? all : std::vector<int>{o};
       per_output.push_back(
-          options.structure == Structure::Subtractive
+          method == Structure::Subtractive
               ? subtractive(data, columns, options.radius)
               : c_means(data, columns, options.clusters, options.exponent, options.seed));
     }

@@ -34,6 +34,7 @@ struct DataView {
 };
 
 enum class Structure {
+  Automatic,    // a grid of 2 per input up to 64 rules, else subtractive clustering
   Grid,         // k functions per input, one rule per combination
   Subtractive,  // subtractive clustering with a radius
   CMeans,       // fuzzy c-means with a number of clusters and an exponent
@@ -61,7 +62,7 @@ struct FunctionPick {
 
 struct FitOptions {
   // The structure.
-  Structure structure = Structure::Grid;
+  Structure structure = Structure::Automatic;
   std::vector<int> functions = {2};  // per input; one value serves every input
   TYPE_MF type = BELLMF;             // of a grid's functions
   std::vector<Range> ranges;         // per input; empty: the data's
@@ -75,10 +76,11 @@ struct FitOptions {
   double ridge = 0.0;  // lambda of ||c||^2 added to the squared error
 
   // The tuning.
-  Tuning tuning = Tuning::Hybrid;
+  Tuning tuning = Tuning::LevenbergMarquardt;
   int epochs = 100;
-  double step = 0.01;           // hybrid learning's first step length
-  int patience = 0;             // epochs without a better checking error before stopping; 0: never
+  double step = 0.01;  // hybrid learning's first step length
+  int patience =
+      20;  // epochs without a better checking (or training) error before stopping; 0: never
   bool all_parameters = false;  // Levenberg-Marquardt on consequents too
   bool tie = true;  // functions equal at the start (same input, type and parameters) stay equal
   std::vector<int> frozen_inputs;

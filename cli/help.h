@@ -13,6 +13,7 @@ extern const char kConvertHelp[];
 extern const char kShowHelp[];
 extern const char kPlotHelp[];
 extern const char kCodegenHelp[];
+extern const char kFitHelp[];
 
 }  // namespace cli
 

@@ -39,6 +39,13 @@ const Verb kVerbs[] = {
     {"show", kShowHelp, {}, {"--json"}, run_show},
     {"plot", kPlotHelp, {"--input", "--surface", "--x", "--y", "--at", "-o"}, {}, run_plot},
     {"codegen", kCodegenHelp, {"-o", "--name"}, {"--jacobian", "--float"}, run_codegen},
+    {"fit",
+     kFitHelp,
+     {"-o", "--outputs", "--check", "--structure", "--functions", "--type", "--radius",
+      "--clusters", "--exponent", "--ridge", "--tuning", "--epochs", "--step", "--patience",
+      "--threads", "--seed", "--curve"},
+     {"--per-output", "--local"},
+     run_fit},
 };
 
 const Verb* find_verb(const std::string& name) {
@@ -73,7 +80,7 @@ int run(int argc, char** argv) {
     const Verb* verb = argc == 3 ? find_verb(argv[2]) : nullptr;
     if (!verb)
       return usage(
-          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot or codegen");
+          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot, codegen or fit");
     std::fputs(verb->help, stdout);
     return kDone;
   }

@@ -14,6 +14,7 @@ int run_convert(const Args& args);
 int run_show(const Args& args);
 int run_plot(const Args& args);
 int run_codegen(const Args& args);
+int run_fit(const Args& args);
 
 }  // namespace cli
 

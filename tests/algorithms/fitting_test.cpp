@@ -340,6 +340,7 @@ TEST(FittingTuning, TunedShapesStayValid) {
     FitOptions options;
     options.type = type;
     options.functions = {3};
+    options.tuning = Tuning::Hybrid;
     options.step = 0.5;
     options.epochs = 20;
     System const s =
@@ -371,6 +372,7 @@ TEST(FittingTuning, CheckingDataStopsEarlyAndKeepsTheBestModel) {
   FitOptions options;
   options.functions = {8};
   options.type = GAUSSMF;
+  options.tuning = Tuning::Hybrid;
   options.epochs = 300;
   options.patience = 10;
   options.step = 0.05;
