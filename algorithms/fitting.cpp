@@ -808,6 +808,10 @@ struct Cluster {
 // when far enough from the centres found.
 std::vector<Cluster> subtractive(const DataView& data, const std::vector<int>& outputs, double ra) {
   Scaled const s = scaled(data, outputs, 2000);
+  // At most one cluster per 2 (n + 1) rows, so that the least squares of
+  // every rule's n + 1 coefficients stay determined; at most 100.
+  std::size_t const most = std::max<std::size_t>(
+      1, std::min<std::size_t>(100, data.rows / (2 * (static_cast<std::size_t>(data.inputs) + 1))));
   int const cols = s.columns;
   double const alpha = 4 / (ra * ra), beta = 4 / (2.25 * ra * ra);
   std::vector<double> potential(s.rows, 0.0);
@@ -816,7 +820,7 @@ std::vector<Cluster> subtractive(const DataView& data, const std::vector<int>& o
       potential[i] += std::exp(-alpha * distance2(&s.values[i * cols], &s.values[j * cols], cols));
   std::vector<std::size_t> centres;
   double first = 0.0;
-  while (centres.size() < s.rows) {
+  while (centres.size() < std::min(s.rows, most)) {
     std::size_t const best = static_cast<std::size_t>(
         std::max_element(potential.begin(), potential.end()) - potential.begin());
     double const p = potential[best];
@@ -1110,13 +1114,22 @@ Fitted tune(const System& start, const DataView& training, const FitOptions& opt
   Flat m = flatten(start);
   std::vector<double> const widths = least_widths(training);
   bool const joint = options.tuning == Tuning::LevenbergMarquardt && options.all_parameters;
+  constexpr int kMostJoint = 2000;
   // Levenberg-Marquardt on the antecedents alone still takes the Jacobian of
   // the consequents too: the antecedents' part of the joint step is the step
   // of the problem whose consequents are always the least-squares ones (the
   // Schur complement projects their directions out), and the consequents are
   // then solved for again.
-  bool const levenberg = options.tuning == Tuning::LevenbergMarquardt;
-  FreeMap const map = free_map(m, options, levenberg);
+  bool levenberg = options.tuning == Tuning::LevenbergMarquardt;
+  FreeMap map = free_map(m, options, levenberg);
+  // J'J of more than kMostJoint numbers would take too long to solve each
+  // epoch: larger models are tuned by hybrid learning instead.
+  Tuning tuning = options.tuning;
+  if (levenberg && map.count > kMostJoint) {
+    levenberg = false;
+    tuning = Tuning::Hybrid;
+    map = free_map(m, options, false);
+  }
   double const nan = std::numeric_limits<double>::quiet_NaN();
 
   Fitted result;
@@ -1147,9 +1160,9 @@ Fitted tune(const System& start, const DataView& training, const FitOptions& opt
   };
 
   least_squares_flat(m, training, options, threads);
-  if (options.tuning == Tuning::None || map.count == 0 || options.epochs == 0) {
+  if (tuning == Tuning::None || map.count == 0 || options.epochs == 0) {
     record(0, squared_error(m, training, conjunction, threads));
-  } else if (options.tuning == Tuning::Hybrid) {
+  } else if (tuning == Tuning::Hybrid) {
     // Jang's steps: the gradient scaled to length `step`; the step grows by
     // a tenth after four falls of the error in a row and shrinks by a tenth
     // after two rises each followed by a fall.

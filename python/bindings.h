@@ -35,6 +35,8 @@ void bind_parameters(pybind11::module_& module);
 void bind_pickling(pybind11::module_& module);
 // Model.codegen.
 void bind_codegen(pybind11::module_& module);
+// tskfuzzy.fit and tskfuzzy.generate: models from data.
+void bind_fitting(pybind11::module_& module);
 
 }  // namespace tskpython
 

@@ -19,4 +19,5 @@ PYBIND11_MODULE(_tskfuzzy, module) {
   tskpython::bind_parameters(module);
   tskpython::bind_pickling(module);
   tskpython::bind_codegen(module);
+  tskpython::bind_fitting(module);
 }

@@ -12,12 +12,23 @@ Selections that subsystem's checks refuse raise SelectionError, whose message
 is subsystem's report.
 """
 
-from ._tskfuzzy import Model, ModelWarning, SelectionError, __version__
+from ._tskfuzzy import Model, ModelWarning, SelectionError, __version__, fit, generate
 
-__all__ = ["Model", "ModelWarning", "SelectionError", "__version__"]
+__all__ = ["Model", "ModelWarning", "SelectionError", "TSKRegressor", "__version__", "fit",
+           "generate"]
 
 
 def _model_from_bytes(data):
     """Model.from_bytes by a name that pickle can keep: a pickled Model is
     this call on the model's bytes."""
     return Model.from_bytes(data)
+
+
+def __getattr__(name):
+    # TSKRegressor needs scikit-learn, which the rest of the module does not:
+    # it is imported on first use.
+    if name == "TSKRegressor":
+        from .regressor import TSKRegressor
+
+        return TSKRegressor
+    raise AttributeError("module 'tskfuzzy' has no attribute '%s'" % name)
