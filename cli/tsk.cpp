@@ -80,7 +80,8 @@ int run(int argc, char** argv) {
     const Verb* verb = argc == 3 ? find_verb(argv[2]) : nullptr;
     if (!verb)
       return usage(
-          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot, codegen or fit");
+          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot, codegen or "
+          "fit");
     std::fputs(verb->help, stdout);
     return kDone;
   }
