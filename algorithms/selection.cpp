@@ -1,6 +1,8 @@
 // subsystem's checks of a selection of rules.
 #include "selection.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "../model/constants.h"
@@ -16,6 +18,21 @@ SelectionCheck refused(std::string report, std::string note = {}) {
 }
 
 }  // namespace
+
+int selection_index(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return -1;
+  const long long truncated = static_cast<long long>(value);
+  return truncated - 1 < INT_MIN ? -1 : static_cast<int>(truncated - 1);
+}
+
+SelectionCheck check_selection_values(std::size_t output_count, double first_output,
+                                      std::size_t rule_count, double first_rule) {
+  if (output_count == 0 || rule_count == 0 || std::isnan(first_output) || std::isnan(first_rule))
+    return refused(E_ArgNoValid);
+  SelectionCheck check;
+  check.accepted = true;
+  return check;
+}
 
 SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output_columns,
                                      std::size_t rule_rows, std::size_t rule_columns) {

@@ -31,6 +31,16 @@ struct SelectionCheck {
   std::size_t count = 0;  // the pairs, when the shapes are accepted
 };
 
+// A 1-based number of a selection as a 0-based index, truncated toward zero
+// (2.7 gives 1, 0.5 gives -1). NaN and values beyond int become -1, which no
+// model has.
+int selection_index(double value);
+
+// The first check of subsystem's index lists: each holds elements, and the
+// first of neither is NaN (later ones become invalid indices).
+SelectionCheck check_selection_values(std::size_t output_count, double first_output,
+                                      std::size_t rule_count, double first_rule);
+
 // The shapes of the two index lists (rows by columns): the same, and a row or
 // a column of at most kMaxKeptRules pairs.
 SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output_columns,

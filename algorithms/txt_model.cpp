@@ -342,7 +342,7 @@ bool build_model(TxtContent& c, System& model) {
 
 }  // namespace
 
-int System2TXT(System& model, char const* path) {
+int txt_model_text(const System& model, std::string& made) {
   if (!model.test()) return 0;
   int n_in = model.inputs();
   int n_out = model.outputs();
@@ -356,10 +356,9 @@ int System2TXT(System& model, char const* path) {
   text += "\n\n";
   for (int o = 0; o < n_out; ++o) {
     for (int r = 0; r < model.rules(o); ++r) {
-      Rule* rule = model.read_Rule(r, o);
-      if (!rule) return 0;
+      const Rule* rule = model.rules_of(o) + r;
       for (int i = 0; i < n_in; ++i) {
-        Membership const* mf = rule->read_function(i);
+        const Membership* mf = rule->function(i);
         if (!mf || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) return 0;
         text += MF_NAMES[mf->type()];
         text += '\t';
@@ -381,6 +380,13 @@ int System2TXT(System& model, char const* path) {
     append(text, "%.10g\n", model.out_max(o));
   }
   text += '\n';
+  made = std::move(text);
+  return 1;
+}
+
+int System2TXT(System& model, char const* path) {
+  std::string text;
+  if (!txt_model_text(model, text)) return 0;
   return write_whole_file(path, text, FileMode::Text).written ? 1 : 0;
 }
 

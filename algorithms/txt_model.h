@@ -17,6 +17,10 @@ struct TxtRefusal {
   bool memory = false;
 };
 
+// The text of model as System2TXT writes it; 0, with text unchanged, when
+// System2TXT would refuse the model.
+int txt_model_text(const System& model, std::string& text);
+
 // Reads a TXT model file from file, as TXT2System does: 1 with model replaced,
 // or 0 with model untouched and, when why is given, the reason in *why.
 int read_txt_model(std::FILE* file, System& model, TxtRefusal* why);

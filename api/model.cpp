@@ -63,6 +63,17 @@ namespace {
 // called so here.
 System& readable(const System& system) { return const_cast<System&>(system); }
 
+// A report of several lines as one.
+std::string one_line(std::string text) {
+  std::string line;
+  for (const char c : text)
+    if (c != '\n')
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  return line;
+}
+
 std::string count_of(long long n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -118,27 +129,28 @@ std::string refusal_of(const EvaluationPlan& plan, const System& system, const c
 std::string read_bytes(const std::string& path, std::size_t limit) {
   errno = 0;
   UniqueFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) raise_file("cannot open", path, errno ? errno : ENOENT);
+  if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
   std::string bytes;
   std::vector<char> chunk(std::size_t{1} << 16);  // on the heap: the caller's stack may be small
   std::size_t got;
   while (bytes.size() <= limit && (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
     bytes.append(chunk.data(), got);
-  if (std::ferror(file.get())) raise_file("cannot read", path, errno ? errno : EIO);
+  if (std::ferror(file.get())) raise_file("cannot read the model", path, errno ? errno : EIO);
   return bytes;
 }
 
 Model read_txt(const std::string& path) {
   errno = 0;
   UniqueFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) raise_file("cannot open", path, errno ? errno : ENOENT);
+  if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
   System system;
   TxtRefusal why;
   if (!read_txt_model(file.get(), system, &why)) {
     if (why.memory) throw std::bad_alloc();
-    if (std::ferror(file.get())) raise_file("cannot read", path, errno ? errno : EIO);
-    raise(ErrorKind::Model, path + (why.line > 0 ? ":" + std::to_string(why.line) : "") +
-                                ": not a TXT model: " + why.what);
+    if (std::ferror(file.get())) raise_file("cannot read the model", path, errno ? errno : EIO);
+    raise(ErrorKind::Model, "cannot read the model " + path + ": " +
+                                (why.line > 0 ? "line " + std::to_string(why.line) + ": " : "") +
+                                why.what);
   }
   return Model(std::move(system));
 }
@@ -155,16 +167,17 @@ Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
   MxArrayPtr fis(fisfile::read_fis_text(bytes, path, fisfile::FisLayout::Host, &error));
   if (!fis) {
     if (error.find("not enough memory") != std::string::npos) throw std::bad_alloc();
-    raise(ErrorKind::Model, error);
+    raise(ErrorKind::Model, "cannot read the model " + error);
   }
   FisImport imported = normalize_fis(fis, AndMethods::ProductOrMinimum);
-  if (!imported.fis) raise(ErrorKind::Unsupported, path + ": " + imported.refusal);
+  if (!imported.fis)
+    raise(ErrorKind::Unsupported, "cannot read the model " + path + ": " + imported.refusal);
   // The conjunction travels beside the System, which holds products only.
   if (imported.conjunction == Conjunction::Minimum) fis_as_product(imported.fis.get());
   System system;
   ReportCapture printed;
   if (!FIS2System(imported.fis.get(), system))
-    raise(ErrorKind::Model, path + ": not a model this library can use: " + printed.text());
+    raise(ErrorKind::Model, "cannot read the model " + path + ": " + one_line(printed.text()));
   FisNames names;
   read_fis_names(imported.fis.get(), names);
   if (warnings)
@@ -183,23 +196,6 @@ Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
   for (int o = 0; o < static_cast<int>(description.outputs.size()); ++o)
     description.outputs[o].range = Range{system.out_min(o), system.out_max(o)};
   return Model(std::move(system), std::move(description), imported.conjunction);
-}
-
-// An input that a rule does not test (NOMF) as a constant factor of exactly
-// 1, which the toolkits' readfis can read: they read no function without
-// parameters.
-void untested_as_constant(System& model) {
-  std::unique_ptr<Membership> one(createMF(CONSTMF));
-  one->edit(0, 1.0);
-  for (int o = 0; o < model.outputs(); ++o)
-    for (int r = 0; r < model.rules(o); ++r) {
-      Rule* rule = model.read_Rule(r, o);
-      for (int i = 0; rule != nullptr && i < model.inputs(); ++i) {
-        Membership* mf = rule->read_function(i);
-        if (mf != nullptr && mf->type() == NOMF && rule->change_function(CONSTMF, i))
-          rule->write_function(*one, i);
-      }
-    }
 }
 
 void set_text(mxArray* structure, std::size_t index, const char* field, const std::string& text) {
@@ -240,9 +236,9 @@ void write_txt(const Model& model, const std::string& path) {
   raise_file("cannot write", path, error ? error : EIO);
 }
 
-void write_fis(const Model& model, const std::string& path) {
+// The FIS structure of the model as the FIS writer takes it.
+MxArrayPtr fis_structure(const Model& model) {
   System system = model.system();
-  untested_as_constant(system);
   MxArrayPtr fis = create_fis_structure();
   if (!fis) throw std::bad_alloc();
   ReportCapture printed;
@@ -255,6 +251,11 @@ void write_fis(const Model& model, const std::string& path) {
   // The library's outputs are weighted averages: the toolkit's sum.
   set_text(fis.get(), 0, "aggMethod", "sum");
   if (model.conjunction() == Conjunction::Minimum) set_text(fis.get(), 0, "andMethod", "min");
+  return fis;
+}
+
+void write_fis(const Model& model, const std::string& path) {
+  const MxArrayPtr fis = fis_structure(model);
   std::string error;
   if (!fisfile::write_fis_file(fis.get(), path, &error)) {
     // The writer's errno after a failed write; a refusal is the structure's.
@@ -358,6 +359,35 @@ void Model::write(const std::string& path) const {
     default:
       raise(ErrorKind::Usage, path + kModelFileNames);
   }
+}
+
+std::string Model::text(ModelFormat format) const {
+  std::string text, error;
+  switch (format) {
+    case ModelFormat::Fis:
+      if (!fisfile::fis_file_text(fis_structure(*this).get(), &text, &error))
+        raise(ErrorKind::Model, error);
+      return text;
+    case ModelFormat::Txt:
+      if (conjunction() == Conjunction::Minimum)
+        raise(ErrorKind::Unsupported,
+              "the model's AND method is min, which a TXT model file cannot hold");
+      if (!txt_model_text(system(), text))
+        raise(ErrorKind::Model,
+              "the model is incomplete or has an output without rules, which "
+              "a TXT model file cannot hold");
+      return text;
+    default:
+      raise(ErrorKind::Usage, "a model's text is a FIS or a TXT file's");
+  }
+}
+
+System Model::take_system() {
+  std::shared_ptr<const Contents> held = std::move(contents_);
+  contents_ = Model().contents_;
+  // The only holder may take the system: nobody else reads it.
+  if (held.use_count() == 1) return std::move(const_cast<Contents&>(*held).system);
+  return held->system;
 }
 
 int Model::inputs() const { return contents_->system.inputs(); }

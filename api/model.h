@@ -105,6 +105,12 @@ class Model {
   static Model read(const std::string& path, std::vector<std::string>* warnings = nullptr);
   // By extension, replacing the file whole.
   void write(const std::string& path) const;
+  // The bytes write gives a file of that format (for standard output).
+  std::string text(ModelFormat format) const;
+  // The System itself, moved out when no other Model shares it (copied
+  // otherwise); this Model is left empty. For the declared functions, which
+  // take System&.
+  System take_system();
 
   int inputs() const;
   int outputs() const;

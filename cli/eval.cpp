@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "algorithms/utilities.h"
 #include "cli/args.h"
 #include "cli/evaluation.h"
 #include "cli/json.h"
@@ -20,29 +19,6 @@
 namespace cli {
 
 namespace {
-
-std::string eval_refusal(const std::string& name, System& model, const std::string* feed_name,
-                         System* feed) {
-  const int m = model.outputs();
-  if (!feed) {
-    if (model.inputs() < m)
-      return name + " cannot be evaluated: it has " + count_of(model.inputs(), "input") +
-             ", fewer than its " + count_of(m, "output");
-    return name + " cannot be evaluated: a rule lacks a membership function for an input";
-  }
-  if (feed->inputs() != m)
-    return *feed_name + " cannot feed " + name + ": it must have as many inputs (" +
-           std::to_string(feed->inputs()) + ") as " + name + " has outputs (" + std::to_string(m) +
-           ")";
-  if (model.inputs() != m + feed->outputs())
-    return *feed_name + " cannot feed " + name + ": " + name + " must have as many inputs (" +
-           std::to_string(model.inputs()) + ") as its own outputs (" + std::to_string(m) +
-           ") and those of " + *feed_name + " (" + std::to_string(feed->outputs()) + ") together";
-  // The two models fit: a rule of one of them has an empty slot.
-  const std::string& lacking = model.test() ? *feed_name : name;
-  return name + " fed by " + *feed_name + " cannot be evaluated: a rule of " + lacking +
-         " lacks a membership function for an input";
-}
 
 // The longest line a row of a model can take: every value may be written with
 // up to this many bytes, blanks and separator included.
@@ -63,15 +39,9 @@ struct EvalOptions {
 // Reads the points, evaluates them block by block and writes the results.
 class EvalRun {
  public:
-  EvalRun(const std::string& name, System& model, const std::string* feed_name, System* feed,
+  EvalRun(const std::string& name, const tskfuzzy::Model& model, const tskfuzzy::Model* feed,
           const ModelNames& names, const EvalOptions& options)
-      : name_(name),
-        feed_name_(feed_name),
-        model_(model),
-        feed_(feed),
-        names_(names),
-        options_(options),
-        evaluator_(model, feed) {}
+      : name_(name), names_(names), options_(options), evaluator_(model, feed) {}
 
   int run(const std::string* path);
 
@@ -84,9 +54,6 @@ class EvalRun {
   std::string where(long line) const { return source_ + ":" + std::to_string(line); }
 
   const std::string& name_;
-  const std::string* feed_name_;
-  System& model_;
-  System* feed_;
   const ModelNames& names_;
   const EvalOptions& options_;
   Evaluator evaluator_;
@@ -159,7 +126,8 @@ int EvalRun::flush() {
   const std::size_t rows = line_of_row_.size();
   if (rows == 0) return kDone;
   const std::size_t n = evaluator_.width(), m = evaluator_.outputs();
-  const bool ok = evaluator_.evaluate(x_, rows, y_);
+  std::string refusal;
+  const bool ok = evaluator_.evaluate(x_, rows, y_, refusal);
   // A refused row ends the block: the rows before it are written first.
   const std::size_t done = m > 0 ? y_.size() / m : ok ? rows : 0;
   std::string text;
@@ -177,7 +145,7 @@ int EvalRun::flush() {
   if (std::ferror(stdout)) return kDataFile;
   x_.clear();
   line_of_row_.clear();
-  if (!ok) return fail(kModel, eval_refusal(name_, model_, feed_name_, feed_));
+  if (!ok) return fail(kModel, name_ + ": " + refusal);
   return kDone;
 }
 
@@ -228,20 +196,21 @@ int run_eval(const Args& args) {
 
   const std::string& name = args.positional[0];
   const std::string* feed_name = option(args, "--feed");
-  System model, feed;
-  ModelNames names;
-  if (const int status = load_model(name, model, &names)) return status;
+  tskfuzzy::Model model, feed;
+  if (const int status = load_model(name, model)) return status;
   if (feed_name)
     if (const int status = load_model(*feed_name, feed)) return status;
+  const ModelNames names = names_of(model);
 
   // A model the evaluation refuses is refused at any point: say so before
   // reading any.
-  Evaluator probe(model, feed_name ? &feed : nullptr);
+  const tskfuzzy::Model* feeder = feed_name ? &feed : nullptr;
+  Evaluator probe(model, feeder);
   std::vector<double> zeros(probe.width(), 0.0), y;
-  if (!probe.evaluate(zeros, 1, y))
-    return fail(kModel, eval_refusal(name, model, feed_name, feed_name ? &feed : nullptr));
+  std::string refusal;
+  if (!probe.evaluate(zeros, 1, y, refusal)) return fail(kModel, name + ": " + refusal);
 
-  EvalRun run(name, model, feed_name, feed_name ? &feed : nullptr, names, options);
+  EvalRun run(name, model, feeder, names, options);
   return run.run(args.positional.size() == 2 ? &args.positional[1] : nullptr);
 }
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "algorithms/model_format.h"
+
 namespace cli {
 
-enum class Format { None, Fis, Txt };
-
-// The format a file name stands for: its last three characters, ignoring
-// letter case, are fis or txt (the rule the model reader follows).
-Format format_of(const std::string& path);
+// The format a file name stands for, by the library's one rule.
+using Format = ModelFormat;
+inline Format format_of(const std::string& path) { return model_format(path); }
 
 // Reads the next line of file into line, without its line end; false at the
 // end of the file (or on a read error: check std::ferror).

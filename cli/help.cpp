@@ -49,14 +49,14 @@ const char kOverviewHelp[] =
     "  4  another file (points, output) cannot be read or written\n";
 
 const char kSubsystemHelp[] =
-    "Usage: tsk subsystem MODEL OUTPUTS RULES [-o OUT] [--normalize]\n"
-    "       tsk subsystem MODEL --select FILE [-o OUT] [--normalize]\n"
+    "Usage: tsk subsystem MODEL OUTPUTS RULES [-o OUT] [--declared]\n"
+    "       tsk subsystem MODEL --select FILE [-o OUT] [--declared]\n"
     "\n"
     "Keeps the rules of MODEL that OUTPUTS and RULES select: pair k selects rule\n"
     "RULES(k) of output OUTPUTS(k), both counted from 1, and every output must\n"
-    "keep at least one rule. This runs the MEX function subsystem: its checks and\n"
-    "error reports are those of fis = subsystem(MODEL, OUTPUTS, RULES), and a FIS\n"
-    "file is read as the MEX function reads it, unless --normalize is given.\n"
+    "keep at least one rule. The lists are checked as the MEX function subsystem\n"
+    "checks them, with its reports. The reduced model keeps the names and ranges\n"
+    "of MODEL, as tskrestore does in MATLAB and Octave.\n"
     "\n"
     "  MODEL    a .fis or .txt model file\n"
     "  OUTPUTS  output numbers as MATLAB users write them: \"[1 1 2]\", 1,1,2,\n"
@@ -69,9 +69,12 @@ const char kSubsystemHelp[] =
     "           length\n"
     "  -o OUT   write the reduced model to OUT, a .fis or .txt file; without\n"
     "           it the reduced model is printed as a FIS file\n"
+    "  --declared\n"
+    "           give the reduced model the form fis = subsystem(MODEL, OUTPUTS,\n"
+    "           RULES) gives it: Input1, ..., Output1, ... and ranges -100 to 100\n"
     "  --normalize\n"
-    "           read a .fis MODEL through the normalising import first, as\n"
-    "           fis = subsystem(tsknormalize(MODEL), OUTPUTS, RULES) does\n"
+    "           accepted for older scripts: every FIS file is read through the\n"
+    "           normalising import\n"
     "\n"
     "Example: tsk subsystem plant.fis \"[1 1]\" \"[3 1]\" -o reduced.fis\n";
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "algorithms/one_pass_linearization.h"
-#include "algorithms/utilities.h"
 #include "cli/args.h"
 #include "cli/json.h"
 #include "cli/messages.h"
@@ -47,9 +45,9 @@ int run_linearize(const Args& args) {
   const bool declared = form_text && *form_text == "declared";
 
   const std::string& name = args.positional[0];
-  System model;
-  ModelNames names;
-  if (const int status = load_model(name, model, &names)) return status;
+  tskfuzzy::Model model;
+  if (const int status = load_model(name, model)) return status;
+  const ModelNames names = names_of(model);
   const int m = model.outputs();
   const int n = model.inputs();
   if (n < m)
@@ -79,29 +77,25 @@ int run_linearize(const Args& args) {
     if (point[k] + step == point[k])
       return usage("--step " + *step_text + ": too small to change input " + std::to_string(k + 1) +
                    ", whose value " + NumberFormat()(point[k]) + " stays as it is");
-  std::vector<double> y0(states + 1, 0.0);
-  if (Evaluate(point.data(), y0.data(), model) == 0)
-    return fail(kModel,
-                name + " cannot be linearized: a rule lacks a membership function for an input");
 
-  std::vector<std::vector<double>> a(states, std::vector<double>(states)),
-      b(states, std::vector<double>(externals));
-  std::vector<double*> a_rows, b_rows;
+  tskfuzzy::LinearizeOptions options;
+  options.method = step_text  ? tskfuzzy::Linearizer::Differences
+                   : declared ? tskfuzzy::Linearizer::Declared
+                              : tskfuzzy::Linearizer::OnePass;
+  options.step = step;
+  tskfuzzy::Linearization l;
+  try {
+    l = model.linearize(point.data(), externals ? point.data() + states : nullptr, options);
+  } catch (const tskfuzzy::Error& error) {
+    return fail(kModel, name + ": " + error.what());
+  }
+  if (!l.in_range) warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
+  std::vector<std::vector<double>> a(states), b(states);
   for (std::size_t i = 0; i < states; ++i) {
-    a_rows.push_back(a[i].data());
-    b_rows.push_back(b[i].data());
+    a[i].assign(l.A.begin() + i * states, l.A.begin() + (i + 1) * states);
+    b[i].assign(l.B.begin() + i * externals, l.B.begin() + (i + 1) * externals);
   }
-  const double* xs = point.data();
-  const double* us = point.data() + states;
-  if (step_text) {
-    if (!linearaprox(model, xs, us, a_rows.data(), b_rows.data(), step, y0.data()))
-      return fail(kModel, "an output of " + name +
-                              " is infinite or at least 2^53 in magnitude at the point or a step "
-                              "away from it; no differences taken");
-  } else if (!(declared ? linearization : linearization_one_pass)(model, xs, us, a_rows.data(),
-                                                                  b_rows.data(), y0.data())) {
-    warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
-  }
+  const std::vector<double>& y0 = l.y0;
   if (json) {
     const std::string text = json_linearization(names, point, a, b, y0) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -43,9 +43,10 @@ int run_list(const Args& args) {
     return usage("--precision " + *precision_text + ": not a whole number from 1 to 17");
 
   const std::string& name = args.positional[0];
-  System model;
-  ModelNames names;
-  if (const int status = load_model(name, model, &names)) return status;
+  tskfuzzy::Model read;
+  if (const int status = load_model(name, read)) return status;
+  const ModelNames names = names_of(read);
+  const System& model = read.system();
   // The model's own names unless --inputs or --outputs give others.
   std::vector<std::string> labels[2] = {names.inputs, names.outputs};
   std::vector<const char*> pointers[2];

@@ -8,6 +8,7 @@
 
 #include "algorithms/number_text.h"
 #include "cli/args.h"
+#include "cli/files.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/models.h"
@@ -16,8 +17,8 @@
 #include "cli/verbs.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_names.h"
+#include "matlab/reports.h"
 #include "mex.h"
-#include "mex_host.h"
 #include "model/constants.h"
 
 namespace cli {
@@ -43,7 +44,7 @@ void count_function(std::vector<std::pair<std::string, int>>& counts, const std:
 
 // The variables of the model: its own, or those of a FIS structure the
 // library refuses, as far as the structure gives them.
-ModelShape shape_of_model(System& model, const ModelNames& names) {
+ModelShape shape_of_model(const System& model, const ModelNames& names) {
   ModelShape shape;
   shape.kind = "sugeno";
   for (int i = 0; i < model.inputs(); ++i) {
@@ -143,24 +144,32 @@ int run_show(const Args& args) {
     FisNames fis_names;
     read_fis_names(fis.get(), fis_names);
     System model;
-    mexhost::Capture capture;
+    ReportCapture capture;
     const bool accepted = imported && FIS2System(fis.get(), model) != 0;
     const std::string report = imported ? capture.text() : refusal;
     if (accepted) {
-      shape = shape_of_model(model, model_names(model, fis_names));
+      // Labelled by the library's one rule.
+      tskfuzzy::Description description;
+      for (const NamedVariable& v : fis_names.inputs)
+        if (static_cast<int>(description.inputs.size()) < model.inputs())
+          description.inputs.push_back({v.name, {v.min, v.max}});
+      for (const NamedVariable& v : fis_names.outputs)
+        if (static_cast<int>(description.outputs.size()) < model.outputs())
+          description.outputs.push_back({v.name, {v.min, v.max}});
+      const tskfuzzy::Model named(std::move(model), description);
+      shape = shape_of_model(named.system(), names_of(named));
     } else {
       shape.inputs = variables_of_structure(fis.get(), "input", fis_names.inputs, U_FISInput);
       shape.outputs = variables_of_structure(fis.get(), "output", fis_names.outputs, U_FISOutput);
       shape.refused = true;
       // The report's lines, without the blank line that ends it in the MATLAB window.
-      shape.report = report.substr(0, report.find_last_not_of('\n') + 1);
+      shape.report = report;
     }
     shape.kind = text_of(mxGetField(fis.get(), 0, "type"));
   } else {
-    System model;
-    ModelNames names;
-    if (const int status = load_model(name, model, &names)) return status;
-    shape = shape_of_model(model, names);
+    tskfuzzy::Model model;
+    if (const int status = load_model(name, model)) return status;
+    shape = shape_of_model(model.system(), names_of(model));
   }
   if (json) {
     const std::string text = json_shape(name, shape) + "\n";

@@ -1,30 +1,21 @@
-// tsk subsystem: the MEX function subsystem run in the substitute host.
+// tsk subsystem: the rules kept by the core API's subsystem, after the
+// checks the MEX function subsystem makes of its index lists.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "algorithms/utilities.h"
+#include "algorithms/selection.h"
 #include "cli/args.h"
+#include "cli/files.h"
 #include "cli/messages.h"
 #include "cli/models.h"
 #include "cli/output.h"
 #include "cli/verbs.h"
-#include "matlab/aux_matlab.h"
-#include "matlab/fis_files.h"
-#include "mex.h"
-#include "mex_host.h"
 
 namespace cli {
 
 namespace {
-
-mxArray* to_mx(const Matrix& matrix) {
-  mxArray* array = mxCreateDoubleMatrix(matrix.rows, matrix.cols, mxREAL);
-  if (!matrix.values.empty())
-    std::memcpy(mxGetPr(array), matrix.values.data(), matrix.values.size() * sizeof(double));
-  return array;
-}
 
 // The most a selection file may hold: room for the longest lists written
 // with 30 bytes a number.
@@ -111,42 +102,30 @@ int run_subsystem(const Args& args) {
                      (error.empty() ? "not a list of numbers: " + args.positional[1 + k] : error));
   }
 
-  // The MEX function reads the file itself, unless the model is to be
-  // normalised first: it is then given the normalised structure.
-  MxArrayPtr model;
-  if (has_switch(args, "--normalize") && cli::format_of(args.positional[0]) == Format::Fis) {
-    const std::string& path = args.positional[0];
-    if (const int status = read_fis_structure(path, model)) return status;
-    std::string refusal;
-    if (!import_fis(path, model, refusal))
-      return fail(kModel, "cannot read the model " + path + ": " + refusal);
-  } else {
-    model.reset(mxCreateString(args.positional[0].c_str()));
-  }
-  MxArrayPtr outputs_mx(to_mx(outputs));
-  MxArrayPtr rules_mx(to_mx(rules));
-  const mxArray* prhs[] = {model.get(), outputs_mx.get(), rules_mx.get()};
-  mxArray* plhs[1] = {nullptr};
-  // The MEX function's own reports are the whole error text.
-  const int ended = mexhost::call(mexFunction, 1, plhs, 3, prhs, "subsystem");
-  MxArrayPtr fis(plhs[0]);
-  if ((ended || !fis) && args.positional[0].size() >= 256)
-    return fail(kModel, "the model's name has " + std::to_string(args.positional[0].size()) +
-                            " characters; subsystem takes names of at most 255 (other verbs "
-                            "take any)");
-  if (ended || !fis) return kModel;
+  // subsystem's checks of the lists, in its order: values, then shapes.
+  const auto first = [](const Matrix& list) { return list.values.empty() ? 0.0 : list.values[0]; };
+  SelectionCheck check = check_selection_values(outputs.values.size(), first(outputs),
+                                                rules.values.size(), first(rules));
+  if (check.accepted)
+    check = check_selection_shape(outputs.rows, outputs.cols, rules.rows, rules.cols);
+  if (!check.accepted)
+    return fail(kModel, check.note.empty() ? check.report : check.note + "\n" + check.report);
 
-  if (!out) {
-    std::string text, error;
-    if (!fisfile::fis_file_text(fis.get(), &text, &error))
-      return fail(kDataFile, "cannot write standard output: " + error);
-    print_text(text);
+  tskfuzzy::Model model;
+  if (const int status = load_model(args.positional[0], model)) return status;
+  std::vector<tskfuzzy::RulePick> picks;
+  for (std::size_t k = 0; k < check.count; ++k)
+    picks.push_back({selection_index(outputs.values[k]), selection_index(rules.values[k])});
+  const tskfuzzy::Reduced form =
+      has_switch(args, "--declared") ? tskfuzzy::Reduced::Declared : tskfuzzy::Reduced::KeepSource;
+  try {
+    const tskfuzzy::Model reduced = model.subsystem(picks, form);
+    if (out) return write_model(reduced, *out);
+    print_text(reduced.text(tskfuzzy::ModelFormat::Fis));
     return kDone;
+  } catch (const tskfuzzy::Error& error) {
+    return report(error);
   }
-  if (cli::format_of(*out) == Format::Fis) return write_fis(fis.get(), *out);
-  System reduced;
-  if (!FIS2System(fis.get(), reduced)) return fail(kModel, "cannot read back the reduced model");
-  return write_model(reduced, *out);
 }
 
 }  // namespace cli

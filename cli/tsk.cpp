@@ -27,7 +27,7 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"subsystem", kSubsystemHelp, {"-o", "--select"}, {"--normalize"}, run_subsystem},
+    {"subsystem", kSubsystemHelp, {"-o", "--select"}, {"--normalize", "--declared"}, run_subsystem},
     {"eval", kEvalHelp, {"--feed", "--precision", "--format"}, {"--header", "--json"}, run_eval},
     {"linearize",
      kLinearizeHelp,

@@ -1,7 +1,6 @@
 // The MEX entry of subsystem: fis = subsystem(model, outputs, rules).
 // subsistema.cpp builds the same code with its own source name and its own
 // text of the rule-count report.
-#include <climits>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -55,17 +54,9 @@ bool is_index_array(const mxArray* a) {
   return (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsComplex(a) && has_numeric_elements(a);
 }
 
-// 1-based number to 0-based index, truncated toward zero (2.7 gives 1, 0.5
-// gives -1). NaN and values beyond int become -1, which no model has.
-int zero_based(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return -1;
-  long long truncated = static_cast<long long>(value);
-  return truncated - 1 < INT_MIN ? -1 : static_cast<int>(truncated - 1);
-}
-
 std::vector<int> indices(const mxArray* a, int n) {
   std::vector<int> result(n);
-  for (int k = 0; k < n; ++k) result[k] = zero_based(numeric_element(a, k));
+  for (int k = 0; k < n; ++k) result[k] = selection_index(numeric_element(a, k));
   return result;
 }
 

@@ -182,7 +182,7 @@ TEST(MinimumModel, RefusalsNameTheConstruct) {
       ADD_FAILURE() << c.line;
     } catch (const Error& e) {
       EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
-      EXPECT_EQ(std::string(e.what()), path + ": " + c.line);
+      EXPECT_EQ(std::string(e.what()), "cannot read the model " + path + ": " + c.line);
     }
   }
   // Under the product a weight is a constmf on the untested input, as before.

@@ -176,16 +176,14 @@ struct SubsystemCase {
   Arg outputs, rules;
 };
 
-TEST(CliFigures, SubsystemErrorsAreTheMexFunctionReports) {
+// tsk checks the lists as the MEX function does: the same refusal, the
+// report without the MEX function's frame.
+TEST(CliFigures, SubsystemRefusalsAreTheMexFunctionReports) {
   const SubsystemCase cases[] = {
       {"subsystem_empty_outputs", "two_outputs.txt", {0, 0, {}}, {1, 1, {1}}},
       {"subsystem_nan_first", "two_outputs.txt", {1, 2, {NAN, 1}}, {1, 2, {1, 2}}},
       {"subsystem_shapes_differ", "two_outputs.txt", {1, 2, {1, 2}}, {2, 1, {1, 2}}},
       {"subsystem_matrix", "two_outputs.txt", {2, 2, {1, 1, 2, 2}}, {2, 2, {1, 2, 1, 2}}},
-      {"subsystem_missing_model", "missing.txt", {1, 1, {1}}, {1, 1, {1}}},
-      {"subsystem_unknown_extension", "two_outputs.dat", {1, 1, {1}}, {1, 1, {1}}},
-      {"subsystem_reader_report", "mamdani.fis", {1, 1, {1}}, {1, 1, {1}}},
-      {"subsystem_truncated_fis", "truncated.fis", {1, 1, {1}}, {1, 1, {1}}},
       {"subsystem_output_without_rule", "two_outputs.txt", {1, 2, {1, 1}}, {1, 2, {1, 2}}},
       {"subsystem_rule_out_of_range", "two_outputs.txt", {1, 2, {1, 2}}, {1, 2, {4, 1}}},
       {"subsystem_later_nan", "two_outputs.txt", {1, 2, {1, NAN}}, {1, 2, {1, 1}}},
@@ -193,19 +191,21 @@ TEST(CliFigures, SubsystemErrorsAreTheMexFunctionReports) {
   for (const SubsystemCase& c : cases) {
     const MexCall call = subsystem(c.model, c.outputs, c.rules);
     EXPECT_EQ(call.fis, nullptr) << c.name;
-    // tsk runs in the fixture folder and names the model without a folder.
-    std::string printed = call.printed;
-    const std::string folder = kCli + "/data/";
-    for (std::size_t at; (at = printed.find(folder)) != std::string::npos;)
-      printed.erase(at, folder.size());
+    // The report: the lines after the frame's first, without the blank line.
+    const std::size_t frame = call.printed.find("??? Error using ==> ");
+    ASSERT_NE(frame, std::string::npos) << c.name;
+    const std::size_t start = call.printed.find('\n', frame) + 1;
+    const std::string report = call.printed.substr(start, call.printed.size() - start - 2);
     const Transcript t = transcript(c.name);
-    EXPECT_EQ(t.err, printed) << c.name;
+    EXPECT_EQ(t.err, "tsk: " + report + "\n") << c.name;
     EXPECT_EQ(t.out, "") << c.name;
     EXPECT_EQ(t.status, "3\n") << c.name;
   }
 }
 
-TEST(CliFigures, SubsystemResultIsTheMexFunctionResultAsAFisFile) {
+// What tsk prints keeps the rules the MEX function keeps, parameter for
+// parameter.
+TEST(CliFigures, SubsystemKeepsTheMexFunctionsRules) {
   const SubsystemCase cases[] = {
       {"subsystem_fis_on_stdout", "two_outputs.txt", {1, 3, {1, 1, 2}}, {1, 3, {3, 1, 2}}},
       {"subsystem_from_fis", "plant.fis", {1, 2, {1, 1}}, {1, 2, {3, 1}}},
@@ -214,12 +214,28 @@ TEST(CliFigures, SubsystemResultIsTheMexFunctionResultAsAFisFile) {
     const MexCall call = subsystem(c.model, c.outputs, c.rules);
     ASSERT_NE(call.fis, nullptr) << c.name;
     EXPECT_EQ(call.printed, "") << c.name;
+    System by_mex;
+    ASSERT_EQ(FIS2System(call.fis.get(), by_mex), 1) << c.name;
     const std::string path = ::testing::TempDir() + "cli_figures_result.fis";
-    MxArrayPtr name(mxCreateString(path.c_str()));
-    mxArray* args[] = {call.fis.get(), name.get()};
-    ASSERT_EQ(mexCallMATLAB(0, nullptr, 2, args, "writefis"), 0) << c.name;
-    EXPECT_EQ(transcript(c.name).out, read_file(path)) << c.name;
+    std::ofstream(path, std::ios::binary) << transcript(c.name).out;
+    System by_tsk;
+    ASSERT_EQ(readModel(MxArrayPtr(mxCreateString(path.c_str())).get(), by_tsk), 1) << c.name;
     std::remove(path.c_str());
+    for (int consequents = 0; consequents < 2; ++consequents) {
+      const int count =
+          consequents ? NumbersOfConsequentsData(by_mex) : NumbersOfAntecedentsData(by_mex);
+      ASSERT_EQ(count,
+                consequents ? NumbersOfConsequentsData(by_tsk) : NumbersOfAntecedentsData(by_tsk));
+      std::vector<double> a(count), b(count);
+      if (consequents) {
+        getConsequents(by_mex, a.data());
+        getConsequents(by_tsk, b.data());
+      } else {
+        getAntecedents(by_mex, a.data());
+        getAntecedents(by_tsk, b.data());
+      }
+      EXPECT_EQ(a, b) << c.name;
+    }
   }
 }
 

@@ -67,7 +67,7 @@ printed=$(pkg-config --modversion tskfuzzy) || true
 if g++ -std=c++17 /usr/share/tskfuzzy/examples/reduce_plant.cpp -o "$work/reduce_plant" \
      $(pkg-config --cflags --libs tskfuzzy) 2>"$work/build.log"; then
   printed=$(cd /usr/share/tskfuzzy/examples && "$work/reduce_plant") || true
-  [ "$printed" = "full 0.2329 0.3236, reduced 0.1600 0.3000" ] || fail "reduce_plant printed '$printed'"
+  [ "$printed" = $'full 0.2329 0.3236, reduced 0.1600 0.3000\nlevel [0, 1]\nA = [-1.5646 1.5611; 0.1891 -0.2519]\nrefused: Error in inputs arguments, see the help.\nAt least, 1 rule for each output is needed.\nCheck indices.' ] || fail "reduce_plant printed '$printed'"
 else
   fail "a program does not build against the installed package:"; cat "$work/build.log"
 fi
@@ -77,7 +77,7 @@ if cmake -S "$source/tests/release/consumer" -B "$work/consumer" -DTSK_EXPECTED_
    cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1; then
   for kind in shared static; do
     printed=$(cd /usr/share/tskfuzzy/examples && "$work/consumer/reduce_plant_$kind") || true
-    [ "$printed" = "full 0.2329 0.3236, reduced 0.1600 0.3000" ] ||
+    [ "$printed" = $'full 0.2329 0.3236, reduced 0.1600 0.3000\nlevel [0, 1]\nA = [-1.5646 1.5611; 0.1891 -0.2519]\nrefused: Error in inputs arguments, see the help.\nAt least, 1 rule for each output is needed.\nCheck indices.' ] ||
       fail "reduce_plant built with find_package, $kind library, printed '$printed'"
   done
 else

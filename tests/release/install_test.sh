@@ -43,7 +43,7 @@ done < <(find "$prefix/include/tskfuzzy" -name '*.h' | sort)
 
 examples=$work/examples
 cp -R "$prefix/share/tskfuzzy/examples" "$examples"
-expected="full 0.2329 0.3236, reduced 0.1600 0.3000"
+expected=$'full 0.2329 0.3236, reduced 0.1600 0.3000\nlevel [0, 1]\nA = [-1.5646 1.5611; 0.1891 -0.2519]\nrefused: Error in inputs arguments, see the help.\nAt least, 1 rule for each output is needed.\nCheck indices.'
 check_program() {
   local printed
   printed=$(cd "$examples" && "$1") || { fail "$2 failed"; return; }
