@@ -79,7 +79,7 @@ std::vector<const Membership*> distinct_functions(const System& model, int i) {
 
 int check_model_file(const std::string& path) {
   if (format_of(path) == Format::None)
-    return usage(path + ": a model file name ends in .fis or .txt");
+    return usage(path + ": a model file name ends in .fis, .txt, .fll or .fcl");
   // Asked of the file system, not by opening: a FIFO gives its bytes to one open only.
   struct stat info;
   if (stat(path.c_str(), &info) == 0) return kDone;
