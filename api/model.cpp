@@ -2,6 +2,8 @@
 // front end.
 #include "api/model.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -125,11 +127,24 @@ std::string refusal_of(const EvaluationPlan& plan, const System& system, const c
 
 // --- Files ---
 
+// A device such as /dev/zero never ends: it is refused before it is read. A
+// FIFO is read, as a file.
+void refuse_device(std::FILE* file, const std::string& path) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return;
+  bool device = S_ISCHR(info.st_mode);
+#ifdef S_ISBLK
+  device = device || S_ISBLK(info.st_mode);
+#endif
+  if (device) raise(ErrorKind::File, "cannot read the model " + path + ": a device, not a file");
+}
+
 // The bytes of the file at path, at most limit + 1 of them.
 std::string read_bytes(const std::string& path, std::size_t limit) {
   errno = 0;
   UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
+  refuse_device(file.get(), path);
   std::string bytes;
   std::vector<char> chunk(std::size_t{1} << 16);  // on the heap: the caller's stack may be small
   std::size_t got;
@@ -143,6 +158,7 @@ Model read_txt(const std::string& path) {
   errno = 0;
   UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
+  refuse_device(file.get(), path);
   System system;
   TxtRefusal why;
   if (!read_txt_model(file.get(), system, &why)) {
