@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "../model/constants.h"
@@ -494,17 +496,27 @@ std::vector<double> consequent_of(const std::string& path, const TermText& t, co
          where + " of type '" + t.type + "', neither Linear nor Constant, cannot be represented");
 }
 
-int index_of(const std::vector<VariableText>& list, const std::string& name) {
-  for (std::size_t k = 0; k < list.size(); ++k)
-    if (list[k].name == name) return static_cast<int>(k);
-  return -1;
-}
+// The variables and terms by name (the first of a repeated name), so that
+// a rule's words are looked up in time that does not grow with the file.
+struct Side {
+  std::map<std::string, int> index;
+  std::vector<std::map<std::string, const TermText*>> terms;
 
-const TermText* term_named(const VariableText& v, const std::string& name) {
-  for (const TermText& t : v.terms)
-    if (t.name == name) return &t;
-  return nullptr;
-}
+  explicit Side(const std::vector<VariableText>& variables) : terms(variables.size()) {
+    for (std::size_t k = 0; k < variables.size(); ++k) {
+      index.emplace(variables[k].name, static_cast<int>(k));
+      for (const TermText& t : variables[k].terms) terms[k].emplace(t.name, &t);
+    }
+  }
+  int index_of(const std::string& name) const {
+    const auto found = index.find(name);
+    return found == index.end() ? -1 : found->second;
+  }
+  const TermText* term_named(int variable, const std::string& name) const {
+    const auto found = terms[variable].find(name);
+    return found == terms[variable].end() ? nullptr : found->second;
+  }
+};
 
 // One rule of the result: a term (or none) per input, an output and its term.
 struct RulePart {
@@ -516,8 +528,8 @@ struct RulePart {
 };
 
 // Parses "if A is t and B is u then Y is v and Z is w [with W]".
-std::vector<RulePart> rule_parts(const std::string& path, const EngineText& e, const RuleText& r,
-                                 int number) {
+std::vector<RulePart> rule_parts(const std::string& path, const EngineText& e, const Side& ins,
+                                 const Side& outs, const RuleText& r, int number) {
   const std::vector<std::string> w = words(r.text);
   const std::string label = "rule " + std::to_string(number);
   std::size_t k = 0;
@@ -527,12 +539,12 @@ std::vector<RulePart> rule_parts(const std::string& path, const EngineText& e, c
     ++k;
   };
   // VARIABLE is [hedges] TERM: the variable's index and the term (null for any).
-  auto proposition = [&](const std::vector<VariableText>& side, const char* what, int& index,
-                         const TermText*& term) {
+  auto proposition = [&](const std::vector<VariableText>& side, const Side& names, const char* what,
+                         int& index, const TermText*& term) {
     if (k >= w.size()) malformed(path, r.line, label + ": expected a " + what);
     if (w[k].front() == '(')
       refuse(path, label + ": a rule with parentheses cannot be represented");
-    index = index_of(side, w[k]);
+    index = names.index_of(w[k]);
     if (index < 0) malformed(path, r.line, label + ": '" + w[k] + "' is no " + what);
     ++k;
     expect("is");
@@ -546,7 +558,7 @@ std::vector<RulePart> rule_parts(const std::string& path, const EngineText& e, c
     if (keyword(w[k], "not"))
       refuse(path, label + ", " + what + " '" + side[index].name +
                        "': a NOT antecedent cannot be represented");
-    term = term_named(side[index], w[k]);
+    term = names.term_named(index, w[k]);
     if (term == nullptr) {
       static const char* const kHedges[] = {"very", "somewhat", "extremely", "seldom", "any"};
       for (const char* hedge : kHedges)
@@ -565,7 +577,7 @@ std::vector<RulePart> rule_parts(const std::string& path, const EngineText& e, c
   for (;;) {
     int index;
     const TermText* term;
-    proposition(e.inputs, "input", index, term);
+    proposition(e.inputs, ins, "input", index, term);
     if (term != nullptr && part.antecedent[index] != nullptr)
       refuse(path,
              label + ": input '" + e.inputs[index].name + "' tested twice cannot be represented");
@@ -583,7 +595,7 @@ std::vector<RulePart> rule_parts(const std::string& path, const EngineText& e, c
   for (;;) {
     int index;
     const TermText* term;
-    proposition(e.outputs, "output", index, term);
+    proposition(e.outputs, outs, "output", index, term);
     if (term == nullptr) refuse(path, label + ": a consequent of 'any' cannot be represented");
     RulePart p = part;
     p.output = index;
@@ -611,16 +623,17 @@ Model build(const std::string& path, const EngineText& e, std::vector<std::strin
   const int n = static_cast<int>(e.inputs.size());
   const int m = static_cast<int>(e.outputs.size());
   if (n == 0 || m == 0) throw Error(ErrorKind::Model, path + ": a model needs inputs and outputs");
-  for (const std::vector<VariableText>* side : {&e.inputs, &e.outputs})
-    for (std::size_t k = 0; k < side->size(); ++k)
-      if (index_of(e.inputs, (*side)[k].name) >= 0 && side == &e.outputs)
-        malformed(path, (*side)[k].line, "'" + (*side)[k].name + "' names an input and an output");
+  const Side ins(e.inputs), outs(e.outputs);
+  for (const VariableText& v : e.outputs)
+    if (ins.index_of(v.name) >= 0)
+      malformed(path, v.line, "'" + v.name + "' names an input and an output");
   // The conjunction: every block that joins two tested inputs says the same.
   Conjunction conjunction = Conjunction::Product;
   std::string named;
   std::vector<RulePart> parts;
   for (std::size_t r = 0; r < e.rules.size(); ++r) {
-    std::vector<RulePart> made = rule_parts(path, e, e.rules[r], static_cast<int>(r + 1));
+    std::vector<RulePart> made =
+        rule_parts(path, e, ins, outs, e.rules[r], static_cast<int>(r + 1));
     int tested = 0;
     for (const TermText* t : made[0].antecedent) tested += t != nullptr;
     if (tested >= 2) {
@@ -731,7 +744,7 @@ Model read_engine(EngineText (*parse)(const std::string&, const std::string&,
 // A name fuzzylite keeps as it is: letters, digits, _ and ., not a word of
 // its rules; others are made so, and kept apart from the names before them.
 std::string valid_name(const std::string& name, const char* stem, std::size_t k,
-                       std::vector<std::string>& taken) {
+                       std::set<std::string>& taken) {
   std::string v;
   for (char c : name)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -742,8 +755,7 @@ std::string valid_name(const std::string& name, const char* stem, std::size_t k,
   for (const char* word : kWords)
     if (keyword(v, word)) v += "_";
   if (v.empty() || (v[0] >= '0' && v[0] <= '9')) v = stem + std::to_string(k + 1);
-  while (std::find(taken.begin(), taken.end(), v) != taken.end()) v += "_";
-  taken.push_back(v);
+  while (!taken.insert(v).second) v += "_";
   return v;
 }
 
@@ -802,11 +814,12 @@ struct Written {
   std::vector<std::string> rules;                                              // "if ... then ..."
 };
 
-bool same_function(const Membership& a, const Membership& b) {
-  if (a.type() != b.type() || a.n_param() != b.n_param()) return false;
-  for (int k = 0; k < a.n_param(); ++k)
-    if (std::memcmp(&a.parameters()[k], &b.parameters()[k], sizeof(double)) != 0) return false;
-  return true;
+// A function by its type and the bits of its parameters: equal keys, one term.
+std::vector<std::uint64_t> function_key(const Membership& mf) {
+  std::vector<std::uint64_t> key(1 + mf.n_param());
+  key[0] = static_cast<std::uint64_t>(mf.type());
+  for (int k = 0; k < mf.n_param(); ++k) std::memcpy(&key[1 + k], &mf.parameters()[k], 8);
+  return key;
 }
 
 Written describe(const Model& model) {
@@ -814,7 +827,7 @@ Written describe(const Model& model) {
   const Description& d = model.description();
   const int n = s.inputs(), m = s.outputs();
   Written w;
-  std::vector<std::string> taken;
+  std::set<std::string> taken;
   w.name = valid_name(d.name, "engine", 0, taken);
   taken.clear();
   for (int k = 0; k < n; ++k) w.inputs.push_back(valid_name(d.inputs[k].name, "input", k, taken));
@@ -822,7 +835,7 @@ Written describe(const Model& model) {
     w.outputs.push_back(valid_name(d.outputs[o].name, "output", o, taken));
   w.input_terms.resize(n);
   w.output_terms.resize(m);
-  std::vector<std::vector<const Membership*>> distinct(n);
+  std::vector<std::map<std::vector<std::uint64_t>, std::size_t>> distinct(n);
   int numbered = 0;
   for (int o = 0; o < m; ++o)
     for (int r = 0; r < s.rule_count(o); ++r) {
@@ -838,10 +851,9 @@ Written describe(const Model& model) {
                                                  std::to_string(o) +
                                                  " lacks a membership function for an input");
         if (mf->type() == NOMF) continue;
-        std::size_t f = 0;
-        while (f < distinct[k].size() && !same_function(*distinct[k][f], *mf)) ++f;
-        if (f == distinct[k].size()) {
-          distinct[k].push_back(mf);
+        const auto found = distinct[k].emplace(function_key(*mf), distinct[k].size());
+        const std::size_t f = found.first->second;
+        if (found.second) {
           w.input_terms[k].push_back(
               {"mf" + std::to_string(f + 1), term_text(*mf, d.inputs[k].range)});
         }
