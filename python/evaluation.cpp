@@ -10,6 +10,7 @@
 
 #include "algorithms/evaluation_plan.h"
 #include "algorithms/utilities.h"
+#include "api/model.h"
 #include "bindings.h"
 #include "conversions.h"
 #include "model.h"
@@ -125,6 +126,25 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
   const std::size_t slice =
       std::max<std::size_t>(256, kWorkPerSlice / std::max<std::size_t>(work, 1));
   int flag = 1;
+  if (feeder && (m.minimum() || feeder->minimum())) {
+    // The plan's two-model form takes products; the core API evaluates the
+    // pair under their own conjunctions.
+    const tskfuzzy::Model model = core_model(m), feeding_model = core_model(*feeder);
+    tskfuzzy::EvaluateOptions core_options;
+    core_options.threads = options.threads;
+    core_options.fast = fast;
+    core_options.feeder = &feeding_model;
+    std::vector<int> flags(rows, 1);
+    {
+      py::gil_scoped_release unlocked;
+      model.evaluate(in, out, rows, core_options, flags.data());
+    }
+    for (int f : flags)
+      if (f < 0) flag = -1;
+    if (flag < 0) warn("an output is infinite or at least 2^53 in magnitude");
+    warn_where_none_fires(m, feeder, in, out, rows, one_point);
+    return std::move(y);
+  }
   const bool point_by_point = !feeding && !fast && rows <= point_by_point_limit();
   if (point_by_point) {
     int done = 1;

@@ -10,6 +10,7 @@
 
 #include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
+#include "api/model.h"
 #include "bindings.h"
 #include "conversions.h"
 #include "matlab/aux_matlab.h"
@@ -53,8 +54,22 @@ py::tuple linearize(const Model& m, const py::handle& x_value, const py::object&
     a_rows[k] = a.mutable_data() + k * states;
     b_rows[k] = b.mutable_data() + k * externals;
   }
-  System model = m.system;
   double* ux = u.empty() ? nullptr : u.data();
+  if (m.minimum()) {
+    // The declared linearizations take products; the core API takes the least.
+    tskfuzzy::LinearizeOptions options;
+    options.method = !step.is_none()      ? tskfuzzy::Linearizer::Differences
+                     : form == "declared" ? tskfuzzy::Linearizer::Declared
+                                          : tskfuzzy::Linearizer::OnePass;
+    if (!step.is_none()) options.step = h;
+    const tskfuzzy::Linearization l = core_model(m).linearize(x.data(), ux, options);
+    std::copy(l.A.begin(), l.A.end(), a.mutable_data());
+    std::copy(l.B.begin(), l.B.end(), b.mutable_data());
+    std::copy(l.y0.begin(), l.y0.end(), y0.mutable_data());
+    if (!l.in_range) warn("an entry of A, B or y0 is infinite or at least 2^53 in magnitude");
+    return py::make_tuple(a, b, y0);
+  }
+  System model = m.system;
   int done;
   if (!step.is_none())
     done = linearaprox(model, x.data(), ux, a_rows.data(), b_rows.data(), h, y0.mutable_data());
@@ -77,6 +92,12 @@ py::tuple firing(const Model& m, const py::handle& output, const py::handle& x_v
   std::vector<double> x = vector_of(x_value, "x", n, "input");
   const int rules = m.system.rules(o);
   py::array_t<double> w(rules), dw({rules, n});
+  if (m.minimum()) {
+    const tskfuzzy::Firing f = core_model(m).firing(o, x.data());
+    std::copy(f.degrees.begin(), f.degrees.end(), w.mutable_data());
+    std::copy(f.gradients.begin(), f.gradients.end(), dw.mutable_data());
+    return py::make_tuple(w, dw);
+  }
   System model = m.system;
   for (int r = 0; r < rules; ++r)
     if (activation(model, o, r, x.data(), w.mutable_data() + r, dw.mutable_data() + r * n) != 0)

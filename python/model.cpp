@@ -66,12 +66,13 @@ tskfuzzy::Model core_model(const Model& m) {
     description.inputs.push_back({in[i], {m.system.in_min(i), m.system.in_max(i)}});
   for (int o = 0; o < m.system.outputs(); ++o)
     description.outputs.push_back({out[o], {m.system.out_min(o), m.system.out_max(o)}});
-  return tskfuzzy::Model(m.system, std::move(description));
+  return tskfuzzy::Model(m.system, std::move(description), m.conjunction);
 }
 
 Model from_core(const tskfuzzy::Model& m) {
   Model result;
   result.system = m.system();
+  result.conjunction = m.conjunction();
   const tskfuzzy::Description& d = m.description();
   result.names.name = d.name;
   for (const tskfuzzy::Variable& v : d.inputs)
@@ -252,8 +253,11 @@ Model read_model(const py::handle& where) {
   std::string refusal;
   MxArrayPtr fis(fisfile::read_fis_text(bytes, path.native, fisfile::FisLayout::Host, &refusal));
   if (!fis) refuse(PyExc_ValueError, refusal);
-  FisImport imported = normalize_fis(fis);
+  FisImport imported = normalize_fis(fis, AndMethods::ProductOrMinimum);
   if (!imported.fis) refuse(PyExc_ValueError, path.native + ": " + imported.refusal);
+  // The conjunction travels beside the System, which holds products only.
+  m.conjunction = imported.conjunction;
+  if (m.minimum()) fis_as_product(imported.fis.get());
   mexhost::Capture printed;
   const int read = readModel(imported.fis.get(), m.system);
   const std::string lines = printed.text();
@@ -279,6 +283,9 @@ void write_model(const Model& m, const py::handle& where) {
   const FilePath path = path_of(where);
   System model = m.system;
   if (kind_of(path) == FileKind::Txt) {
+    // A TXT file holds products only: the core API refuses a min model with
+    // its report, writing nothing.
+    if (m.minimum()) core_model(m).write(path.native);
     int error = 0;
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     {
@@ -296,6 +303,14 @@ void write_model(const Model& m, const py::handle& where) {
   const tskmex::Failure f = tskmex::fis_file_structure(model, m.names, fis);
   const std::string lines = printed.text();
   if (f.failed) refuse(PyExc_ValueError, std::string(f.message) + ": " + trimmed(lines));
+  if (m.minimum()) {
+    const int field = mxGetFieldNumber(fis.get(), "andMethod");
+    mxArray* made = mxCreateString("min");
+    if (field < 0 || !made) throw std::bad_alloc();
+    mxArray* old = mxGetFieldByNumber(fis.get(), 0, field);
+    mxSetFieldByNumber(fis.get(), 0, field, made);
+    mxDestroyArray(old);
+  }
   std::string bytes, error;
   if (!fisfile::fis_file_text(fis.get(), &bytes, &error))
     refuse(PyExc_ValueError, path.native + ": " + error);
@@ -374,6 +389,7 @@ Model subsystem(const Model& m, const py::handle& outputs, const py::handle& rul
   if (subSystem(source_model, reduced.system, static_cast<int>(count), os.data(), rs.data()) != 0)
     throw py::value_error("the selection cannot be made");
   reduced.names = m.names;
+  reduced.conjunction = m.conjunction;
   std::vector<double> mins, maxs;
   for (const auto& r : m.ranges(true)) mins.push_back(r.first), maxs.push_back(r.second);
   if (!mins.empty()) reduced.system.in_min(mins.data()), reduced.system.in_max(maxs.data());

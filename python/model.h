@@ -22,10 +22,15 @@ namespace py = pybind11;
 struct Model {
   System system;
   FisNames names;  // inputs and outputs empty where the file gives none (a TXT model)
+  // The AND of the rules' degrees. The System holds products only: a model
+  // under min evaluates through its plan, and is linearized, fired, fed and
+  // written through the core API (core_model).
+  tskfuzzy::Conjunction conjunction = tskfuzzy::Conjunction::Product;
   mutable std::shared_ptr<const EvaluationPlan> prepared;
 
+  bool minimum() const { return conjunction == tskfuzzy::Conjunction::Minimum; }
   const EvaluationPlan& plan() const {
-    if (!prepared) prepared = std::make_shared<const EvaluationPlan>(system);
+    if (!prepared) prepared = std::make_shared<const EvaluationPlan>(system, conjunction);
     return *prepared;
   }
   std::vector<std::string> labels(bool inputs) const;

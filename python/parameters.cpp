@@ -67,6 +67,7 @@ Model with_parameters(const Model& m, const py::handle& values, const std::strin
   Model result;
   result.system = m.system;
   result.names = m.names;
+  result.conjunction = m.conjunction;
   const int count = parameter_count(result.system, s);
   std::vector<double> v = vector_of(values, "p", count, "parameter");
   int done;

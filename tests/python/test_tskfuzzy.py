@@ -3,6 +3,7 @@ evaluator written here with plain NumPy from the toolkits' FIS conventions."""
 
 import math
 import os
+import pickle
 import warnings
 from pathlib import Path
 
@@ -401,3 +402,43 @@ def test_a_txt_write_that_loses_digits_warns_and_points_to_fis(tmp_path):
     assert [str(w.message) for w in caught] == [
         f"{tmp_path / 'less.txt'}: a TXT model file keeps 10 significant digits, and 2 numbers "
         "of the model had more; a .fis file keeps every digit"]
+
+
+def test_a_model_whose_and_is_min_reads_evaluates_and_travels(tmp_path):
+    text = (EXAMPLES / "plant.fis").read_text().replace("AndMethod='prod'", "AndMethod='min'")
+    fis = read_text(tmp_path, text, "min.fis")
+    X = np.random.default_rng(4).uniform(-0.2, 1.2, (300, 2))
+    # The plant's functions, its rules' least degrees and the weighted average.
+    level = [SHAPES["trimf"](X[:, 0], -1, 0, 1), SHAPES["trimf"](X[:, 0], 0, 1, 2)]
+    inflow = [SHAPES["gaussmf"](X[:, 1], 0.4, 0), SHAPES["gaussmf"](X[:, 1], 0.4, 1)]
+    rules = {0: [(0, 1, [-0.5, 1, 0.2]), (1, 1, [-0.2, 0.5, 0]), (1, 0, [-1, 0, -0.1])],
+             1: [(0, 0, [0, -0.5, 0.5]), (1, 1, [0.5, 0.5, 0.2])]}
+    expected = np.zeros((300, 2))
+    for o, terms in rules.items():
+        w = [np.minimum(level[a], inflow[b]) for a, b, _ in terms]
+        z = [c[0] * X[:, 0] + c[1] * X[:, 1] + c[2] for _, _, c in terms]
+        expected[:, o] = sum(wi * zi for wi, zi in zip(w, z)) / sum(w)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", tskfuzzy.ModelWarning)  # no rule fires past 2
+        np.testing.assert_allclose(fis.evaluate(X), expected, rtol=1e-12, atol=1e-12)
+        assert np.array_equal(fis.evaluate(X[:1]), fis.evaluate(X)[:1])
+    w, _ = fis.firing(1, [0.2, 0.4])
+    np.testing.assert_allclose(w, [min(0.8, SHAPES["gaussmf"](0.4, 0.4, 1)),
+                                   min(0.2, SHAPES["gaussmf"](0.4, 0.4, 1)),
+                                   min(0.2, SHAPES["gaussmf"](0.4, 0.4, 0))], rtol=1e-15)
+    A, _, y0 = fis.linearize([0.3, 0.6])
+    h = 1e-6
+    central = [(fis.evaluate([0.3 + h * (k == 0), 0.6 + h * (k == 1)]) -
+                fis.evaluate([0.3 - h * (k == 0), 0.6 - h * (k == 1)])) / (2 * h) for k in (0, 1)]
+    np.testing.assert_allclose(A, np.column_stack(central), atol=1e-6)
+    np.testing.assert_array_equal(y0, fis.evaluate([0.3, 0.6]))
+    # The min travels: a pickle, a selection, a .fis file; a .txt file cannot hold it.
+    for model in (pickle.loads(pickle.dumps(fis)), fis.subsystem([1, 1, 1, 2, 2], [1, 2, 3, 1, 2])):
+        assert np.array_equal(model.evaluate(X[:50]), fis.evaluate(X[:50]))
+    fis.write(tmp_path / "again.fis")
+    assert "AndMethod='min'" in (tmp_path / "again.fis").read_text()
+    assert np.array_equal(tskfuzzy.Model.read(tmp_path / "again.fis").evaluate(X[:50]),
+                          fis.evaluate(X[:50]))
+    with pytest.raises(ValueError, match="AND method is min"):
+        fis.write(tmp_path / "min.txt")
+    assert not (tmp_path / "min.txt").exists()
