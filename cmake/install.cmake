@@ -32,6 +32,7 @@ foreach(kind SHARED STATIC)
   add_library(${target} ${kind} $<TARGET_OBJECTS:tsk_objects> $<TARGET_OBJECTS:tsk_api_objects>
                                 $<TARGET_OBJECTS:tsk_plan_exact_objects>
                                 $<TARGET_OBJECTS:tsk_fit_objects>
+                                $<TARGET_OBJECTS:tsk_simulation_objects>
                                 $<TARGET_OBJECTS:tsk_fis_builtins> ${host_sources})
   target_link_libraries(${target} PRIVATE Threads::Threads)
   target_include_directories(${target} PRIVATE ${host_dir}/include)
