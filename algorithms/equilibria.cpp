@@ -174,6 +174,18 @@ std::vector<VectorXd> starts(const std::vector<Range>& ranges, int per_state,
   return points;
 }
 
+bool fires(const Model& plant, const VectorXd& x, const std::vector<double>& u) {
+  std::vector<double> point(x.data(), x.data() + x.size());
+  point.insert(point.end(), u.begin(), u.end());
+  for (int o = 0; o < plant.outputs(); ++o) {
+    const Firing f = plant.firing(o, point.data());
+    double sum = 0.0;
+    for (double d : f.degrees) sum += d;
+    if (!(sum > 0.0)) return false;
+  }
+  return true;
+}
+
 bool within(const std::vector<double>& v, const std::vector<Variable>& variables,
             std::size_t from) {
   for (std::size_t k = 0; k < v.size(); ++k) {
@@ -273,6 +285,9 @@ std::vector<Equilibrium> equilibria(const Model& plant, const EquilibriumOptions
       if (far) break;
     }
     if (!converged && !(p.finite && norm <= 1.0)) continue;
+    // Where no rule of an output fires, that output is 0 for want of rules,
+    // not by balance: no equilibrium of the model's making.
+    if (!fires(plant, x, p.u)) continue;
     if (std::any_of(found.begin(), found.end(), [&](const Equilibrium& e) { return same(e.x, x); }))
       continue;
     Equilibrium e;

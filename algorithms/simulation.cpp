@@ -248,7 +248,7 @@ void check_options(const Model& plant, const std::vector<double>& x0,
     if (options.max_integrator_steps == 0) refuse("the integrator needs at least one step");
   }
   if (!(options.divergence > 0.0)) refuse("the divergence factor must be above 0");
-  if (options.steps >= (std::size_t{1} << 40)) refuse("too many steps");
+  if (options.steps > std::size_t{1000000000}) refuse("at most 1000000000 steps");
 }
 
 struct Recorder {

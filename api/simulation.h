@@ -126,6 +126,8 @@ struct Equilibrium {
 };
 
 // Every equilibrium found, duplicates merged, in increasing order of x.
+// Points where no rule of an output fires (its value 0 for want of rules)
+// are left out.
 std::vector<Equilibrium> equilibria(const Model& plant, const EquilibriumOptions& options);
 
 // The verdict on a Jacobian's eigenvalues by the reading's rule.

@@ -14,6 +14,8 @@ extern const char kShowHelp[];
 extern const char kPlotHelp[];
 extern const char kCodegenHelp[];
 extern const char kFitHelp[];
+extern const char kSimulateHelp[];
+extern const char kEquilibriaHelp[];
 
 }  // namespace cli
 

@@ -33,6 +33,11 @@ int run_plot(const Args&) {
   return fail(kUsage, "plot: this tsk was built without plotting (cairo)");
 }
 
+int plot_series(const std::string&, const std::string&, const std::string&,
+                const std::vector<double>&, const std::vector<Series>&) {
+  return fail(kUsage, "this tsk was built without plotting (cairo)");
+}
+
 #else
 
 namespace {
@@ -481,6 +486,55 @@ int run_plot(const Args& args) {
   // cairo and fontconfig keep caches of fonts for the life of the process;
   // they are let go here, every picture being gone, so that a leak checker
   // sees only what tsk itself holds.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
+}
+
+int plot_series(const std::string& path, const std::string& title, const std::string& x_name,
+                const std::vector<double>& x, const std::vector<Series>& series) {
+  const bool svg = ends_with(path, ".svg");
+  if (!svg && !ends_with(path, ".png"))
+    return usage(path + ": the picture's name must end in .png or .svg");
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const Series& one : series)
+    for (const double v : one.values)
+      if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+  if (!(lo <= hi)) lo = 0, hi = 1;
+  const double pad = hi > lo ? 0.05 * (hi - lo) : 0.0;
+  const Span across = axis_span(x.empty() ? 0.0 : x.front(), x.empty() ? 0.0 : x.back());
+  const Span up = axis_span(lo - pad, hi + pad);
+  const Axes axes{across.lo, across.hi, up.lo, up.hi};
+  int status;
+  {
+    Picture picture(path, svg ? ImageType::Svg : ImageType::Png);
+    cairo_t* c = picture.cr();
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      curve_colour(c, k);
+      cairo_set_line_width(c, 2);
+      bool drawing = false;
+      for (std::size_t p = 0; p < x.size() && p < series[k].values.size(); ++p) {
+        const double v = series[k].values[p];
+        if (!std::isfinite(v) || !std::isfinite(x[p])) {
+          drawing = false;
+          continue;
+        }
+        if (drawing)
+          cairo_line_to(c, axes.px(x[p]), axes.py(v));
+        else
+          cairo_move_to(c, axes.px(x[p]), axes.py(v));
+        drawing = true;
+      }
+      cairo_stroke(c);
+      const double y = kTop + 10 + 20 * static_cast<double>(k);
+      cairo_move_to(c, kRight + 15, y);
+      cairo_line_to(c, kRight + 35, y);
+      cairo_stroke(c);
+      picture.text(series[k].name, kRight + 40, y, 11, 0);
+    }
+    axes.draw(picture, title, x_name, "");
+    status = picture.finish();
+  }
   cairo_debug_reset_static_data();
   FcFini();
   return status;

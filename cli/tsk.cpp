@@ -46,6 +46,17 @@ const Verb kVerbs[] = {
       "--threads", "--seed", "--curve"},
      {"--per-output", "--local"},
      run_fit},
+    {"simulate",
+     kSimulateHelp,
+     {"--x0", "--controller", "--u", "--interpolation", "--reading", "--steps", "--until", "--dt",
+      "--rtol", "--atol", "-o", "--plot", "--precision", "--format"},
+     {},
+     run_simulate},
+    {"equilibria",
+     kEquilibriaHelp,
+     {"--controller", "--u", "--reading", "--starts", "--precision", "--format"},
+     {"--json"},
+     run_equilibria},
 };
 
 const Verb* find_verb(const std::string& name) {
@@ -80,8 +91,8 @@ int run(int argc, char** argv) {
     const Verb* verb = argc == 3 ? find_verb(argv[2]) : nullptr;
     if (!verb)
       return usage(
-          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot, codegen or "
-          "fit");
+          "help takes one verb: subsystem, eval, linearize, list, convert, show, plot, codegen, "
+          "fit, simulate or equilibria");
     std::fputs(verb->help, stdout);
     return kDone;
   }

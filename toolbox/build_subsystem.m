@@ -76,8 +76,9 @@ function sources = sources_of(root, folders, gateway)
 sources = {};
 for folder = folders
   files = dir(fullfile(root, folder{1}, '*.cpp'));
-  % The fitting engine needs Eigen 3's headers and none of these functions.
-  files = files(~strcmp({files.name}, 'fitting.cpp'));
+  % The fitting engine, simulation and equilibria need Eigen 3's or Boost's
+  % headers and none of these functions.
+  files = files(~ismember({files.name}, {'fitting.cpp', 'simulation.cpp', 'equilibria.cpp'}));
   for k = 1:numel(files)
     sources{end + 1} = fullfile(root, folder{1}, files(k).name); %#ok<AGROW>
   end

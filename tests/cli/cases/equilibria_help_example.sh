@@ -1,0 +1,1 @@
+tsk equilibria tank.fis --controller level_controller.fis --precision 6

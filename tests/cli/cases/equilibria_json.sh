@@ -1,0 +1,1 @@
+tsk equilibria doubling.txt --reading discrete --json
