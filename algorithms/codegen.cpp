@@ -9,6 +9,7 @@
 // written.
 #include "algorithms/codegen.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -710,11 +711,11 @@ class Generator {
     return text;
   }
 
-  std::string degree_of_rule(const Rule& rule) const {
+  std::string degree_of_rule(const Rule& rule, const std::string& access) const {
     std::vector<std::string> factors;
     for (int k = 0; k < n; ++k) {
       int const entry = entry_of(k, *rule.function(k));
-      if (entry > 0) factors.push_back(degree_name(entry));
+      if (entry > 0) factors.push_back(access + degree_name(entry));
     }
     if (factors.empty()) return number(1.0);
     if (conjunction == Conjunction::Minimum) {
@@ -740,44 +741,90 @@ class Generator {
     return text + " */\n";
   }
 
+  // Rules per function of the evaluation: compilers take a long time over
+  // one function of thousands of rules, and little over many small ones.
+  static constexpr int kRulesPerFunction = 32;
+
+  std::string rules_function_name(int o, int chunk) const {
+    return prefix + "output" + std::to_string(o + 1) + "_rules" + std::to_string(chunk + 1);
+  }
+
+  // The functions that add the rules of each output, kRulesPerFunction at a
+  // time, to its sums, in the model's order.
+  std::string rules_functions() const {
+    std::string text;
+    for (int o = 0; o < m; ++o) {
+      int const count = system.rule_count(o);
+      const Rule* rules = system.rules_of(o);
+      for (int first = 0; first < count; first += kRulesPerFunction) {
+        int const last = std::min(count, first + kRulesPerFunction);
+        text += "/* " + output_name(o) + ", rules " + std::to_string(first + 1) + " to " +
+                std::to_string(last) + ". */\n";
+        text += "static void " + rules_function_name(o, first / kRulesPerFunction) +
+                "(const struct " + prefix + "degrees* d, " + real + " s[" + std::to_string(n + 1) +
+                "], " + real + "* sum)\n{\n";
+        // The sums in locals, which no pointer can alias, while the rules add to them.
+        text += "  " + real + " w, total = *sum, t[" + std::to_string(n + 1) + "];\n  int p;\n";
+        text += "  for (p = 0; p <= " + std::to_string(n) + "; ++p) t[p] = s[p];\n";
+        for (int r = first; r < last; ++r) {
+          text += "  " + rule_comment(rules[r], r).substr(4);
+          text += "  w = " + degree_of_rule(rules[r], "d->") + ";\n";
+          text += "  total += w;";
+          const double* a = rules[r].coefficients();
+          for (int p = 0; p <= n; ++p)
+            text += (p % 4 == 3 ? "\n " : "") + std::string(" t[") + std::to_string(p) +
+                    "] += " + number(a[p]) + " * w;";
+          text += "\n";
+        }
+        text += "  for (p = 0; p <= " + std::to_string(n) + "; ++p) s[p] = t[p];\n";
+        text += "  *sum = total;\n}\n\n";
+      }
+    }
+    return text;
+  }
+
   std::string evaluate_function() const {
     std::string const N = std::to_string(n), M = std::to_string(m);
-    std::string text = "int " + prefix + "evaluate(const " + real + " x[" + N + "], " + real +
-                       " y[" + M + "])\n{\n";
+    std::string text = "/* The degree of each function of the rules at a point. */\nstruct " +
+                       prefix + "degrees {\n";
+    for (int k = 0; k < n; ++k) {
+      if (per_input[k].empty()) continue;
+      text += "  /* " + input_name(k) + " */\n ";
+      for (std::size_t i = 0; i < per_input[k].size(); ++i)
+        text += std::string(i > 0 && i % 8 == 0 ? "\n " : "") + " " + real + " " +
+                degree_name(entry_of(k, *per_input[k][i])) + ";";
+      text += "\n";
+    }
+    if (functions == 0) text += "  " + real + " unused; /* no rule tests an input */\n";
+    text += "};\n\n";
+    text += rules_functions();
+    text += "int " + prefix + "evaluate(const " + real + " x[" + N + "], " + real + " y[" + M +
+            "])\n{\n";
+    text += "  struct " + prefix + "degrees d;\n";
     text += "  " + real + " out[" + M + "];\n  int flag = 1;\n  int o;\n\n";
-    text += "  /* The degree of each function of the rules, computed once. */\n";
+    text += "  /* Each function's degree, computed once. */\n";
     for (int k = 0; k < n; ++k) {
       if (per_input[k].empty()) continue;
       text += "  /* " + input_name(k) + " */\n";
       for (const Membership* mf : per_input[k])
-        text += "  const " + real + " " + degree_name(entry_of(k, *mf)) + " = " +
+        text += "  d." + degree_name(entry_of(k, *mf)) + " = " +
                 call(*mf, "x[" + std::to_string(k) + "]") + ";\n";
     }
+    if (functions == 0) text += "  d.unused = " + number(0.0) + ";\n";
     text += "\n";
     for (int o = 0; o < m; ++o) {
       int const count = system.rule_count(o);
       std::string const O = std::to_string(o);
       text += "  /* " + output_name(o) + ": " + std::to_string(count) +
               " rules. Each adds its degree w to sum, and w times each coefficient of its\n"
-              "   * consequent (constant term first) to s. */\n";
+              "   * consequent (constant term first) to s, in the model's order. */\n";
       text += "  {\n";
       text +=
           "    " + real + " s[" + std::to_string(n + 1) + "], sum = " + number(0.0) + ", num;\n";
-      if (count > 0) text += "    " + real + " w;\n";
       text += "    int p;\n";
       text += "    for (p = 0; p <= " + N + "; ++p) s[p] = " + number(0.0) + ";\n";
-      const Rule* rules = system.rules_of(o);
-      for (int r = 0; r < count; ++r) {
-        text += rule_comment(rules[r], r);
-        text += "    w = " + degree_of_rule(rules[r]) + ";\n";
-        text += "    sum += w;";
-        const double* a = rules[r].coefficients();
-        for (int p = 0; p <= n; ++p) {
-          text += (p % 4 == 3 ? "\n   " : "") + std::string(" s[") + std::to_string(p) +
-                  "] += " + number(a[p]) + " * w;";
-        }
-        text += "\n";
-      }
+      for (int first = 0; first < count; first += kRulesPerFunction)
+        text += "    " + rules_function_name(o, first / kRulesPerFunction) + "(&d, s, &sum);\n";
       text += "    num = " + number(0.0) + ";\n";
       text += "    num += s[0] * " + number(1.0) + ";\n";
       text += "    for (p = 1; p <= " + N + "; ++p) num += s[p] * x[p - 1];\n";
@@ -785,6 +832,7 @@ class Generator {
           "    out[" + O + "] = sum != " + number(0.0) + " ? num / sum : " + number(0.0) + ";\n";
       text += "  }\n";
     }
+    if (functions == 0) text += "  (void)d;\n";
     text += typed("\n  for (o = 0; o < " + M +
                   "; ++o)\n"
                   "    if (flag == 1 && fabs{f}(out[o]) + 1.0{f} <= fabs{f}(out[o])) flag = -1;\n"

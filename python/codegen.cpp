@@ -52,7 +52,9 @@ void bind_codegen(py::module_& module) {
       "double precision when compiled without fused multiply-adds and -ffast-math\n"
       "(the source says how). name: the prefix of the generated names (default: the\n"
       "file's name without .c); jacobian: also NAME_jacobian(x, u, A, B, y0), the\n"
-      "closed-form linearization; single_precision: float throughout.");
+      "closed-form linearization; single_precision: float throughout. Raises\n"
+      "ValueError for a name or path refused or a model that cannot be evaluated,\n"
+      "OSError for a file that cannot be written.");
 }
 
 }  // namespace tskpython
