@@ -57,9 +57,31 @@ struct Flat {
   std::vector<int> offsets;     // rule * n + k: into params
   std::vector<double> params;
   std::vector<double> coefs;  // rule * (n + 1): constant first
+  // The distinct functions (input, type and parameters' bits): each slot's
+  // index among them, and a slot of each. The rules of a grid share a few
+  // functions per input, whose degrees a row then computes once.
+  std::vector<int> unique_of;
+  std::vector<int> unique_slot;
   int rules(int o) const { return first_rule[o + 1] - first_rule[o]; }
   int total_rules() const { return first_rule[outputs]; }
 };
+
+void index_functions(Flat& f) {
+  std::map<std::pair<int, std::vector<std::uint64_t>>, int> index;
+  f.unique_of.assign(f.types.size(), -1);
+  f.unique_slot.clear();
+  for (std::size_t s = 0; s < f.types.size(); ++s) {
+    TYPE_MF const t = f.types[s];
+    if (t == NOMF) continue;
+    std::vector<std::uint64_t> key(1 + MF_PARAM_NUMBER[t]);
+    key[0] = static_cast<std::uint64_t>(t);
+    std::memcpy(&key[1], &f.params[f.offsets[s]], 8 * (key.size() - 1));
+    auto const found = index.emplace(std::make_pair(static_cast<int>(s % f.n), key),
+                                     static_cast<int>(f.unique_slot.size()));
+    if (found.second) f.unique_slot.push_back(static_cast<int>(s));
+    f.unique_of[s] = found.first->second;
+  }
+}
 
 Flat flatten(const System& system) {
   Flat f;
@@ -84,6 +106,7 @@ Flat flatten(const System& system) {
     }
     f.first_rule.push_back(static_cast<int>(f.types.size()) / std::max(f.n, 1));
   }
+  index_functions(f);
   return f;
 }
 
@@ -160,10 +183,46 @@ void for_chunks(std::size_t chunks, unsigned threads, Work&& work) {
 
 // ---- Forward and backward passes ----
 
+// Per thread: the rules' degrees and values of one output, and the degrees
+// of the distinct functions at the current row (their parameter derivatives
+// computed when first asked for).
+struct Work {
+  std::vector<double> w, f, mu, dmu;
+  std::vector<char> have;
+  const double* x = nullptr;
+  explicit Work(const Flat& m) {
+    int most = 0;
+    for (int o = 0; o < m.outputs; ++o) most = std::max(most, m.rules(o));
+    w.resize(most);
+    f.resize(most);
+    mu.resize(m.unique_slot.size());
+    dmu.resize(8 * m.unique_slot.size());
+    have.resize(m.unique_slot.size());
+  }
+  void at(const Flat& m, const double* row) {
+    x = row;
+    for (std::size_t u = 0; u < m.unique_slot.size(); ++u) {
+      int const s = m.unique_slot[u];
+      mu[u] = shapes::value(m.types[s], &m.params[m.offsets[s]], row[s % m.n]);
+      have[u] = 0;
+    }
+  }
+  const double* derivatives(const Flat& m, int u) {
+    if (!have[u]) {
+      int const s = m.unique_slot[u];
+      shapes::parameter_derivatives(m.types[s], &m.params[m.offsets[s]], x[s % m.n], &dmu[8 * u]);
+      have[u] = 1;
+    }
+    return &dmu[8 * u];
+  }
+};
+
 // The degrees of output o's rules at x (w), their sum, the rules' consequent
 // values (f) and the output.
-double forward(const Flat& m, int o, const double* x, Conjunction conjunction, double* w, double* f,
+double forward(const Flat& m, int o, const double* x, Conjunction conjunction, Work& work,
                double& sum) {
+  double* w = work.w.data();
+  double* f = work.f.data();
   int const n = m.n;
   double num = 0.0;
   sum = 0.0;
@@ -172,7 +231,7 @@ double forward(const Flat& m, int o, const double* x, Conjunction conjunction, d
     for (int k = 0; k < n; ++k) {
       TYPE_MF const t = m.types[r * n + k];
       if (t == NOMF) continue;
-      double const v = shapes::value(t, &m.params[m.offsets[r * n + k]], x[k]);
+      double const v = work.mu[m.unique_of[r * n + k]];
       if (conjunction == Conjunction::Product) {
         d *= v;
       } else if (v < d || std::isnan(v)) {
@@ -204,11 +263,13 @@ struct FreeMap {
 // scaled by `scale`, added to grad (dense, of map.count); w, f, sum, y as
 // forward left them.
 void add_gradient(const Flat& m, const FreeMap& map, int o, const double* x,
-                  Conjunction conjunction, const double* w, const double* f, double sum, double y,
-                  double scale, double* grad, std::vector<int>* touched) {
+                  Conjunction conjunction, Work& work, double sum, double y, double scale,
+                  double* grad, std::vector<int>* touched) {
   if (sum == 0.0) return;
   int const n = m.n;
-  double mu[64], dmu[8];
+  const double* w = work.w.data();
+  const double* f = work.f.data();
+  double mu[64];
   std::vector<double> mus;
   double* values = mu;
   if (n > 64) {
@@ -231,7 +292,7 @@ void add_gradient(const Flat& m, const FreeMap& map, int o, const double* x,
     double least = 1.0;
     for (int k = 0; k < n; ++k) {
       TYPE_MF const t = m.types[r * n + k];
-      values[k] = t == NOMF ? 1.0 : shapes::value(t, &m.params[m.offsets[r * n + k]], x[k]);
+      values[k] = t == NOMF ? 1.0 : work.mu[m.unique_of[r * n + k]];
       if (t != NOMF && values[k] < least) {
         least = values[k];
         argmin = k;
@@ -254,7 +315,7 @@ void add_gradient(const Flat& m, const FreeMap& map, int o, const double* x,
         others = k == argmin ? 1.0 : 0.0;
       }
       if (others == 0.0) continue;
-      shapes::parameter_derivatives(t, &m.params[at], x[k], dmu);
+      const double* dmu = work.derivatives(m, m.unique_of[r * n + k]);
       for (int p = 0; p < count; ++p) {
         int const free = map.of_param[at + p];
         if (free < 0) continue;
@@ -265,16 +326,6 @@ void add_gradient(const Flat& m, const FreeMap& map, int o, const double* x,
   }
 }
 
-struct Work {
-  std::vector<double> w, f;
-  explicit Work(const Flat& m) {
-    int most = 0;
-    for (int o = 0; o < m.outputs; ++o) most = std::max(most, m.rules(o));
-    w.resize(most);
-    f.resize(most);
-  }
-};
-
 // The sum of squared errors over all outputs.
 double squared_error(const Flat& m, const DataView& data, Conjunction conjunction,
                      unsigned threads) {
@@ -284,10 +335,10 @@ double squared_error(const Flat& m, const DataView& data, Conjunction conjunctio
     Work work(m);
     double s = 0.0;
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
+      work.at(m, data.x + i * data.inputs);
       for (int o = 0; o < m.outputs; ++o) {
         double total;
-        double const y = forward(m, o, data.x + i * data.inputs, conjunction, work.w.data(),
-                                 work.f.data(), total);
+        double const y = forward(m, o, data.x + i * data.inputs, conjunction, work, total);
         double const e = y - data.y[i * data.outputs + o];
         s += e * e;
       }
@@ -380,10 +431,11 @@ void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options
     };
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
       const double* x = data.x + i * data.inputs;
+      work.at(m, x);
       std::size_t system = 0;
       for (int o = 0; o < m.outputs; ++o) {
         double sum;
-        forward(m, o, x, options.conjunction, work.w.data(), work.f.data(), sum);
+        forward(m, o, x, options.conjunction, work, sum);
         double const target = data.y[i * data.outputs + o];
         int const count = m.rules(o);
         if (local) {
@@ -578,6 +630,7 @@ void apply(Flat& m, const FreeMap& map, const std::vector<double>& v,
     if (map.of_coef[j] >= 0) m.coefs[j] = v[map.of_coef[j]];
   for (std::size_t s = 0; s < m.types.size(); ++s)
     keep_valid(m.types[s], &m.params[m.offsets[s]], widths[s % n]);
+  index_functions(m);
 }
 
 // The squared error and its gradient with respect to the free numbers.
@@ -592,13 +645,13 @@ double error_and_gradient(const Flat& m, const FreeMap& map, const DataView& dat
     double s = 0.0;
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
       const double* x = data.x + i * data.inputs;
+      work.at(m, x);
       for (int o = 0; o < m.outputs; ++o) {
         double sum;
-        double const y = forward(m, o, x, conjunction, work.w.data(), work.f.data(), sum);
+        double const y = forward(m, o, x, conjunction, work, sum);
         double const e = y - data.y[i * data.outputs + o];
         s += e * e;
-        add_gradient(m, map, o, x, conjunction, work.w.data(), work.f.data(), sum, y, 2 * e,
-                     g.data(), nullptr);
+        add_gradient(m, map, o, x, conjunction, work, sum, y, 2 * e, g.data(), nullptr);
       }
     }
     grads[c] = std::move(g);
@@ -631,14 +684,14 @@ double normal_equations(const Flat& m, const FreeMap& map, const DataView& data,
     double s = 0.0;
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
       const double* x = data.x + i * data.inputs;
+      work.at(m, x);
       for (int o = 0; o < m.outputs; ++o) {
         double sum;
-        double const y = forward(m, o, x, conjunction, work.w.data(), work.f.data(), sum);
+        double const y = forward(m, o, x, conjunction, work, sum);
         double const e = y - data.y[i * data.outputs + o];
         s += e * e;
         touched.clear();
-        add_gradient(m, map, o, x, conjunction, work.w.data(), work.f.data(), sum, y, 1.0,
-                     row.data(), &touched);
+        add_gradient(m, map, o, x, conjunction, work, sum, y, 1.0, row.data(), &touched);
         std::sort(touched.begin(), touched.end());
         for (int p : touched) {
           b(p) += row[p] * e;
