@@ -80,7 +80,7 @@ const char kSubsystemHelp[] =
     "           accepted for older scripts: every FIS file is read through the\n"
     "           normalising import\n"
     "\n"
-    "Example: tsk subsystem plant.fis \"[1 1]\" \"[3 1]\" -o reduced.fis\n";
+    "Example: tsk subsystem plant.fis \"[1 1 2]\" \"[3 1 2]\" -o reduced.fis\n";
 
 const char kEvalHelp[] =
     "Usage: tsk eval MODEL [POINTS] [--feed MODEL2] [--header] [--precision P | --format F | "
@@ -115,7 +115,7 @@ const char kEvalHelp[] =
     "Warnings (the exit status stays 0): a row at which no rule of an output fires\n"
     "(the output is 0 there), and outputs that are NaN or infinite.\n"
     "\n"
-    "Example: printf 'level,flow\\n0.5,1\\n2,3\\n' | tsk eval plant.fis --header\n";
+    "Example: printf 'level,inflow\\n0.5,1\\n0.2,0.3\\n' | tsk eval plant.fis --header\n";
 
 const char kLinearizeHelp[] =
     "Usage: tsk linearize MODEL --x X [--u U] [--step H | --form F]\n"
@@ -139,7 +139,7 @@ const char kLinearizeHelp[] =
     "                 \"A\":[[...],...],\"B\":[[...],...],\"y0\":[...]}, A and B a row per\n"
     "                 output\n"
     "\n"
-    "Example: tsk linearize plant.txt --x 0.5 --u 1\n";
+    "Example: tsk linearize plant.txt --x 0.5,0.2\n";
 
 const char kListHelp[] =
     "Usage: tsk list MODEL [--precision P] [--inputs NAMES] [--outputs NAMES] [-o FILE]\n"
@@ -203,7 +203,7 @@ const char kPlotHelp[] =
     "Inputs and outputs are given by name or by number from 1; the axes carry\n"
     "the model's names. A build without cairo has no plot and says so.\n"
     "\n"
-    "Example: tsk plot plant.fis --surface valve --x level --y flow -o valve.png\n";
+    "Example: tsk plot plant.fis --surface valve --x level --y inflow -o valve.png\n";
 
 const char kCodegenHelp[] =
     "Usage: tsk codegen MODEL -o NAME.c [--name NAME] [--jacobian] [--float]\n"
