@@ -41,8 +41,13 @@ functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'ts
 
 % mex writes its results into the current folder. The shared sources are
 % compiled once, in a scratch folder, and linked into each MEX file.
+% A folder put on the path by a relative name (addpath('toolbox')) names
+% another folder, or none, in those: while this runs, the path holds it by its
+% full name, and it is given back as it was, after the current folder.
 previous = pwd;
-restore = onCleanup(@() cd(previous));
+saved_path = path();
+restore = onCleanup(@() restore_folder_and_path(previous, saved_path));
+path(absolute_path(saved_path));
 cd(outdir);
 outdir = pwd;
 scratch = tempname();
@@ -69,6 +74,25 @@ for name = {'greenhouse.fis', 'greenhouse.txt'}
   copyfile(fullfile(root, 'examples', name{1}), outdir);
 end
 fprintf('Built into %s\nTo use it: addpath(''%s'')\n', outdir, outdir);
+end
+
+% The path with each relative folder named by its full name, from the
+% current folder.
+function text = absolute_path(text)
+entries = strsplit(text, pathsep());
+for k = 1:numel(entries)
+  entry = entries{k};
+  absolute = isempty(entry) || any(entry(1) == '/\') || (numel(entry) > 1 && entry(2) == ':');
+  if ~absolute
+    entries{k} = fullfile(pwd, entry);
+  end
+end
+text = strjoin(entries, pathsep());
+end
+
+function restore_folder_and_path(folder, saved_path)
+cd(folder);
+path(saved_path);
 end
 
 % The .cpp files of the folders, and the gateway sources named.
