@@ -19,6 +19,8 @@
 
 namespace {
 
+// --- Reading a FIS structure ---
+
 // The double nearest to the square root of 2: the toolbox writes a Gaussian
 // width as a standard deviation sigma, the library as sigma times sqrt(2).
 constexpr double kSqrt2 = 1.4142135623730951;
@@ -186,107 +188,6 @@ int read_consequent(const mxArray* params, bool linear, int n_in, Rule& rule) {
   }
   return 1;
 }
-
-// A 1-by-n double row, owned by the caller until stored.
-MxArrayPtr row(size_t n) { return MxArrayPtr(mxCreateDoubleMatrix(1, n, mxREAL)); }
-
-// Hands value over to field name of element index of structure; destroys it
-// when the structure has no such field or element.
-void store(mxArray* structure, size_t index, const char* name, MxArrayPtr value) {
-  int number = mxGetFieldNumber(structure, name);
-  if (number < 0 || index >= mxGetNumberOfElements(structure)) return;
-  mxSetFieldByNumber(structure, index, number, value.release());
-}
-
-MxArrayPtr range(double minimum, double maximum) {
-  MxArrayPtr value = row(2);
-  mxGetPr(value.get())[0] = minimum;
-  mxGetPr(value.get())[1] = maximum;
-  return value;
-}
-
-// A variable of an input or output array: its name, its range and its MF
-// array, which the caller fills.
-mxArray* variable(mxArray* variables, int k, const char* name, double minimum, double maximum,
-                  size_t mf_count) {
-  store(variables, k, "name", MxArrayPtr(mxCreateString(name)));
-  store(variables, k, "range", range(minimum, maximum));
-  store(variables, k, "mf", create_struct_array(1, mf_count, kMfFields));
-  return mxGetField(variables, k, "mf");
-}
-
-// Rules emptied between two calls of move_system_to_fis's freed.
-constexpr size_t kFreedBatch = 16384;
-
-// The input, output and rule arrays, made rule by rule. Per input, one MF for
-// every rule, rules numbered across outputs; per output, one linear MF per
-// rule, params [a1 ... anIn a0]; rule t (global number) names MF t on every
-// input and its own consequent MF on its output. With release, each rule of
-// model is emptied once its parts are made. 0 when a rule lacks a function.
-int write_lists(System& model, size_t total, bool release, void (*freed)(), MxArrayPtr& inputs,
-                MxArrayPtr& outputs, MxArrayPtr& rules) {
-  int n_in = model.inputs();
-  int n_out = model.outputs();
-  inputs = create_struct_array(1, n_in, kVariableFields);
-  outputs = create_struct_array(1, n_out, kVariableFields);
-  rules = create_struct_array(1, total, kRuleFields);
-  char buffer[64];
-  std::vector<mxArray*> input_mfs(n_in);
-  for (int m = 0; m < n_in; ++m) {
-    std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
-    input_mfs[m] = variable(inputs.get(), m, buffer, model.in_min(m), model.in_max(m), total);
-    if (input_mfs[m] == nullptr) return 0;
-  }
-  size_t t = 0;
-  for (int o = 0; o < n_out; ++o) {
-    std::snprintf(buffer, sizeof buffer, "%s%d", U_FISOutput, o + 1);
-    mxArray* output_mfs =
-        variable(outputs.get(), o, buffer, model.out_min(o), model.out_max(o), model.rules(o));
-    if (output_mfs == nullptr) return 0;
-    for (int r = 0; r < model.rules(o); ++r, ++t) {
-      Rule* rule = model.read_Rule(r, o);
-      if (rule == nullptr) return 0;
-      for (int m = 0; m < n_in; ++m) {
-        Membership* mf = rule->read_function(m);
-        if (mf == nullptr || !mf->test() || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) return 0;
-        std::snprintf(buffer, sizeof buffer, "%s%d%s%d%s%d", U_RuleAbbreviation, r + 1,
-                      U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
-        store(input_mfs[m], t, "name", MxArrayPtr(mxCreateString(buffer)));
-        std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
-        for (char* c = buffer; *c != '\0'; ++c) *c = ascii_lower(*c);
-        store(input_mfs[m], t, "type", MxArrayPtr(mxCreateString(buffer)));
-        MxArrayPtr params = row(mf->n_param());
-        for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fis_param(*mf, p);
-        store(input_mfs[m], t, "params", std::move(params));
-      }
-      std::snprintf(buffer, sizeof buffer, "%s%d%s%d", U_RuleAbbreviation, r + 1,
-                    U_OutputAbreviation, o + 1);
-      store(output_mfs, r, "name", MxArrayPtr(mxCreateString(buffer)));
-      store(output_mfs, r, "type", MxArrayPtr(mxCreateString("linear")));
-      MxArrayPtr params = row(n_in + 1);
-      for (int i = 1; i <= n_in; ++i) mxGetPr(params.get())[i - 1] = rule->read_TSK(i);
-      mxGetPr(params.get())[n_in] = rule->read_TSK(0);
-      store(output_mfs, r, "params", std::move(params));
-
-      MxArrayPtr antecedent = row(n_in);
-      for (int i = 0; i < n_in; ++i) mxGetPr(antecedent.get())[i] = static_cast<double>(t + 1);
-      MxArrayPtr consequent = row(n_out);
-      mxGetPr(consequent.get())[o] = r + 1;
-      store(rules.get(), t, "antecedent", std::move(antecedent));
-      store(rules.get(), t, "consequent", std::move(consequent));
-      store(rules.get(), t, "weight", MxArrayPtr(mxCreateDoubleScalar(1.0)));
-      store(rules.get(), t, "connection", MxArrayPtr(mxCreateDoubleScalar(1.0)));
-      if (!release) continue;
-      *rule = Rule();
-      if (freed && (t + 1) % kFreedBatch == 0) freed();
-    }
-  }
-  return 1;
-}
-
-}  // namespace
-
-namespace {
 
 // One of the top-level method fields the reader checks, with its reports.
 struct MethodCheck {
@@ -464,6 +365,142 @@ int place_rules(const FisLists& lists, System& read) {
   return 1;
 }
 
+// --- Writing a FIS structure ---
+
+// A 1-by-n double row, owned by the caller until stored.
+MxArrayPtr row(size_t n) { return MxArrayPtr(mxCreateDoubleMatrix(1, n, mxREAL)); }
+
+// Hands value over to field name of element index of structure; destroys it
+// when the structure has no such field or element.
+void store(mxArray* structure, size_t index, const char* name, MxArrayPtr value) {
+  int number = mxGetFieldNumber(structure, name);
+  if (number < 0 || index >= mxGetNumberOfElements(structure)) return;
+  mxSetFieldByNumber(structure, index, number, value.release());
+}
+
+MxArrayPtr range(double minimum, double maximum) {
+  MxArrayPtr value = row(2);
+  mxGetPr(value.get())[0] = minimum;
+  mxGetPr(value.get())[1] = maximum;
+  return value;
+}
+
+// A variable of an input or output array: its name, its range and its MF
+// array, which the caller fills.
+mxArray* variable(mxArray* variables, int k, const char* name, double minimum, double maximum,
+                  size_t mf_count) {
+  store(variables, k, "name", MxArrayPtr(mxCreateString(name)));
+  store(variables, k, "range", range(minimum, maximum));
+  store(variables, k, "mf", create_struct_array(1, mf_count, kMfFields));
+  return mxGetField(variables, k, "mf");
+}
+
+// Rules emptied between two calls of move_system_to_fis's freed.
+constexpr size_t kFreedBatch = 16384;
+
+// The input, output and rule arrays, made rule by rule. Per input, one MF for
+// every rule, rules numbered across outputs; per output, one linear MF per
+// rule, params [a1 ... anIn a0]; rule t (global number) names MF t on every
+// input and its own consequent MF on its output. With release, each rule of
+// model is emptied once its parts are made. 0 when a rule lacks a function.
+int write_lists(System& model, size_t total, bool release, void (*freed)(), MxArrayPtr& inputs,
+                MxArrayPtr& outputs, MxArrayPtr& rules) {
+  int n_in = model.inputs();
+  int n_out = model.outputs();
+  inputs = create_struct_array(1, n_in, kVariableFields);
+  outputs = create_struct_array(1, n_out, kVariableFields);
+  rules = create_struct_array(1, total, kRuleFields);
+  char buffer[64];
+  std::vector<mxArray*> input_mfs(n_in);
+  for (int m = 0; m < n_in; ++m) {
+    std::snprintf(buffer, sizeof buffer, "%s%d", U_FISInput, m + 1);
+    input_mfs[m] = variable(inputs.get(), m, buffer, model.in_min(m), model.in_max(m), total);
+    if (input_mfs[m] == nullptr) return 0;
+  }
+  size_t t = 0;
+  for (int o = 0; o < n_out; ++o) {
+    std::snprintf(buffer, sizeof buffer, "%s%d", U_FISOutput, o + 1);
+    mxArray* output_mfs =
+        variable(outputs.get(), o, buffer, model.out_min(o), model.out_max(o), model.rules(o));
+    if (output_mfs == nullptr) return 0;
+    for (int r = 0; r < model.rules(o); ++r, ++t) {
+      Rule* rule = model.read_Rule(r, o);
+      if (rule == nullptr) return 0;
+      for (int m = 0; m < n_in; ++m) {
+        Membership* mf = rule->read_function(m);
+        if (mf == nullptr || !mf->test() || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) return 0;
+        std::snprintf(buffer, sizeof buffer, "%s%d%s%d%s%d", U_RuleAbbreviation, r + 1,
+                      U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);
+        store(input_mfs[m], t, "name", MxArrayPtr(mxCreateString(buffer)));
+        std::snprintf(buffer, sizeof buffer, "%s", MF_NAMES[mf->type()]);
+        for (char* c = buffer; *c != '\0'; ++c) *c = ascii_lower(*c);
+        store(input_mfs[m], t, "type", MxArrayPtr(mxCreateString(buffer)));
+        MxArrayPtr params = row(mf->n_param());
+        for (int p = 0; p < mf->n_param(); ++p) mxGetPr(params.get())[p] = fis_param(*mf, p);
+        store(input_mfs[m], t, "params", std::move(params));
+      }
+      std::snprintf(buffer, sizeof buffer, "%s%d%s%d", U_RuleAbbreviation, r + 1,
+                    U_OutputAbreviation, o + 1);
+      store(output_mfs, r, "name", MxArrayPtr(mxCreateString(buffer)));
+      store(output_mfs, r, "type", MxArrayPtr(mxCreateString("linear")));
+      MxArrayPtr params = row(n_in + 1);
+      for (int i = 1; i <= n_in; ++i) mxGetPr(params.get())[i - 1] = rule->read_TSK(i);
+      mxGetPr(params.get())[n_in] = rule->read_TSK(0);
+      store(output_mfs, r, "params", std::move(params));
+
+      MxArrayPtr antecedent = row(n_in);
+      for (int i = 0; i < n_in; ++i) mxGetPr(antecedent.get())[i] = static_cast<double>(t + 1);
+      MxArrayPtr consequent = row(n_out);
+      mxGetPr(consequent.get())[o] = r + 1;
+      store(rules.get(), t, "antecedent", std::move(antecedent));
+      store(rules.get(), t, "consequent", std::move(consequent));
+      store(rules.get(), t, "weight", MxArrayPtr(mxCreateDoubleScalar(1.0)));
+      store(rules.get(), t, "connection", MxArrayPtr(mxCreateDoubleScalar(1.0)));
+      if (!release) continue;
+      *rule = Rule();
+      if (freed && (t + 1) % kFreedBatch == 0) freed();
+    }
+  }
+  return 1;
+}
+
+int write_fis(System& model, mxArray* fis, bool release, void (*freed)()) {
+  int n_in = model.inputs();
+  int n_out = model.outputs();
+  if (n_out < 1) {
+    print_report("%s\n", E_NoOutputs);
+    return 0;
+  }
+  size_t total = 0;
+  for (int o = 0; o < n_out; ++o) {
+    if (model.rules(o) < 1) {
+      print_report("%s\n", E_NoRules);
+      return 0;
+    }
+    total += static_cast<size_t>(model.rules(o));
+  }
+  if (n_in < 1) {
+    print_report("%s\n", E_NoInputs);
+    return 0;
+  }
+  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) < 1) return 0;
+  for (const char* name : kFisFields) {
+    if (mxGetFieldNumber(fis, name) < 0) return 0;
+  }
+
+  // The values of the first seven fields of kFisFields, in its order.
+  const char* texts[] = {U_FISName, "sugeno", "prod", "probor", "wtaver", "prod", "max"};
+  for (int f = 0; f < 7; ++f) store(fis, 0, kFisFields[f], MxArrayPtr(mxCreateString(texts[f])));
+  MxArrayPtr inputs, outputs, rules;
+  if (!write_lists(model, total, release, freed, inputs, outputs, rules)) return 0;
+  store(fis, 0, "input", std::move(inputs));
+  store(fis, 0, "output", std::move(outputs));
+  store(fis, 0, "rule", std::move(rules));
+  return 1;
+}
+
+// --- The model sources: objects, FIS and TXT files ---
+
 // The classes of the objects that hold a FIS in MATLAB R2018b and later:
 // Sugeno and Mamdani systems, of type 1 and of type 2.
 const char* const kFisObjectClasses[] = {"sugfis", "mamfis", "sugfistype2", "mamfistype2"};
@@ -526,6 +563,19 @@ int read_fis_value(const mxArray* value, System& model) {
   return fis != nullptr && FIS2System(fis, model) ? 1 : 0;
 }
 
+// The text of source when it is a model file name that fits the buffer. A
+// NUL inside the text would name another file (the part before it): no name.
+bool file_name(const mxArray* source, char (&name)[kNameLength]) {
+  return source != nullptr && mxIsChar(source) && mxGetString(source, name, kNameLength) == 0 &&
+         std::strlen(name) == mxGetNumberOfElements(source);
+}
+
+// The extension is the last three characters, in any letter case; no full stop is needed.
+bool has_extension(const char* name, const char* extension) {
+  size_t length = std::strlen(name);
+  return length >= 3 && same_ascii_text(name + length - 3, extension);
+}
+
 }  // namespace
 
 int FIS2System(const mxArray* fis, System& model) {
@@ -545,45 +595,6 @@ int FIS2System(const mxArray* fis, System& model) {
   return 1;
 }
 
-namespace {
-
-int write_fis(System& model, mxArray* fis, bool release, void (*freed)()) {
-  int n_in = model.inputs();
-  int n_out = model.outputs();
-  if (n_out < 1) {
-    print_report("%s\n", E_NoOutputs);
-    return 0;
-  }
-  size_t total = 0;
-  for (int o = 0; o < n_out; ++o) {
-    if (model.rules(o) < 1) {
-      print_report("%s\n", E_NoRules);
-      return 0;
-    }
-    total += static_cast<size_t>(model.rules(o));
-  }
-  if (n_in < 1) {
-    print_report("%s\n", E_NoInputs);
-    return 0;
-  }
-  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfElements(fis) < 1) return 0;
-  for (const char* name : kFisFields) {
-    if (mxGetFieldNumber(fis, name) < 0) return 0;
-  }
-
-  // The values of the first seven fields of kFisFields, in its order.
-  const char* texts[] = {U_FISName, "sugeno", "prod", "probor", "wtaver", "prod", "max"};
-  for (int f = 0; f < 7; ++f) store(fis, 0, kFisFields[f], MxArrayPtr(mxCreateString(texts[f])));
-  MxArrayPtr inputs, outputs, rules;
-  if (!write_lists(model, total, release, freed, inputs, outputs, rules)) return 0;
-  store(fis, 0, "input", std::move(inputs));
-  store(fis, 0, "output", std::move(outputs));
-  store(fis, 0, "rule", std::move(rules));
-  return 1;
-}
-
-}  // namespace
-
 int System2FIS(System& model, mxArray* fis) { return write_fis(model, fis, false, nullptr); }
 
 int move_system_to_fis(System& model, mxArray* fis, void (*freed)()) {
@@ -591,23 +602,6 @@ int move_system_to_fis(System& model, mxArray* fis, void (*freed)()) {
   model = System();
   return written;
 }
-
-namespace {
-
-// The text of source when it is a model file name that fits the buffer. A
-// NUL inside the text would name another file (the part before it): no name.
-bool file_name(const mxArray* source, char (&name)[kNameLength]) {
-  return source != nullptr && mxIsChar(source) && mxGetString(source, name, kNameLength) == 0 &&
-         std::strlen(name) == mxGetNumberOfElements(source);
-}
-
-// The extension is the last three characters, in any letter case; no full stop is needed.
-bool has_extension(const char* name, const char* extension) {
-  size_t length = std::strlen(name);
-  return length >= 3 && same_ascii_text(name + length - 3, extension);
-}
-
-}  // namespace
 
 const mxArray* as_fis_structure(const mxArray* value, MxArrayPtr& converted) {
   if (!is_fis_object(value)) return value;

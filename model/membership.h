@@ -21,7 +21,11 @@ class Membership {
   virtual double evalder(double x) const;
 
   // Deliberately not virtual: through a Membership pointer or reference this
-  // always accepts. The six shapes that declare their own test hide it.
+  // always accepts. The six shapes that declare their own test hide it: each
+  // checks and repairs its parameters for a library user who holds an
+  // object of that class itself (Trimf t(...); t.test()), which the system
+  // never does, reaching every function through a Membership pointer. They
+  // are kept as the library's interface, and tested as such.
   int test() const;
 
   int n_param() const { return num_params; }
