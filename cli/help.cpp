@@ -283,7 +283,7 @@ const char kFitHelp[] =
     "NaN or infinite values, fewer than 2 rows, a constant input or rows of\n"
     "different lengths are refused with a line that says why.\n"
     "\n"
-    "Example: tsk fit train.csv --check test.csv -o model.fis --curve curve.png\n";
+    "Example: tsk fit power.csv -o model.fis --curve curve.png\n";
 
 const char kSimulateHelp[] =
     "Usage: tsk simulate PLANT --x0 X [--controller C] [--u FILE] [--interpolation I]\n"
