@@ -192,89 +192,12 @@ TEST(ModelEvaluate, SharedModelOnManyThreads) {
   }
 }
 
-// One state, two externals; the feeder has one input and two outputs, more
-// outputs than inputs, which the evaluation takes in series.
-const char kFedModel[] = R"([System]
-Name='fed'
-Type='sugeno'
-NumInputs=3
-NumOutputs=1
-NumRules=2
-AndMethod='prod'
-OrMethod='probor'
-ImpMethod='prod'
-AggMethod='sum'
-DefuzzMethod='wtaver'
-
-[Input1]
-Name='s'
-Range=[0 1]
-NumMFs=2
-MF1='lo':'gaussmf',[0.5 0]
-MF2='hi':'gaussmf',[0.5 1]
-
-[Input2]
-Name='u1'
-Range=[0 1]
-NumMFs=1
-MF1='any':'gaussmf',[1 0]
-
-[Input3]
-Name='u2'
-Range=[0 1]
-NumMFs=1
-MF1='any':'gaussmf',[2 1]
-
-[Output1]
-Name='ds'
-Range=[0 1]
-NumMFs=2
-MF1='f':'linear',[1 1 1 0]
-MF2='g':'linear',[-1 2 0 1]
-
-[Rules]
-1 1 0, 1 (1) : 1
-2 0 1, 2 (1) : 1
-)";
-
-const char kFeeder[] = R"([System]
-Name='feeder'
-Type='sugeno'
-NumInputs=1
-NumOutputs=2
-NumRules=2
-AndMethod='prod'
-OrMethod='probor'
-ImpMethod='prod'
-AggMethod='sum'
-DefuzzMethod='wtaver'
-
-[Input1]
-Name='s'
-Range=[0 1]
-NumMFs=1
-MF1='all':'trimf',[-2 0.5 3]
-
-[Output1]
-Name='u1'
-Range=[0 1]
-NumMFs=1
-MF1='c':'linear',[2 0.5]
-
-[Output2]
-Name='u2'
-Range=[0 1]
-NumMFs=1
-MF1='c':'linear',[-1 1]
-
-[Rules]
-1, 1 0 (1) : 1
-1, 0 1 (1) : 1
-)";
-
+// fed_state.fis: one state, two externals; feeder_two_outputs.fis: one input
+// and two outputs, more outputs than inputs, which the evaluation takes in
+// series.
 TEST(ModelEvaluate, FeederWithMoreOutputsThanInputs) {
-  const Model model = Model::read(written("fed.fis", kFedModel));
-  const Model feeder = Model::read(written("feeder.fis", kFeeder));
+  const Model model = Model::read(std::string(TSK_TEST_DATA) + "/fed_state.fis");
+  const Model feeder = Model::read(std::string(TSK_TEST_DATA) + "/feeder_two_outputs.fis");
   EvaluateOptions options;
   options.feeder = &feeder;
   EXPECT_EQ(model.point_width(options), 1u);

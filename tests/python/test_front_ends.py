@@ -1,0 +1,160 @@
+"""The same cases through every front end: the C++ API (front_end_probe),
+tsk, the Python module and, where its MEX files are built, Octave's tsk
+functions. Each row is a case; each column must give the row's one answer,
+worked out here from the model's rules where it is a number."""
+import math
+import os
+import shutil
+import subprocess
+
+import pytest
+
+import tskfuzzy
+
+PROBE = os.environ.get("TSK_API_PROBE")
+TSK = os.environ.get("TSK_PROGRAM")
+OCTAVE = os.environ.get("TSK_OCTAVE_CLI")
+MEX_DIR = os.environ.get("TSK_OCTAVE_MEX_DIR")
+EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
+
+pytestmark = pytest.mark.skipif(not PROBE or not TSK, reason="needs front_end_probe and tsk")
+
+# fed_state.fis: one state s and two externals; feeder_two_outputs.fis: one
+# input and two outputs, more outputs than inputs, which is fine in series.
+DATA = os.environ.get("TSK_TEST_DATA", os.path.join(os.path.dirname(__file__), "..", "data"))
+
+STATES = [0.0, 0.3, 0.8]
+
+
+def fed_output(s):
+    gauss = lambda x, sigma, c: math.exp(-((x - c) ** 2) / (2 * sigma * sigma))
+    u1, u2 = 2 * s + 0.5, -s + 1
+    w1 = gauss(s, 0.5, 0) * gauss(u1, 1, 0)
+    w2 = gauss(s, 0.5, 1) * gauss(u2, 2, 1)
+    return (w1 * (s + u1 + u2) + w2 * (-s + 2 * u1 + 1)) / (w1 + w2)
+
+
+def python_diverges(request, reason):
+    """A row where the Python module or the Octave functions still decide on
+    their own, until they are built on the core API's Model for it."""
+    request.applymarker(pytest.mark.xfail(reason=reason, strict=False))
+
+
+def run(command, stdin=""):
+    done = subprocess.run(command, input=stdin, capture_output=True, text=True, timeout=120)
+    return done.returncode, done.stdout, done.stderr
+
+
+def octave(code):
+    if not OCTAVE or not MEX_DIR:
+        pytest.skip("Octave's MEX files are not built")
+    status, out, err = run([OCTAVE, "--quiet", "--no-history", "--no-init-file",
+                            "--no-window-system", "--eval",
+                            "pkg load fuzzy-logic-toolkit; addpath('%s'); %s"
+                            % (MEX_DIR.replace("'", "''"), code)])
+    assert status == 0, err
+    return out
+
+
+@pytest.fixture
+def models(tmp_path):
+    shutil.copy(os.path.join(DATA, "fed_state.fis"), tmp_path / "fed.fis")
+    shutil.copy(os.path.join(DATA, "feeder_two_outputs.fis"), tmp_path / "feeder.fis")
+    # Two inputs named alike: the second is labelled Input2 everywhere.
+    plant = open(os.path.join(EXAMPLES, "plant.fis")).read()
+    (tmp_path / "twins.fis").write_text(plant.replace("Name='inflow'", "Name='level'"))
+    shutil.copy(os.path.join(EXAMPLES, "plant.fis"), tmp_path / "plant.fis")
+    shutil.copy(os.path.join(EXAMPLES, "plant.fis"), tmp_path / "plant.FIS")
+    shutil.copy(os.path.join(EXAMPLES, "plant.fis"), tmp_path / "plantfis")
+    return tmp_path
+
+
+# --- Row: a feeder with more outputs than inputs evaluates in series ---
+
+def test_feeder_with_more_outputs_than_inputs(models, request):
+    expected = [fed_output(s) for s in STATES]
+    fed, feeder = str(models / "fed.fis"), str(models / "feeder.fis")
+    status, out, err = run([PROBE, "eval", fed, feeder] + [repr(s) for s in STATES])
+    assert status == 0, out
+    assert [float(v) for v in out.split()] == pytest.approx(expected, rel=1e-13)
+    status, out, err = run([TSK, "eval", fed, "--feed", feeder], "\n".join(map(repr, STATES)))
+    assert status == 0, err
+    assert [float(v) for v in out.split()] == pytest.approx(expected, rel=1e-13)
+    python_diverges(request, "Python's evaluate checks the feeder's layout itself, and the "
+                    "Octave functions read a .fis name with the toolkit's readfis")
+    y = tskfuzzy.Model.read(fed).evaluate([[s] for s in STATES],
+                                          feeder=tskfuzzy.Model.read(feeder))
+    assert list(y.ravel()) == pytest.approx(expected, rel=1e-13)
+    out = octave("disp(num2str(tskeval('%s', [%s]', '%s'), 17))" %
+                 (fed, " ".join(map(repr, STATES)), feeder))
+    assert [float(v) for v in out.split()] == pytest.approx(expected, rel=1e-13)
+
+
+# --- Row: the ranges (and names) a reduced model keeps ---
+
+def test_reduced_model_keeps_the_sources_ranges(models, tmp_path):
+    plant = str(models / "plant.fis")
+    source = tskfuzzy.Model.read(plant)
+    expected = source.input_ranges + source.output_ranges
+    status, out, err = run([PROBE, "subsystem", plant, "1", "2", "2", "1"])
+    assert status == 0, out
+    lines = out.splitlines()[1:]
+    assert [(float(l.split()[1]), float(l.split()[2])) for l in lines] == expected
+    txt = str(tmp_path / "reduced.txt")
+    status, out, err = run([TSK, "subsystem", plant, "[1 2]", "[2 1]", "-o", txt])
+    assert status == 0, err
+    assert tskfuzzy.Model.read(txt).input_ranges + tskfuzzy.Model.read(txt).output_ranges == expected
+    reduced = source.subsystem([1, 2], [2, 1])
+    assert reduced.input_ranges + reduced.output_ranges == expected
+    out = octave("s = readfis('%s'); f = tskrestore(subsystem(s, [1 2], [2 1]), s); "
+                 "disp(num2str(vertcat(f.input.range, f.output.range), 17))" % plant)
+    rows = [tuple(float(v) for v in line.split()) for line in out.strip().splitlines()]
+    assert rows == expected
+
+
+# --- Row: repeated variable names get the label of their place ---
+
+def test_repeated_names_get_labels(models, request):
+    twins = str(models / "twins.fis")
+    expected = ["level", "Input2"]
+    status, out, err = run([PROBE, "read", twins])
+    assert [l.split()[0] for l in out.splitlines()[1:3]] == expected
+    status, out, err = run([TSK, "list", twins])
+    assert status == 0, err
+    assert "Input2" in out and "level" in out
+    python_diverges(request, "Python and the Octave functions label only empty names")
+    assert tskfuzzy.Model.read(twins).input_names == expected
+    out = octave("disp(tsklist('%s'))" % twins)
+    assert "Input2" in out
+
+
+# --- Row: one rule for model file names ---
+
+@pytest.mark.parametrize("name", ["plant.FIS", "plantfis"])
+def test_one_extension_rule(models, name, request):
+    path = str(models / name)
+    status, out, err = run([PROBE, "read", path])
+    assert status == 0, out
+    assert out.splitlines()[0] == "2 2"
+    status, out, err = run([TSK, "show", path])
+    assert status == 0, err
+    if name == "plantfis":
+        python_diverges(request, "Python requires the full stop of .fis")
+    assert tskfuzzy.Model.read(path).inputs == 2
+
+
+# --- Row: a refused selection gives subsystem's report everywhere ---
+
+def test_refused_selection_is_subsystems_report(models):
+    plant = str(models / "plant.fis")
+    report = ("Error in inputs arguments, see the help.\n"
+              "At least, 1 rule for each output is needed.\nCheck indices.")
+    status, out, err = run([PROBE, "subsystem", plant, "1", "1", "1", "2"])
+    assert status == 1 and out == "refused: " + report + "\n"
+    status, out, err = run([TSK, "subsystem", plant, "[1 1]", "[1 2]"])
+    assert status == 3 and err == "tsk: " + report + "\n"
+    with pytest.raises(tskfuzzy.SelectionError) as refused:
+        tskfuzzy.Model.read(plant).subsystem([1, 1], [1, 2])
+    assert str(refused.value) == report
+    out = octave("try, subsystem('%s', [1 1], [1 2]); catch e, disp(e.message); end" % plant)
+    assert "At least, 1 rule for each output is needed." in out
