@@ -643,8 +643,7 @@ int readModel(const mxArray* source, System& model) {
     if (has_extension(name, "TXT")) return TXT2System(name, model) ? 1 : 0;
     return 0;
   }
-  if (mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&
-      mxGetNumberOfFields(source) <= 13) {
+  if (is_fis_structure(source)) {
     return FIS2System(source, model) ? 1 : 0;
   }
   if (is_fis_object(source)) return read_fis_value(source, model);
