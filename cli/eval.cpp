@@ -50,7 +50,7 @@ class EvalRun {
   // with the line, or "".
   std::string take(const Line& line);
   int flush();  // evaluates and writes the block
-  void warn_row(long line, const double* x, const double* y);
+  void warn_row(long line, const double* x, const double* y, int flag);
   std::string where(long line) const { return source_ + ":" + std::to_string(line); }
 
   const std::string& name_;
@@ -60,6 +60,7 @@ class EvalRun {
   std::string source_;
   bool first_row_ = true;
   std::vector<double> x_, y_;
+  std::vector<int> flags_;
   std::vector<long> line_of_row_;
   std::vector<std::string> fields_;
 };
@@ -106,20 +107,18 @@ std::string EvalRun::take(const Line& line) {
   return "";
 }
 
-void EvalRun::warn_row(long line, const double* x, const double* y) {
+// flag: the evaluation's, -1 when an output is infinite or at least 2^53.
+void EvalRun::warn_row(long line, const double* x, const double* y, int flag) {
   const std::size_t m = evaluator_.outputs();
-  bool nan = false, large = false;
+  bool nan = false;
   for (std::size_t o = 0; o < m; ++o) {
-    if (std::isnan(y[o]))
-      nan = true;
-    else if (std::fabs(y[o]) + 1.0 <= std::fabs(y[o]))
-      large = true;
+    nan = nan || std::isnan(y[o]);
     // No rule firing leaves the weighted sum 0, so only a 0 needs the look at the rules.
     if (y[o] == 0.0 && evaluator_.no_rule_fires(x, static_cast<int>(o)))
       warn(where(line) + ": no rule of output " + names_.outputs[o] + " fires; it is 0 there");
   }
   if (nan) warn(where(line) + ": an output is NaN");
-  if (large) warn(where(line) + ": an output is infinite or at least 2^53 in magnitude");
+  if (flag < 0) warn(where(line) + ": an output is infinite or at least 2^53 in magnitude");
 }
 
 int EvalRun::flush() {
@@ -127,14 +126,14 @@ int EvalRun::flush() {
   if (rows == 0) return kDone;
   const std::size_t n = evaluator_.width(), m = evaluator_.outputs();
   std::string refusal;
-  const bool ok = evaluator_.evaluate(x_, rows, y_, refusal);
+  const bool ok = evaluator_.evaluate(x_, rows, y_, flags_, refusal);
   // A refused row ends the block: the rows before it are written first.
   const std::size_t done = m > 0 ? y_.size() / m : ok ? rows : 0;
   std::string text;
   for (std::size_t row = 0; row < done; ++row) {
     const double* x = x_.data() + row * n;
     const double* y = y_.data() + row * m;
-    warn_row(line_of_row_[row], x, y);
+    warn_row(line_of_row_[row], x, y, flags_[row]);
     text += options_.json ? json_point(names_.inputs, x, n, names_.outputs, y, m) + "\n"
                           : format_row(options_.format, y, m);
   }
@@ -208,7 +207,8 @@ int run_eval(const Args& args) {
   Evaluator probe(model, feeder);
   std::vector<double> zeros(probe.width(), 0.0), y;
   std::string refusal;
-  if (!probe.evaluate(zeros, 1, y, refusal)) return fail(kModel, name + ": " + refusal);
+  std::vector<int> flags;
+  if (!probe.evaluate(zeros, 1, y, flags, refusal)) return fail(kModel, name + ": " + refusal);
 
   EvalRun run(name, model, feeder, names, options);
   return run.run(args.positional.size() == 2 ? &args.positional[1] : nullptr);

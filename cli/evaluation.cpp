@@ -25,8 +25,9 @@ std::size_t Evaluator::width() const {
 }
 
 bool Evaluator::evaluate(const std::vector<double>& x, std::size_t rows, std::vector<double>& y,
-                         std::string& refusal) const {
+                         std::vector<int>& flags, std::string& refusal) const {
   y.assign(rows * outputs(), 0.0);
+  flags.assign(rows, 1);
   tskfuzzy::EvaluateOptions options;
   options.feeder = feed_;
   // Threads pay off from about a million rule evaluations; the results are
@@ -37,7 +38,7 @@ bool Evaluator::evaluate(const std::vector<double>& x, std::size_t rows, std::ve
   options.threads =
       static_cast<unsigned>(std::min(64.0, std::max(1.0, static_cast<double>(rows) * rules / 1e6)));
   try {
-    model_.evaluate(x.data(), y.data(), rows, options);
+    model_.evaluate(x.data(), y.data(), rows, options, flags.data());
     return true;
   } catch (const tskfuzzy::Error& error) {
     refusal = error.what();

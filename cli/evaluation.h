@@ -21,10 +21,12 @@ class Evaluator {
   std::size_t outputs() const { return static_cast<std::size_t>(model_.outputs()); }
 
   // The outputs at rows points of x (width() values each, row after row) into
-  // y (outputs() values each). false, with the reason in refusal, when the
-  // models cannot be evaluated (the same at every point); y is then empty.
+  // y (outputs() values each), and each row's result flag into flags (-1
+  // when an output is infinite or at least 2^53 in magnitude). false, with
+  // the reason in refusal, when the models cannot be evaluated (the same at
+  // every point); y is then empty.
   bool evaluate(const std::vector<double>& x, std::size_t rows, std::vector<double>& y,
-                std::string& refusal) const;
+                std::vector<int>& flags, std::string& refusal) const;
 
   // Whether no rule of output o fires at the point x of width() values,
   // which makes that output 0.
