@@ -21,12 +21,20 @@
 
 class EvaluationPlan {
  public:
-  // How exp is computed for Gaussian functions. Exact: std::exp, results
-  // equal to Evaluate's. Fast: a vectorised exp over points (SLEEF's, within
-  // one unit in the last place of the true value, as std::exp is within
-  // about half a unit; engine_bench measures both), so that a Gaussian
-  // degree may differ from the exact one by a unit or two in the last place;
-  // only where fast_exp_available() is true, otherwise Fast computes exactly.
+  // How the batches compute. Exact: std::exp and Evaluate's order of
+  // operations, results equal to Evaluate's bit for bit. Fast: a vectorised
+  // exp over points (SLEEF's, within one unit in the last place of the true
+  // value, as std::exp is within about half a unit; engine_bench measures
+  // both) and, for the single-model form, each rule's consequent first,
+  // z = a0 + sum of a_k x_k, then num += w z and the weight sum += w (fused
+  // multiply-adds where the kernel has FMA). Both forms compute the same
+  // weighted average with their own roundings: to first order, with u =
+  // 2^-53, r rules and n inputs, each is within about (n + r + 2) u W of the
+  // exact value, W = (sum of w_j (|a0| + sum of |a_k x_k|)) / (sum of w_j),
+  // besides the exp's unit or two; engine_bench measured the fast mode
+  // within 5e-15 (1 + |y|) of the exact outputs on grids of 9 to 20k rules.
+  // The two-model form keeps the exact form with the fast exp. Fast applies
+  // only where fast_exp_available() is true, otherwise it computes exactly.
   enum class Exp { Exact, Fast };
   static bool fast_exp_available();
 
@@ -110,7 +118,8 @@ class EvaluationPlan {
   int evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y, std::size_t points,
                    BatchOptions const& options) const;
 
-  // As linearization_one_pass (one_pass_linearization.h), bit for bit: A
+  // As linearize_system_one_pass (conjunction.h) under the plan's
+  // conjunction, and so linearization_one_pass for the product, bit for bit: A
   // (m by m) and B (m by n - m) at state x and external u, y0 (when not
   // null) the outputs at the point; 1, or 0 when an entry or y0 is infinite
   // or at least 2^53 in magnitude; 0 with nothing written when the plan is

@@ -100,7 +100,34 @@ constexpr VectorExp kExpAvx512 = nullptr;
 // A pass of Vectors vectors of Width doubles: kLanes points side by side.
 // Every function is inlined into the entry points below, which compile it
 // for their instruction sets.
-template <int Width, int Vectors>
+// c = a * b + c over the lanes, fused into one rounding where Fused says
+// the kernel runs FMA (only the fast form asks for it). Always inlined into
+// the kernel of its instruction set, so that the wide vectors the builtins
+// return never cross a call (GCC's -Wpsabi says they would change its ABI).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+template <bool Fused, typename V>
+TSK_INLINE void multiply_add(V const& a, V const& b, V& c) {
+#if defined(TSK_PLAN_WIDE_KERNELS) && !defined(__clang__)
+  if constexpr (Fused && sizeof(V) == 32) {
+    c = __builtin_ia32_vfmaddpd256(a, b, c);
+    return;
+  }
+  if constexpr (Fused && sizeof(V) == 64) {
+    c = __builtin_ia32_vfmaddpd512_mask(a, b, c, static_cast<__mmask8>(-1),
+                                        _MM_FROUND_CUR_DIRECTION);
+    return;
+  }
+#endif
+  c = a * b + c;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <int Width, int Vectors, bool Fused = false>
 struct Lanes {
   typedef double V __attribute__((vector_size(Width * sizeof(double))));
   static constexpr int kVectors = Vectors;
@@ -133,6 +160,42 @@ struct Lanes {
     }
   }
 
+  // The degrees of count rules from rule b (of an output whose rules end
+  // before last) into degrees, kVectors vectors a rule.
+  static TSK_INLINE void block_degrees(PlanView const& plan, std::size_t b, int count,
+                                       std::size_t last, double const* values, double* degrees,
+                                       double* products) {
+    int const n = plan.n;
+    std::uint32_t const* index = plan.index + b * n;
+    for (int r = 0; r < count; ++r, index += n) {
+      std::size_t const j = b + r;
+      int const c = plan.shared[j];
+      int const keep = j + 1 < last ? plan.shared[j + 1] : 0;
+      V w[kVectors];
+      if (c == 0) {
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) w[i] = V{} + 1.0;
+      } else {
+        V const* from = reinterpret_cast<V const*>(products + c * kLanes);
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) w[i] = from[i];
+      }
+      for (int k = c; k < n; ++k) {
+        V const* v = reinterpret_cast<V const*>(values + index[k] * kLanes);
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) w[i] *= v[i];
+        if (k < keep) {
+          V* to = reinterpret_cast<V*>(products + (k + 1) * kLanes);
+#pragma GCC unroll 4
+          for (int i = 0; i < kVectors; ++i) to[i] = w[i];
+        }
+      }
+      V* out = reinterpret_cast<V*>(degrees) + r * kVectors;
+#pragma GCC unroll 4
+      for (int i = 0; i < kVectors; ++i) out[i] = w[i];
+    }
+  }
+
   // Weight and position sums of output o over its rules: sums[p * kLanes + l]
   // for position p, weight[l]. A block of rules at a time: first their
   // degrees, then each sum over the block, held in registers. A rule that
@@ -152,34 +215,7 @@ struct Lanes {
     std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
     for (std::size_t b = first; b < last; b += kRuleBlock) {
       int const count = static_cast<int>(std::min<std::size_t>(kRuleBlock, last - b));
-      std::uint32_t const* index = plan.index + b * n;
-      for (int r = 0; r < count; ++r, index += n) {
-        std::size_t const j = b + r;
-        int const c = plan.shared[j];
-        int const keep = j + 1 < last ? plan.shared[j + 1] : 0;
-        V w[kVectors];
-        if (c == 0) {
-#pragma GCC unroll 4
-          for (int i = 0; i < kVectors; ++i) w[i] = V{} + 1.0;
-        } else {
-          V const* from = reinterpret_cast<V const*>(products + c * kLanes);
-#pragma GCC unroll 4
-          for (int i = 0; i < kVectors; ++i) w[i] = from[i];
-        }
-        for (int k = c; k < n; ++k) {
-          V const* v = reinterpret_cast<V const*>(values + index[k] * kLanes);
-#pragma GCC unroll 4
-          for (int i = 0; i < kVectors; ++i) w[i] *= v[i];
-          if (k < keep) {
-            V* to = reinterpret_cast<V*>(products + (k + 1) * kLanes);
-#pragma GCC unroll 4
-            for (int i = 0; i < kVectors; ++i) to[i] = w[i];
-          }
-        }
-        V* out = reinterpret_cast<V*>(degrees) + r * kVectors;
-#pragma GCC unroll 4
-        for (int i = 0; i < kVectors; ++i) out[i] = w[i];
-      }
+      block_degrees(plan, b, count, last, values, degrees, products);
       {
         V acc[kVectors];
 #pragma GCC unroll 4
@@ -206,16 +242,74 @@ struct Lanes {
     }
   }
 
+  // Output o in the fast form: each rule's consequent at the lanes' inputs
+  // first, z = a0 + sum of a_k x_k (input k of lane l at xt[k * kLanes + l]),
+  // then num += w z and weight += w, the rules in order.
+  static TSK_INLINE void output_fast(PlanView const& plan, int o, double const* values,
+                                     double const* xt, double* num, double* weight, double* degrees,
+                                     double* products) {
+    int const n = plan.n;
+    V const* xv = reinterpret_cast<V const*>(xt);
+    V const* d = reinterpret_cast<V const*>(degrees);
+    V nsum[kVectors], wsum[kVectors];
+#pragma GCC unroll 4
+    for (int i = 0; i < kVectors; ++i) nsum[i] = wsum[i] = V{} + 0.0;
+    std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
+    for (std::size_t b = first; b < last; b += kRuleBlock) {
+      int const count = static_cast<int>(std::min<std::size_t>(kRuleBlock, last - b));
+      block_degrees(plan, b, count, last, values, degrees, products);
+      double const* a = plan.coefficients + b * (n + 1);
+      for (int r = 0; r < count; ++r, a += n + 1) {
+        V z[kVectors];
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) z[i] = V{} + a[0];
+        for (int k = 0; k < n; ++k) {
+          V const c = V{} + a[k + 1];
+#pragma GCC unroll 4
+          for (int i = 0; i < kVectors; ++i) multiply_add<Fused>(c, xv[k * kVectors + i], z[i]);
+        }
+#pragma GCC unroll 4
+        for (int i = 0; i < kVectors; ++i) {
+          V const w = d[r * kVectors + i];
+          multiply_add<Fused>(w, z[i], nsum[i]);
+          wsum[i] += w;
+        }
+      }
+    }
+    V* to_num = reinterpret_cast<V*>(num);
+    V* to_weight = reinterpret_cast<V*>(weight);
+#pragma GCC unroll 4
+    for (int i = 0; i < kVectors; ++i) {
+      to_num[i] = nsum[i];
+      to_weight[i] = wsum[i];
+    }
+  }
+
   // One pass of the single-model form over the count (1 to kLanes) rows of x
   // (rows of n), writing rows of m into y and each row's flag into flags.
   // Lanes past count repeat the last row and are not written.
-  static TSK_INLINE void single(PlanView const& plan, VectorExp fast_exp, double const* x,
-                                double* y, int* flags, int count, PassMemory& s) {
+  static TSK_INLINE void single(PlanView const& plan, VectorExp fast_exp, bool fast_form,
+                                double const* x, double* y, int* flags, int count, PassMemory& s) {
     int const n = plan.n, m = plan.m;
-    function_values(
-        plan, fast_exp, [x, n, count](int l, int k) { return x[std::min(l, count - 1) * n + k]; },
-        s.values);
+    auto input = [x, n, count](int l, int k) { return x[std::min(l, count - 1) * n + k]; };
+    function_values(plan, fast_exp, input, s.values);
     for (int l = 0; l < count; ++l) flags[l] = 1;
+    if (fast_form) {
+      // The inputs by lanes in the sums' room, the numerators after them.
+      double* xt = s.sums;
+      double* num = s.sums + n * kLanes;
+      for (int k = 0; k < n; ++k)
+        for (int l = 0; l < kLanes; ++l) xt[k * kLanes + l] = input(l, k);
+      for (int o = 0; o < m; ++o) {
+        output_fast(plan, o, s.values, xt, num, s.weight, s.degrees, s.products);
+        for (int l = 0; l < count; ++l) {
+          double const out = weighted_average(num[l], s.weight[l]);
+          y[l * m + o] = out;
+          if (flags[l] == 1 && is_too_large(out)) flags[l] = -1;
+        }
+      }
+      return;
+    }
     for (int o = 0; o < m; ++o) {
       output_sums(plan, o, s.values, s.sums, s.weight, s.degrees, s.products);
       for (int l = 0; l < count; ++l) {
@@ -279,64 +373,80 @@ struct Lanes {
   }
 
   static TSK_INLINE void pass(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
-                              double const* x, double* y, int* flags, int count, PassMemory& s) {
+                              bool fast_form, double const* x, double* y, int* flags, int count,
+                              PassMemory& s) {
     if (feeder != nullptr)
       fed(plan, *feeder, fast_exp, x, y, flags, count, s);
     else
-      single(plan, fast_exp, x, y, flags, count, s);
+      single(plan, fast_exp, fast_form, x, y, flags, count, s);
   }
 };
 
 // Rows first to last - 1 of a batch in passes of four vectors of Width
 // doubles; the last, short pass takes only the vectors its rows fill.
-template <int Width>
+template <int Width, bool Fused = false>
 TSK_INLINE void rows(PlanView const& plan, PlanView const* feeder, VectorExp fast_exp,
-                     double const* x, double* y, int* flags, std::size_t first, std::size_t last,
-                     PassMemory& s) {
-  constexpr int kLanes = Lanes<Width, 4>::kLanes;
+                     bool fast_form, double const* x, double* y, int* flags, std::size_t first,
+                     std::size_t last, PassMemory& s) {
+  constexpr int kLanes = Lanes<Width, 4, Fused>::kLanes;
   static_assert(kMaxLanes % kLanes == 0, "passes must tile the widest pass");
   int const in = feeder != nullptr ? plan.m : plan.n, out = plan.m;
   std::size_t r = first;
   for (; r + kLanes <= last; r += kLanes)
-    Lanes<Width, 4>::pass(plan, feeder, fast_exp, x + r * in, y + r * out, flags + r, kLanes, s);
+    Lanes<Width, 4, Fused>::pass(plan, feeder, fast_exp, fast_form, x + r * in, y + r * out,
+                                 flags + r, kLanes, s);
   if (r == last) return;
   int const count = static_cast<int>(last - r);
   x += r * in, y += r * out, flags += r;
   switch ((count + Width - 1) / Width) {
     case 1:
-      Lanes<Width, 1>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      Lanes<Width, 1, Fused>::pass(plan, feeder, fast_exp, fast_form, x, y, flags, count, s);
       break;
     case 2:
-      Lanes<Width, 2>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      Lanes<Width, 2, Fused>::pass(plan, feeder, fast_exp, fast_form, x, y, flags, count, s);
       break;
     case 3:
-      Lanes<Width, 3>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      Lanes<Width, 3, Fused>::pass(plan, feeder, fast_exp, fast_form, x, y, flags, count, s);
       break;
     default:
-      Lanes<Width, 4>::pass(plan, feeder, fast_exp, x, y, flags, count, s);
+      Lanes<Width, 4, Fused>::pass(plan, feeder, fast_exp, fast_form, x, y, flags, count, s);
       break;
   }
 }
 
 // The entry points, one per instruction set, each with its exp for the
-// fast mode.
+// fast mode; the fast form goes with the fast exp (without SLEEF, the fast
+// mode computes exactly).
+bool has_exp(VectorExp exp) { return exp != nullptr; }
 
 void rows_baseline(PlanView const& plan, PlanView const* feeder, bool fast, double const* x,
                    double* y, int* flags, std::size_t first, std::size_t last, PassMemory& s) {
-  rows<2>(plan, feeder, fast ? kExpSse2 : nullptr, x, y, flags, first, last, s);
+  rows<2>(plan, feeder, fast ? kExpSse2 : nullptr, fast && has_exp(kExpSse2), x, y, flags, first,
+          last, s);
 }
 
 #ifdef TSK_PLAN_WIDE_KERNELS
 TSK_TARGET_AVX2 void rows_avx2(PlanView const& plan, PlanView const* feeder, bool fast,
                                double const* x, double* y, int* flags, std::size_t first,
                                std::size_t last, PassMemory& s) {
-  rows<4>(plan, feeder, fast ? kExpAvx2 : nullptr, x, y, flags, first, last, s);
+  rows<4>(plan, feeder, fast ? kExpAvx2 : nullptr, fast && has_exp(kExpAvx2), x, y, flags, first,
+          last, s);
+}
+
+// The AVX2 kernel with FMA, for the fast mode where the processor has it.
+__attribute__((target("avx2,fma"))) void rows_avx2_fma(PlanView const& plan, PlanView const* feeder,
+                                                       bool fast, double const* x, double* y,
+                                                       int* flags, std::size_t first,
+                                                       std::size_t last, PassMemory& s) {
+  rows<4, true>(plan, feeder, fast ? kExpAvx2 : nullptr, fast && has_exp(kExpAvx2), x, y, flags,
+                first, last, s);
 }
 
 TSK_TARGET_AVX512 void rows_avx512(PlanView const& plan, PlanView const* feeder, bool fast,
                                    double const* x, double* y, int* flags, std::size_t first,
                                    std::size_t last, PassMemory& s) {
-  rows<8>(plan, feeder, fast ? kExpAvx512 : nullptr, x, y, flags, first, last, s);
+  rows<8, true>(plan, feeder, fast ? kExpAvx512 : nullptr, fast && has_exp(kExpAvx512), x, y, flags,
+                first, last, s);
 }
 #endif
 
@@ -366,12 +476,19 @@ Kernel usable(Kernel asked) {
   return static_cast<int>(asked) < static_cast<int>(best) ? asked : best;
 }
 
-RowsKernel rows_of(Kernel kernel) {
+RowsKernel rows_of(Kernel kernel, bool fast) {
 #ifdef TSK_PLAN_WIDE_KERNELS
   if (kernel == Kernel::Avx512) return rows_avx512;
-  if (kernel == Kernel::Avx2) return rows_avx2;
+  if (kernel == Kernel::Avx2) {
+    static bool const fma = [] {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("fma") != 0;
+    }();
+    return fast && fma ? rows_avx2_fma : rows_avx2;
+  }
 #endif
   (void)kernel;
+  (void)fast;
   return rows_baseline;
 }
 

@@ -41,7 +41,7 @@ struct TableFactors {
 
 int EvaluationPlan::linearize(const double* x, const double* u, double** A, double** B,
                               double* y0) const {
-  if (!ready() || conjunction_ != tskfuzzy::Conjunction::Product) return 0;
+  if (!ready()) return 0;
   if (m == 0) return 1;
   const int q = n - m;
   // The point (state values, then external values) and the regressor 1, point.

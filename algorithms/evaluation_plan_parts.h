@@ -90,10 +90,11 @@ using RowsKernel = void (*)(PlanView const& plan, PlanView const* feeder, bool f
                             std::size_t last, PassMemory& s);
 
 // The widest kernel this build has and this processor runs; the kernel
-// asked for, or the widest below it that runs here; and its entry point.
+// asked for, or the widest below it that runs here; and its entry point
+// for the exact or the fast mode.
 EvaluationPlan::Kernel widest();
 EvaluationPlan::Kernel usable(EvaluationPlan::Kernel asked);
-RowsKernel rows_of(EvaluationPlan::Kernel kernel);
+RowsKernel rows_of(EvaluationPlan::Kernel kernel, bool fast);
 // The rows of a plan under Minimum, one at a time, apart from the product's
 // vector kernels.
 void rows_minimum(PlanView const& plan, PlanView const* feeder, bool fast, double const* x,

@@ -82,9 +82,10 @@ int PlanKernels::batch(Plan const& plan, Plan const* feeder, double const* x, do
     own_flags.resize(points);
     flags = own_flags.data();
   }
-  RowsKernel const rows = plan.conjunction_ == tskfuzzy::Conjunction::Minimum
-                              ? plan_parts::rows_minimum
-                              : plan_parts::rows_of(plan_parts::usable(options.kernel));
+  RowsKernel const rows =
+      plan.conjunction_ == tskfuzzy::Conjunction::Minimum
+          ? plan_parts::rows_minimum
+          : plan_parts::rows_of(plan_parts::usable(options.kernel), options.exp == Plan::Exp::Fast);
   bool const fast = options.exp == Plan::Exp::Fast;
   PlanView const main_view = view(plan);
   PlanView feeder_view;

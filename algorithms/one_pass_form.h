@@ -57,9 +57,10 @@ class CompensatedSums {
 };
 
 // Whether the rule r of n factors has a function of value and slope 0
-// among finite ones: its degree and slopes are then 0, and it adds nothing
-// to any sum (a sum plus 0 is the sum); most rules of a grid of triangles
-// are such.
+// among finite ones: its product and the product's slopes are then 0, and
+// it adds nothing to any sum (a sum plus 0 is the sum); most rules of a
+// grid of triangles are such. Not so under the least, whose slope is that
+// of the first input of value 0, which may have a slope.
 template <typename Factors>
 bool adds_nothing_from_factors(const Factors& r, int n) {
   bool finite = true, dead = false;
@@ -116,7 +117,7 @@ class OutputPass {
     std::size_t kept = 0;
     for (std::size_t j = 0; j < count; ++j) {
       const auto r = rule(j);
-      if (r.adds_nothing(n)) continue;
+      if (conjunction == Conjunction::Product && r.adds_nothing(n)) continue;
       double* dj = &d[kept * n];
       double w;
       if (conjunction == Conjunction::Minimum) {

@@ -565,12 +565,11 @@ Linearization Model::linearize(const double* x, const double* u,
   int done = 0;
   switch (options.method) {
     case Linearizer::OnePass: {
-      // Through the plan's tables where it computes products: the same numbers.
+      // Through the plan's tables, of the model's conjunction: the same numbers.
       const EvaluationPlan& plan = contents_->plan();
-      done = plan.ready() && conjunction() == Conjunction::Product
-                 ? plan.linearize(x, u, a_rows.data(), b_rows.data(), y0)
-                 : linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), y0,
-                                             conjunction());
+      done = plan.ready() ? plan.linearize(x, u, a_rows.data(), b_rows.data(), y0)
+                          : linearize_system_one_pass(model, x, u, a_rows.data(), b_rows.data(), y0,
+                                                      conjunction());
       break;
     }
     case Linearizer::Declared:

@@ -6,10 +6,10 @@
 // mode's exp. Every figure is the median of repeated timings. Single-thread figures
 // are taken with the thread pinned to one core (Linux).
 //
-//   engine_bench [--quick] [--scaling] [--threads] [--linearization]
+//   engine_bench [--quick] [--scaling] [--threads] [--linearization] [--floor]
 //
 // --quick takes fewer repetitions; --scaling adds the 100k- and 1M-rule
-// models; --threads and --linearization give that table alone.
+// models; --threads, --linearization and --floor give that table alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,6 +34,7 @@
 #include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
 #include "bench_models.h"
+#include "floor_kernel.h"
 #include "grid_models.h"
 #include "matlab/aux_matlab.h"
 #include "mex_host.h"
@@ -380,6 +381,66 @@ void kernels(Bench& b) {
                 fixed(r.ratio[k + 1], 1).c_str());
 }
 
+std::string load_average();
+
+// The fast mode against the AVX2 floor (floor_kernel.h), fused and not, on
+// one core: ns per rule evaluation and times the fused floor's; and the
+// largest gaps of the fast mode and of the floor from the exact outputs,
+// relative to 1 + |y|.
+void fast_against_floor(Bench& b) {
+  if (!floor_available()) return;
+  Pinned pinned;
+  const FloorModel floor = floor_model_of(b.flat);
+  std::vector<double> y(static_cast<std::size_t>(b.m) * b.count), exact(y.size());
+  EvaluationPlan::BatchOptions fast_avx2, fast_widest, exact_avx2;
+  fast_avx2.exp = fast_widest.exp = EvaluationPlan::Exp::Fast;
+  fast_avx2.kernel = exact_avx2.kernel = EvaluationPlan::Kernel::Avx2;
+  auto plan = [&](const EvaluationPlan::BatchOptions& options) {
+    return [&b, &y, &options] {
+      b.plan.evaluate(b.points.data(), y.data(), b.count, options);
+      sink = y[0];
+    };
+  };
+  const Race r = race({[&] {
+                         floor_evaluate(floor, b.points.data(), y.data(), b.count, true);
+                         sink = y[0];
+                       },
+                       [&] {
+                         floor_evaluate(floor, b.points.data(), y.data(), b.count, false);
+                         sink = y[0];
+                       },
+                       plan(fast_avx2), plan(fast_widest), plan(exact_avx2)});
+  b.plan.evaluate(b.points.data(), exact.data(), b.count, EvaluationPlan::BatchOptions{});
+  auto gap = [&exact](const std::vector<double>& v) {
+    double largest = 0;
+    for (std::size_t k = 0; k < v.size(); ++k)
+      largest = std::max(largest, std::fabs(v[k] - exact[k]) / (1 + std::fabs(exact[k])));
+    return largest;
+  };
+  b.plan.evaluate(b.points.data(), y.data(), b.count, fast_avx2);
+  const double fast_gap = gap(y);
+  floor_evaluate(floor, b.points.data(), y.data(), b.count, true);
+  const double floor_gap = gap(y);
+  std::printf("| %s | %s | %s | %s (%sx) | %s (%sx) | %s (%sx) | %.1e | %.1e |\n", b.name.c_str(),
+              fixed(ns_per_rule(b, r.seconds[0] / b.count)).c_str(),
+              fixed(ns_per_rule(b, r.seconds[1] / b.count)).c_str(),
+              fixed(ns_per_rule(b, r.seconds[2] / b.count)).c_str(), fixed(1 / r.ratio[2]).c_str(),
+              fixed(ns_per_rule(b, r.seconds[3] / b.count)).c_str(), fixed(1 / r.ratio[3]).c_str(),
+              fixed(ns_per_rule(b, r.seconds[4] / b.count)).c_str(), fixed(1 / r.ratio[4]).c_str(),
+              fast_gap, floor_gap);
+}
+
+void floor_table(std::vector<std::unique_ptr<Bench>>& models) {
+  std::printf(
+      "\n## Fast mode against the AVX2 floor, one core (load %s)\n\n"
+      "ns per rule evaluation; in brackets, times the fused floor's. Gaps: largest |y - exact| / "
+      "(1 + |exact|).\n\n"
+      "| model | floor, fused | floor, mul + add | fast, AVX2 | fast, widest | exact, AVX2 | "
+      "fast gap | floor gap |\n|---|---|---|---|---|---|---|---|\n",
+      load_average().c_str());
+  for (auto& b : models) fast_against_floor(*b);
+}
+
 // The machine's load averages over 1, 5 and 15 minutes, when it tells them.
 std::string load_average() {
 #ifdef __linux__
@@ -570,12 +631,13 @@ void linearization_table(std::vector<std::unique_ptr<Bench>>& models) {
 }
 
 int main(int argc, char** argv) {
-  bool scaling = false, threads_only = false, linearization_only = false;
+  bool scaling = false, threads_only = false, linearization_only = false, floor_only = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--quick") == 0) repetitions = 3;
     if (std::strcmp(argv[k], "--scaling") == 0) scaling = true;
     if (std::strcmp(argv[k], "--threads") == 0) threads_only = true;
     if (std::strcmp(argv[k], "--linearization") == 0) linearization_only = true;
+    if (std::strcmp(argv[k], "--floor") == 0) floor_only = true;
   }
   std::vector<std::unique_ptr<Bench>> models;
   for (char const* name : {"M1", "M2", "M3", "M4"}) {
@@ -584,6 +646,10 @@ int main(int argc, char** argv) {
   }
   if (threads_only) {
     thread_scaling(models);
+    return 0;
+  }
+  if (floor_only) {
+    floor_table(models);
     return 0;
   }
   if (linearization_only) {
@@ -640,6 +706,7 @@ int main(int argc, char** argv) {
       "|---|---|---|---|\n");
   for (auto& b : models)
     if (b->name == "M3" || b->name == "M4") kernels(*b);
+  floor_table(models);
   std::printf("\n## Fast exp\n\n");
   exp_errors();
   thread_scaling(models);

@@ -19,6 +19,7 @@
 #include <sched.h>
 #endif
 
+#include "algorithms/conjunction.h"
 #include "algorithms/one_pass_linearization.h"
 #include "algorithms/utilities.h"
 #include "grid_models.h"
@@ -391,36 +392,40 @@ TEST(EvaluationPlan, FedFormRefusesModelsThatDoNotFit) {
   }
 }
 
-// The linearization through the plan's tables is the model's one pass, bit
-// for bit: entries, outputs and flag, at points of every kind (the special
+// The linearization through the plan's tables is the model's one pass under
+// either conjunction, bit for bit: entries, outputs and flag, at points of every kind (the special
 // values included, where entries are NaN or flagged).
 TEST(EvaluationPlan, LinearizationEqualsTheOnePassBitForBit) {
   std::mt19937 rng(31);
-  for (Case& c : cases()) {
-    const EvaluationPlan plan(c.model);
-    const int n = c.model.inputs(), m = c.model.outputs(), q = n - m;
-    const std::vector<double> x = points(rng, n, 6, c.special);
-    for (int p = 0; p < 6; ++p) {
-      SCOPED_TRACE(c.name + ", point " + std::to_string(p));
-      const double* point = &x[static_cast<std::size_t>(p) * n];
-      std::vector<std::vector<double>> a(2 * m, std::vector<double>(m, -7.0)),
-          b(2 * m, std::vector<double>(q, -7.0));
-      std::vector<double*> A, B;
-      for (auto& row : a) A.push_back(row.data());
-      for (auto& row : b) B.push_back(row.data());
-      std::vector<double> y(m, -7.0), y_plan(m, -7.0);
-      const int expected =
-          linearization_one_pass(c.model, point, point + m, A.data(), B.data(), y.data());
-      ASSERT_EQ(plan.linearize(point, point + m, A.data() + m, B.data() + m, y_plan.data()),
-                expected);
-      for (int i = 0; i < m; ++i) {
-        for (int t = 0; t < m; ++t) EXPECT_TRUE(same_bits(a[i][t], a[m + i][t])) << i << "," << t;
-        for (int l = 0; l < q; ++l) EXPECT_TRUE(same_bits(b[i][l], b[m + i][l])) << i << "," << l;
-        EXPECT_TRUE(same_bits(y[i], y_plan[i])) << "output " << i;
+  for (Case& c : cases())
+    for (const tskfuzzy::Conjunction conjunction :
+         {tskfuzzy::Conjunction::Product, tskfuzzy::Conjunction::Minimum}) {
+      const EvaluationPlan plan(c.model, conjunction);
+      const int n = c.model.inputs(), m = c.model.outputs(), q = n - m;
+      const std::vector<double> x = points(rng, n, 6, c.special);
+      for (int p = 0; p < 6; ++p) {
+        SCOPED_TRACE(c.name + ", point " + std::to_string(p) +
+                     (conjunction == tskfuzzy::Conjunction::Minimum ? ", least" : ", product"));
+        const double* point = &x[static_cast<std::size_t>(p) * n];
+        std::vector<std::vector<double>> a(2 * m, std::vector<double>(m, -7.0)),
+            b(2 * m, std::vector<double>(q, -7.0));
+        std::vector<double*> A, B;
+        for (auto& row : a) A.push_back(row.data());
+        for (auto& row : b) B.push_back(row.data());
+        std::vector<double> y(m, -7.0), y_plan(m, -7.0);
+        const int expected = linearize_system_one_pass(c.model, point, point + m, A.data(),
+                                                       B.data(), y.data(), conjunction);
+        ASSERT_EQ(plan.linearize(point, point + m, A.data() + m, B.data() + m, y_plan.data()),
+                  expected);
+        for (int i = 0; i < m; ++i) {
+          for (int t = 0; t < m; ++t) EXPECT_TRUE(same_bits(a[i][t], a[m + i][t])) << i << "," << t;
+          for (int l = 0; l < q; ++l) EXPECT_TRUE(same_bits(b[i][l], b[m + i][l])) << i << "," << l;
+          EXPECT_TRUE(same_bits(y[i], y_plan[i])) << "output " << i;
+        }
       }
     }
-  }
-  EXPECT_EQ(EvaluationPlan().linearize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+EXPECT_EQ(EvaluationPlan().linearize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 // The fast exp differs from std::exp by at most a few units in the last
