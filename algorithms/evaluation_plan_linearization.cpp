@@ -83,7 +83,7 @@ int EvaluationPlan::linearize(const double* x, const double* u, double** A, doub
     // that entry in the rule before, or 0.
     int dead_prefix = 0;
     pass.derivatives(
-        rule_begin[i + 1] - begin, z.data(), tskfuzzy::Conjunction::Product,
+        rule_begin[i + 1] - begin, z.data(), conjunction_,
         [&](std::size_t r) {
           const std::size_t j = begin + r;
           TableFactors rule{value.data(),

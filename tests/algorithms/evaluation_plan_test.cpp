@@ -424,8 +424,7 @@ TEST(EvaluationPlan, LinearizationEqualsTheOnePassBitForBit) {
         }
       }
     }
-}
-EXPECT_EQ(EvaluationPlan().linearize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(EvaluationPlan().linearize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 // The fast exp differs from std::exp by at most a few units in the last
