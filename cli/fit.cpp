@@ -29,6 +29,7 @@
 #ifdef TSK_HAVE_CAIRO
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #endif
 
 namespace cli {
@@ -286,6 +287,10 @@ int draw_curve(const std::string& path, const std::vector<tskfuzzy::Epoch>& hist
       svg ? (cairo_surface_finish(surface), cairo_surface_status(surface))
           : cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
   cairo_surface_destroy(surface);
+  // cairo's and fontconfig's caches let go, as tsk plot does, so that a
+  // leak checker sees nothing left.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (made != CAIRO_STATUS_SUCCESS)
     return fail(kDataFile, "cannot draw " + path + ": " + cairo_status_to_string(made));
   FileWrite const write = write_whole_file(path.c_str(), bytes, FileMode::Binary);
