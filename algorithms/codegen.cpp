@@ -275,9 +275,10 @@ class Generator {
       text +=
           " * Single precision: every value a float, every parameter rounded to the nearest\n"
           " * float. The outputs then differ from the library's double results by rounding:\n"
-          " * within the input ranges of the models tried, by at most about 1e-6 of the\n"
-          " * outputs' size (measured by codegen_bench; models whose degrees all become tiny\n"
-          " * lose more, as a float's exp underflows to 0 sooner than a double's).\n";
+          " * within the input ranges, by a few millionths of the outputs' size (at most\n"
+          " * 2.8e-6 on the benchmark models M1 to M3, as codegen_bench measures it; models\n"
+          " * whose degrees nearly cancel or all become tiny lose more, as a float's exp\n"
+          " * underflows to 0 sooner than a double's).\n";
     } else {
       text +=
           " * In double precision the results are the library's (Evaluate, linearization)\n"

@@ -231,7 +231,7 @@ const char kCodegenHelp[] =
     "                linearization at the state x and the external inputs u, as\n"
     "                tsk linearize --form declared computes them, bit for bit\n"
     "  --float       single precision (float) throughout, for targets without\n"
-    "                double: the outputs then differ by about 1e-6 of their size\n"
+    "                double: the outputs then differ by a few millionths of their size\n"
     "\n"
     "Example: tsk codegen plant.fis -o plant.c --jacobian\n";
 
