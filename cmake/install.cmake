@@ -130,6 +130,12 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
   string(REGEX REPLACE "\n\n+" "\n.\n" TSK_LICENSE_TEXT "${CMAKE_MATCH_2}")
   string(REGEX REPLACE "\n" "\n " TSK_LICENSE_TEXT " ${TSK_LICENSE_TEXT}")
   configure_file(${debian_scripts}/copyright.in ${debian_dir}/copyright @ONLY)
+  # The postinst does nothing without the Python module (see the package's
+  # maintainer scripts below).
+  set(TSK_EMPTY_POSTINST "")
+  if(NOT TSK_HAVE_PYTHON)
+    set(TSK_EMPTY_POSTINST "tskfuzzy: maintainer-script-empty [postinst]")
+  endif()
   configure_file(${debian_scripts}/lintian-overrides.in ${debian_dir}/lintian-overrides @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 
@@ -224,17 +230,27 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The shlibs file, for programs built against libtskfuzzy.so.1 (any release of
 # this major version will do), and the trigger that runs ldconfig once after
-# dpkg has installed or removed the library. The postinst and postrm do
-# nothing: without them CPack would write ones that call ldconfig.
+# dpkg has installed or removed the library. The postrm does nothing: without
+# it CPack would write one that calls ldconfig. With the Python module, the
+# postinst compiles its byte code and the prerm removes it again, as Debian's
+# dh-python has its packages do (py3compile, py3clean), so that the
+# __pycache__ a root import writes is gone after a purge too.
 if(debian_dir)
   file(WRITE ${debian_dir}/control/shlibs
        "libtskfuzzy ${PROJECT_VERSION_MAJOR} tskfuzzy (>= ${PROJECT_VERSION})\n")
   file(WRITE ${debian_dir}/control/triggers "activate-noawait ldconfig\n")
-  foreach(script postinst postrm)
-    file(WRITE ${debian_dir}/control/${script} "#!/bin/sh\nset -e\n")
-  endforeach()
+  set(postinst "#!/bin/sh\nset -e\n")
+  file(WRITE ${debian_dir}/control/postrm "#!/bin/sh\nset -e\n")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/control/shlibs ${debian_dir}/control/triggers
       ${debian_dir}/control/postinst ${debian_dir}/control/postrm)
+  if(TSK_HAVE_PYTHON)
+    string(APPEND postinst "if command -v py3compile >/dev/null 2>&1; then\n"
+           "\tpy3compile -p tskfuzzy\nfi\n")
+    file(WRITE ${debian_dir}/control/prerm "#!/bin/sh\nset -e\n"
+         "if command -v py3clean >/dev/null 2>&1; then\n\tpy3clean -p tskfuzzy\nfi\n")
+    list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/control/prerm)
+  endif()
+  file(WRITE ${debian_dir}/control/postinst "${postinst}")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")

@@ -56,10 +56,14 @@ printed_model=$(echo "0.2, 0.4" | tsk eval /usr/share/tskfuzzy/examples/plant.fi
 [ "$printed_model" = "0.23288714799729399,0.32360443546443063" ] ||
   fail "tsk eval of the installed plant.fis printed '$printed_model'"
 if [ -d /usr/lib/python3/dist-packages/tskfuzzy ]; then
-  printed=$(cd / && /usr/bin/python3 -c "import tskfuzzy
+  # Imported by root as a user would, writing byte code where it may (the
+  # purge below must remove it too).
+  printed=$(cd / && env -u PYTHONDONTWRITEBYTECODE /usr/bin/python3 -c "import tskfuzzy
 print(repr(tskfuzzy.Model.read('/usr/share/tskfuzzy/examples/plant.fis').evaluate([0.2, 0.4]).tolist()))") || true
   [ "$printed" = "[0.232887147997294, 0.32360443546443063]" ] ||
     fail "the installed Python module evaluated plant.fis as '$printed'"
+  [ -n "$(find /usr/lib/python3/dist-packages/tskfuzzy -name '*.pyc')" ] ||
+    fail "no byte code of the Python module after the install and an import as root"
 fi
 printed=$(pkg-config --modversion tskfuzzy) || true
 [ "$printed" = "$version" ] || fail "pkg-config --modversion tskfuzzy printed '$printed'"
