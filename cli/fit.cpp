@@ -476,15 +476,7 @@ int run_fit(const Args& args) {
   if (check_path) std::printf("Checking RMSE: %s\n", shown(result.checking).c_str());
   std::printf("Written: %s\n", out->c_str());
 #ifdef TSK_HAVE_CAIRO
-  if (curve) {
-    const int status = draw_curve(*curve, result.history, result.best_epoch);
-    // cairo and fontconfig keep caches of fonts for the life of the process;
-    // they are let go, as tsk plot does, so that a leak checker sees only
-    // what tsk itself holds.
-    cairo_debug_reset_static_data();
-    FcFini();
-    return status;
-  }
+  if (curve) return draw_curve(*curve, result.history, result.best_epoch);
 #endif
   return kDone;
 }
