@@ -88,9 +88,9 @@ std::string count_of(long long n, const char* what) {
   raise(ErrorKind::File, what + " " + path + ": " + std::strerror(error), error);
 }
 
-// The one rule of labels: a name that is empty, or taken by an earlier
-// variable of the same side, becomes stem and the variable's number from 1.
-void label(std::vector<Variable>& variables, const char* stem) {
+}  // namespace
+
+void label_variables(std::vector<Variable>& variables, const char* stem) {
   for (std::size_t k = 0; k < variables.size(); ++k) {
     Variable& v = variables[k];
     bool taken = false;
@@ -101,6 +101,8 @@ void label(std::vector<Variable>& variables, const char* stem) {
     }
   }
 }
+
+namespace {
 
 void check_index(int index, int count, const char* what, const char* of) {
   if (index < 0 || index >= count)
@@ -339,8 +341,8 @@ Model::Model(System system, Description description, Conjunction conjunction) {
     description.outputs[o].range = Range{system.out_min(o), system.out_max(o)};
   for (Variable& v : description.inputs) v.labelled = false;
   for (Variable& v : description.outputs) v.labelled = false;
-  label(description.inputs, U_FISInput);
-  label(description.outputs, U_FISOutput);
+  label_variables(description.inputs, U_FISInput);
+  label_variables(description.outputs, U_FISOutput);
   contents->system = std::move(system);
   contents->description = std::move(description);
   contents->conjunction = conjunction;

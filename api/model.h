@@ -47,6 +47,12 @@ struct Description {
   std::vector<Variable> outputs;
 };
 
+// The one rule of labels, which every Model's description follows: a name
+// that is empty, or taken by an earlier variable of the same side, becomes
+// stem (U_FISInput, U_FISOutput: "Input", "Output") and the variable's
+// number from 1, and is marked labelled.
+void label_variables(std::vector<Variable>& variables, const char* stem);
+
 // Rule `rule` of output `output`, both 0-based.
 struct RulePick {
   int output;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,15 +93,16 @@ void warn_where_none_fires(const Model& m, const Model* feeder, const double* x,
 py::array evaluate(const Model& m, const py::handle& points, const py::object& threads,
                    const Model* feeder, bool fast) {
   check_evaluable(m);
-  if (feeder) check_evaluable(*feeder, "the feeder");
+  // The core API's one feeder rule decides whether the models fit.
+  std::optional<tskfuzzy::Model> model, feeding_model;
+  if (feeder) {
+    model = core_model(m);
+    feeding_model = core_model(*feeder);
+    // No points: the rule alone, before the points are looked at.
+    model->evaluate(nullptr, nullptr, 0, {0, false, &*feeding_model});
+  }
   const int width = feeder ? m.system.outputs() : m.system.inputs();
   const int m_out = m.system.outputs();
-  if (feeder && (feeder->system.inputs() != m.system.outputs() ||
-                 m.system.inputs() != m.system.outputs() + feeder->system.outputs()))
-    throw py::value_error(
-        "the models do not fit: the feeder has " + std::to_string(feeder->system.inputs()) +
-        " inputs and " + std::to_string(feeder->system.outputs()) + " outputs, the model " +
-        std::to_string(m.system.inputs()) + " inputs and " + std::to_string(m_out) + " outputs");
   Doubles x = as_doubles(points, "X");
   const bool one_point = x.ndim() == 1;
   if (x.ndim() != 1 && x.ndim() != 2)
@@ -118,26 +120,23 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
   options.threads = thread_count(threads);
   options.exp = fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
   const EvaluationPlan& plan = m.plan();
-  const EvaluationPlan* feeding = feeder ? &feeder->plan() : nullptr;
   const double* in = x.data();
   double* out = y.mutable_data();
-  std::size_t work = plan.rules() + plan.functions();
-  if (feeding) work += feeding->rules() + feeding->functions();
+  const std::size_t work = plan.rules() + plan.functions();
   const std::size_t slice =
       std::max<std::size_t>(256, kWorkPerSlice / std::max<std::size_t>(work, 1));
   int flag = 1;
-  if (feeder && (m.minimum() || feeder->minimum())) {
-    // The plan's two-model form takes products; the core API evaluates the
-    // pair under their own conjunctions.
-    const tskfuzzy::Model model = core_model(m), feeding_model = core_model(*feeder);
+  if (feeder) {
+    // A model fed by another is evaluated by the core API, under the two
+    // models' own conjunctions.
     tskfuzzy::EvaluateOptions core_options;
     core_options.threads = options.threads;
     core_options.fast = fast;
-    core_options.feeder = &feeding_model;
+    core_options.feeder = &*feeding_model;
     std::vector<int> flags(rows, 1);
     {
       py::gil_scoped_release unlocked;
-      model.evaluate(in, out, rows, core_options, flags.data());
+      model->evaluate(in, out, rows, core_options, flags.data());
     }
     for (int f : flags)
       if (f < 0) flag = -1;
@@ -145,7 +144,7 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
     warn_where_none_fires(m, feeder, in, out, rows, one_point);
     return std::move(y);
   }
-  const bool point_by_point = !feeding && !fast && rows <= point_by_point_limit();
+  const bool point_by_point = !fast && rows <= point_by_point_limit();
   if (point_by_point) {
     int done = 1;
     {
@@ -162,9 +161,7 @@ py::array evaluate(const Model& m, const py::handle& points, const py::object& t
     int done;
     {
       py::gil_scoped_release unlocked;
-      done = feeding ? plan.evaluate_fed(*feeding, in + first * cols, out + first * m_out, count,
-                                         options)
-                     : plan.evaluate(in + first * cols, out + first * m_out, count, options);
+      done = plan.evaluate(in + first * cols, out + first * m_out, count, options);
     }
     if (done == 0) throw py::value_error("the model cannot be evaluated");
     if (done < 0) flag = -1;

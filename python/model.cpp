@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "algorithms/ascii.h"
+#include "algorithms/model_format.h"
 #include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
 #include "algorithms/whole_file.h"
@@ -40,9 +41,13 @@ using namespace pybind11::literals;
 std::vector<std::string> Model::labels(bool inputs) const {
   const std::vector<NamedVariable>& given = inputs ? names.inputs : names.outputs;
   const int count = inputs ? system.inputs() : system.outputs();
+  std::vector<tskfuzzy::Variable> variables(count);
   if (static_cast<int>(given.size()) == count)
-    return variable_labels(given, inputs ? U_FISInput : U_FISOutput);
-  return variable_labels(std::vector<NamedVariable>(count), inputs ? U_FISInput : U_FISOutput);
+    for (int k = 0; k < count; ++k) variables[k].name = given[k].name;
+  tskfuzzy::label_variables(variables, inputs ? U_FISInput : U_FISOutput);
+  std::vector<std::string> labels;
+  for (tskfuzzy::Variable& v : variables) labels.push_back(std::move(v.name));
+  return labels;
 }
 
 std::vector<std::pair<double, double>> Model::ranges(bool inputs) const {
@@ -110,8 +115,6 @@ namespace {
 
 // --- Reading and writing ---
 
-enum class FileKind { Fis, Txt };
-
 // A path as the caller gave it (str, bytes or os.PathLike) and as the
 // file system takes it.
 struct FilePath {
@@ -129,15 +132,24 @@ FilePath path_of(const py::handle& value) {
   return path;
 }
 
-FileKind kind_of(const FilePath& path) {
-  const std::string_view name = path.native;
-  auto ends = [&](std::string_view extension) {
-    return name.size() >= extension.size() &&
-           same_ascii_text(name.substr(name.size() - extension.size()), extension);
-  };
-  if (ends(".fis")) return FileKind::Fis;
-  if (ends(".txt")) return FileKind::Txt;
-  refuse(PyExc_ValueError, "'" + path.native + "': a model file name ends in .fis or .txt");
+// The library's one rule of model file names, refusing a name of none.
+ModelFormat kind_of(const FilePath& path) {
+  const ModelFormat format = model_format(path.native);
+  if (format == ModelFormat::None)
+    refuse(PyExc_ValueError, path.native + ": a model file name ends in .fis, .txt, .fll or .fcl");
+  return format;
+}
+
+// FLL and FCL files go through the core API alone, its warnings as ModelWarnings.
+Model read_language(const FilePath& path) {
+  std::vector<std::string> warnings;
+  tskfuzzy::Model read;
+  {
+    py::gil_scoped_release unlocked;
+    read = tskfuzzy::Model::read(path.native, &warnings);
+  }
+  for (const std::string& line : warnings) warn(line);
+  return from_core(read);
 }
 
 // The OSError (FileNotFoundError, PermissionError, ...) of error at path.
@@ -232,7 +244,9 @@ Model read_txt(const FilePath& path) {
 
 Model read_model(const py::handle& where) {
   const FilePath path = path_of(where);
-  if (kind_of(path) == FileKind::Txt) return read_txt(path);
+  const ModelFormat format = kind_of(path);
+  if (format == ModelFormat::Txt) return read_txt(path);
+  if (format == ModelFormat::Fll || format == ModelFormat::Fcl) return read_language(path);
   std::string bytes;
   int error = 0;
   Opened o;
@@ -281,8 +295,16 @@ Model read_model(const py::handle& where) {
 // itself runs without the GIL: a FIFO holds it until someone reads.
 void write_model(const Model& m, const py::handle& where) {
   const FilePath path = path_of(where);
+  const ModelFormat format = kind_of(path);
+  if (format == ModelFormat::Fll || format == ModelFormat::Fcl) {
+    const tskfuzzy::Model model = core_model(m);
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    py::gil_scoped_release unlocked;
+    model.write(path.native);
+    return;
+  }
   System model = m.system;
-  if (kind_of(path) == FileKind::Txt) {
+  if (format == ModelFormat::Txt) {
     // A TXT file holds products only: the core API refuses a min model with
     // its report, writing nothing.
     if (m.minimum()) core_model(m).write(path.native);

@@ -34,9 +34,9 @@ def fed_output(s):
     return (w1 * (s + u1 + u2) + w2 * (-s + 2 * u1 + 1)) / (w1 + w2)
 
 
-def python_diverges(request, reason):
-    """A row where the Python module or the Octave functions still decide on
-    their own, until they are built on the core API's Model for it."""
+def octave_diverges(request, reason):
+    """A row where the Octave functions still decide on their own, until
+    they are built on the core API's Model for it."""
     request.applymarker(pytest.mark.xfail(reason=reason, strict=False))
 
 
@@ -80,11 +80,10 @@ def test_feeder_with_more_outputs_than_inputs(models, request):
     status, out, err = run([TSK, "eval", fed, "--feed", feeder], "\n".join(map(repr, STATES)))
     assert status == 0, err
     assert [float(v) for v in out.split()] == pytest.approx(expected, rel=1e-13)
-    python_diverges(request, "Python's evaluate checks the feeder's layout itself, and the "
-                    "Octave functions read a .fis name with the toolkit's readfis")
     y = tskfuzzy.Model.read(fed).evaluate([[s] for s in STATES],
                                           feeder=tskfuzzy.Model.read(feeder))
     assert list(y.ravel()) == pytest.approx(expected, rel=1e-13)
+    octave_diverges(request, "the Octave functions read a .fis name with the toolkit's readfis")
     out = octave("disp(num2str(tskeval('%s', [%s]', '%s'), 17))" %
                  (fed, " ".join(map(repr, STATES)), feeder))
     assert [float(v) for v in out.split()] == pytest.approx(expected, rel=1e-13)
@@ -122,8 +121,8 @@ def test_repeated_names_get_labels(models, request):
     status, out, err = run([TSK, "list", twins])
     assert status == 0, err
     assert "Input2" in out and "level" in out
-    python_diverges(request, "Python and the Octave functions label only empty names")
     assert tskfuzzy.Model.read(twins).input_names == expected
+    octave_diverges(request, "the Octave functions label only empty names")
     out = octave("disp(tsklist('%s'))" % twins)
     assert "Input2" in out
 
@@ -138,8 +137,6 @@ def test_one_extension_rule(models, name, request):
     assert out.splitlines()[0] == "2 2"
     status, out, err = run([TSK, "show", path])
     assert status == 0, err
-    if name == "plantfis":
-        python_diverges(request, "Python requires the full stop of .fis")
     assert tskfuzzy.Model.read(path).inputs == 2
 
 

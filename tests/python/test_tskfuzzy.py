@@ -190,7 +190,7 @@ def test_fed_evaluation_equals_the_single_model_at_the_chained_inputs(tmp_path):
     chained = np.column_stack([X, oracle(feeder_model, X)])
     np.testing.assert_allclose(first.evaluate(X, feeder=feeder), oracle(first_model, chained),
                                rtol=1e-12, atol=1e-12)
-    with pytest.raises(ValueError, match="do not fit"):
+    with pytest.raises(ValueError, match="cannot feed"):
         feeder.evaluate(X, feeder=first)
 
 
@@ -347,7 +347,7 @@ def test_bad_arguments_raise_clear_errors(call, error):
 
 
 @pytest.mark.parametrize("name, message", [
-    ("model.dat", "ends in .fis or .txt"),
+    ("model.dat", "ends in .fis, .txt, .fll or .fcl"),
     ("malformed_line.fis", "malformed_line.fis:16: Range must read [min max]"),
     ("mamdani.fis", "mamdani"),
 ])
