@@ -37,6 +37,8 @@ void bind_pickling(pybind11::module_& module);
 void bind_codegen(pybind11::module_& module);
 // tskfuzzy.fit and tskfuzzy.generate: models from data.
 void bind_fitting(pybind11::module_& module);
+// Model.simulate and Model.equilibria.
+void bind_simulation(pybind11::module_& module);
 
 }  // namespace tskpython
 

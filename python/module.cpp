@@ -20,4 +20,5 @@ PYBIND11_MODULE(_tskfuzzy, module) {
   tskpython::bind_pickling(module);
   tskpython::bind_codegen(module);
   tskpython::bind_fitting(module);
+  tskpython::bind_simulation(module);
 }
