@@ -28,10 +28,6 @@ using Eigen::VectorXd;
 
 [[noreturn]] void refuse(const std::string& message) { throw Error(ErrorKind::Usage, message); }
 
-std::string count_of(long long n, const char* what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
 double width_or_one(const Range& r) {
   const double w = r.max - r.min;
   return std::isfinite(w) && w > 0.0 ? w : 1.0;
@@ -58,13 +54,7 @@ class LoopFunction {
                                              " (the state)");
     if (m_ == 0) refuse("the plant has no states");
     if (controller_) {
-      if (controller_->inputs() != m_ || controller_->outputs() != q_)
-        throw Error(ErrorKind::Evaluation,
-                    "the controller does not fit the plant: it must have " + count_of(m_, "input") +
-                        " (the plant's states) and " + count_of(q_, "output") +
-                        " (the plant's external inputs), not " +
-                        std::to_string(controller_->inputs()) + " and " +
-                        std::to_string(controller_->outputs()));
+      check_controller(*controller_, m_, q_);
       if (q_ > m_) pieces_ = output_models(*controller_);
     }
     if (!options.u.empty() && options.u.size() != static_cast<std::size_t>(q_))

@@ -34,10 +34,6 @@ using State = std::vector<double>;
 
 std::string number(double v) { return shortest_text(v); }
 
-std::string count_of(long long n, const char* what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
 std::string where(std::size_t step, double t) {
   return "at step " + std::to_string(step) + " (t = " + number(t) + ")";
 }
@@ -57,13 +53,7 @@ class Loop {
                                              count_of(m_, "output") + " (the state)");
     q_ = n_ - m_;
     if (controller_) {
-      if (controller_->inputs() != m_ || controller_->outputs() != q_)
-        throw Error(ErrorKind::Evaluation,
-                    "the controller does not fit the plant: it must have " + count_of(m_, "input") +
-                        " (the plant's states) and " + count_of(q_, "output") +
-                        " (the plant's external inputs), not " +
-                        std::to_string(controller_->inputs()) + " and " +
-                        std::to_string(controller_->outputs()));
+      check_controller(*controller_, m_, q_);
     }
     const InputTable& table = options.input;
     const std::size_t rows = table.times.size();

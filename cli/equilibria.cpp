@@ -10,6 +10,7 @@
 #include "api/simulation.h"
 #include "cli/args.h"
 #include "cli/messages.h"
+#include "cli/models.h"
 #include "cli/output.h"
 #include "cli/verbs.h"
 
@@ -20,18 +21,6 @@
 namespace cli {
 
 namespace {
-
-bool load(const std::string& path, tskfuzzy::Model& model) {
-  try {
-    std::vector<std::string> warnings;
-    model = tskfuzzy::Model::read(path, &warnings);
-    for (const std::string& line : warnings) warn(line);
-    return true;
-  } catch (const tskfuzzy::Error& error) {
-    fail(error.kind() == tskfuzzy::ErrorKind::File ? kDataFile : kModel, error.what());
-    return false;
-  }
-}
 
 std::string complex_text(const NumberFormat& format, std::complex<double> z) {
   if (z.imag() == 0.0) return format(z.real());
@@ -73,9 +62,9 @@ int run_equilibria(const Args& args) {
   }
   const std::string& plant_path = args.positional[0];
   tskfuzzy::Model plant, controller;
-  if (!load(plant_path, plant)) return kModel;
+  if (const int status = load_model(plant_path, plant)) return status;
   if (const std::string* path = option(args, "--controller")) {
-    if (!load(*path, controller)) return kModel;
+    if (const int status = load_model(*path, controller)) return status;
     options.controller = &controller;
   }
   std::vector<tskfuzzy::Equilibrium> found;

@@ -1,6 +1,8 @@
 // tsk fit: a model from a table of data (api/fit.h), written as FIS or TXT,
 // with a progress line on a terminal, a summary, and the training curve
 // drawn with cairo when asked.
+#include "api/fit.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -9,19 +11,8 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define TSK_ISATTY _isatty
-#define TSK_FILENO _fileno
-#else
-#include <unistd.h>
-#define TSK_ISATTY isatty
-#define TSK_FILENO fileno
-#endif
-
 #include "algorithms/number_text.h"
 #include "algorithms/whole_file.h"
-#include "api/fit.h"
 #include "cli/args.h"
 #include "cli/messages.h"
 #include "cli/verbs.h"
@@ -430,7 +421,7 @@ int run_fit(const Args& args) {
       options.description.outputs.push_back({train.names[inputs + o], {}});
   }
 
-  bool const terminal = TSK_ISATTY(TSK_FILENO(stderr)) != 0;
+  bool const terminal = stderr_is_terminal();
   auto const started = std::chrono::steady_clock::now();
   auto last_shown = started;
   if (terminal) {

@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "mex_host.h"
 
 namespace cli {
@@ -22,6 +28,14 @@ int fail(int status, const std::string& message) {
   flush_reports();
   std::fprintf(stderr, "tsk: %s\n", message.c_str());
   return status;
+}
+
+bool stderr_is_terminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
 }
 
 void warn(const std::string& message) {

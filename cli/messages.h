@@ -27,6 +27,9 @@ void warn(const std::string& message);
 // "tsk VERB: MESSAGE" and a pointer to the verb's help; returns kUsage.
 int usage(const std::string& message);
 
+// Whether standard error is a terminal, where long work shows a progress line.
+bool stderr_is_terminal();
+
 // "1 input", "2 inputs".
 std::string count_of(std::size_t n, const char* thing);
 

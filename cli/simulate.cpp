@@ -14,35 +14,14 @@
 #include "cli/args.h"
 #include "cli/files.h"
 #include "cli/messages.h"
+#include "cli/models.h"
 #include "cli/output.h"
 #include "cli/points.h"
 #include "cli/verbs.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define TSK_ISATTY _isatty
-#define TSK_FILENO _fileno
-#else
-#include <unistd.h>
-#define TSK_ISATTY isatty
-#define TSK_FILENO fileno
-#endif
-
 namespace cli {
 
 namespace {
-
-bool load(const std::string& path, tskfuzzy::Model& model) {
-  try {
-    std::vector<std::string> warnings;
-    model = tskfuzzy::Model::read(path, &warnings);
-    for (const std::string& line : warnings) warn(line);
-    return true;
-  } catch (const tskfuzzy::Error& error) {
-    fail(error.kind() == tskfuzzy::ErrorKind::File ? kDataFile : kModel, error.what());
-    return false;
-  }
-}
 
 // Rows of "t,u1,...,uq" (commas or blanks); a first line that is no row of
 // numbers is a header. An empty text, or why the file is refused.
@@ -155,10 +134,10 @@ int run_simulate(const Args& args) {
 
   const std::string& plant_path = args.positional[0];
   tskfuzzy::Model plant, controller;
-  if (!load(plant_path, plant)) return kModel;
+  if (const int status = load_model(plant_path, plant)) return status;
   const std::string* controller_path = option(args, "--controller");
   if (controller_path) {
-    if (!load(*controller_path, controller)) return kModel;
+    if (const int status = load_model(*controller_path, controller)) return status;
     options.controller = &controller;
   }
   if (const std::string* table = option(args, "--u")) {
@@ -175,7 +154,7 @@ int run_simulate(const Args& args) {
   options.steps = static_cast<std::size_t>(steps);
 
   // A progress line on a terminal, for runs long enough to want one.
-  const bool terminal = TSK_ISATTY(TSK_FILENO(stderr)) != 0;
+  const bool terminal = stderr_is_terminal();
   int shown = -1;
   if (terminal && options.steps >= 20000)
     options.progress = [&shown](double done) {
