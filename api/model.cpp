@@ -507,10 +507,16 @@ void Model::evaluate(const double* x, double* y, std::size_t points, const Evalu
     batch.threads = options.threads;
     batch.exp = options.fast ? EvaluationPlan::Exp::Fast : EvaluationPlan::Exp::Exact;
     batch.flags = flags;
-    const int done = points == 0 ? 1
-                     : feeder    ? plan.evaluate_fed(*fed, x, y, points, batch)
-                                 : plan.evaluate(x, y, points, batch);
+    // One point takes the plan's one-point form, the same numbers without a
+    // pass of the batch's lanes: a simulation evaluates one point a step.
+    const bool one = points == 1 && !options.fast;
+    const int done = points == 0     ? 1
+                     : one && feeder ? plan.evaluate_fed(*fed, x, y)
+                     : one           ? plan.evaluate(x, y)
+                     : feeder        ? plan.evaluate_fed(*fed, x, y, points, batch)
+                                     : plan.evaluate(x, y, points, batch);
     if (done == 0) raise(ErrorKind::Evaluation, "the model cannot be evaluated");
+    if (one && flags) flags[0] = done;
     return;
   }
   const std::size_t width = point_width(options);
