@@ -23,4 +23,10 @@ constexpr bool same_ascii_text(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether text ends in tail, ASCII letter case ignored (".FIS" ends in ".fis").
+constexpr bool ends_with_ascii(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() &&
+         same_ascii_text(text.substr(text.size() - tail.size()), tail);
+}
+
 #endif

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/ascii.h"
 #include "algorithms/number_text.h"
 #include "algorithms/whole_file.h"
 #include "cli/args.h"
@@ -159,17 +160,6 @@ std::string shown(double v) {
   return text;
 }
 
-bool ends_with(const std::string& text, const char* tail) {
-  std::string const end(tail);
-  if (text.size() < end.size()) return false;
-  for (std::size_t k = 0; k < end.size(); ++k) {
-    char c = text[text.size() - end.size() + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[k]) return false;
-  }
-  return true;
-}
-
 #ifdef TSK_HAVE_CAIRO
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -181,7 +171,7 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
 // SVG file; kDone or the status of the line printed.
 int draw_curve(const std::string& path, const std::vector<tskfuzzy::Epoch>& history, int best) {
   constexpr double kWidth = 720, kHeight = 440, kLeft = 80, kRight = 690, kTop = 40, kBottom = 380;
-  bool const svg = ends_with(path, ".svg");
+  bool const svg = ends_with_ascii(path, ".svg");
   std::string bytes;
   cairo_surface_t* surface =
       svg ? cairo_svg_surface_create_for_stream(append_bytes, &bytes, kWidth, kHeight)
@@ -302,11 +292,11 @@ int run_fit(const Args& args) {
   if (args.positional.size() != 1) return usage("expected DATA");
   const std::string* out = option(args, "-o");
   if (out == nullptr) return usage("-o MODEL is needed: the .fis or .txt file to write");
-  if (!ends_with(*out, ".fis") && !ends_with(*out, ".txt"))
+  if (!ends_with_ascii(*out, ".fis") && !ends_with_ascii(*out, ".txt"))
     return usage("-o " + *out + ": the model file must end in .fis or .txt");
   const std::string* curve = option(args, "--curve");
 #ifdef TSK_HAVE_CAIRO
-  if (curve && !ends_with(*curve, ".png") && !ends_with(*curve, ".svg"))
+  if (curve && !ends_with_ascii(*curve, ".png") && !ends_with_ascii(*curve, ".svg"))
     return usage("--curve " + *curve + ": the picture must end in .png or .svg");
 #else
   if (curve)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/ascii.h"
 #include "cli/args.h"
 #include "cli/messages.h"
 #include "cli/models.h"
@@ -48,17 +49,6 @@ constexpr double kWidth = 800, kHeight = 520;
 constexpr double kLeft = 80, kRight = 600, kTop = 50, kBottom = 450;
 
 enum class ImageType { Png, Svg };
-
-bool ends_with(const std::string& text, const char* tail) {
-  const std::string end(tail);
-  if (text.size() < end.size()) return false;
-  for (std::size_t k = 0; k < end.size(); ++k) {
-    char c = text[text.size() - end.size() + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[k]) return false;
-  }
-  return true;
-}
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -423,8 +413,8 @@ int draw_plot(const Args& args) {
   const std::string* input = option(args, "--input");
   const std::string* surface = option(args, "--surface");
   if (!out) return usage("-o FILE is required: a .png or .svg file");
-  const bool svg = ends_with(*out, ".svg");
-  if (!svg && !ends_with(*out, ".png"))
+  const bool svg = ends_with_ascii(*out, ".svg");
+  if (!svg && !ends_with_ascii(*out, ".png"))
     return usage("-o " + *out + ": the file name must end in .png or .svg");
   if ((input != nullptr) == (surface != nullptr))
     return usage("give --input I, or --surface O with --x I and --y J");
@@ -493,8 +483,8 @@ int run_plot(const Args& args) {
 
 int plot_series(const std::string& path, const std::string& title, const std::string& x_name,
                 const std::vector<double>& x, const std::vector<Series>& series) {
-  const bool svg = ends_with(path, ".svg");
-  if (!svg && !ends_with(path, ".png"))
+  const bool svg = ends_with_ascii(path, ".svg");
+  if (!svg && !ends_with_ascii(path, ".png"))
     return usage(path + ": the picture's name must end in .png or .svg");
   double lo = HUGE_VAL, hi = -HUGE_VAL;
   for (const Series& one : series)

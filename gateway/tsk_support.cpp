@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "algorithms/ascii.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
 
@@ -16,17 +17,6 @@ namespace {
 constexpr int kMinFields = 10;  // the field counts readModel takes
 constexpr int kMaxFields = 13;
 constexpr size_t kNameLength = 256;  // as readModel: at most 255 characters
-
-bool ends_with(const std::string& text, const char* extension) {
-  const size_t n = std::strlen(extension);
-  if (text.size() < n) return false;
-  for (size_t k = 0; k < n; ++k) {
-    char c = text[text.size() - n + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != extension[k]) return false;
-  }
-  return true;
-}
 
 void set_text(mxArray* structure, size_t index, const char* field, const std::string& text) {
   const int number = mxGetFieldNumber(structure, field);
@@ -123,7 +113,7 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
     if (name.size() >= kNameLength)
       return failure(kArguments, "the model file name must be text of at most %d characters",
                      static_cast<int>(kNameLength) - 1);
-    if (ends_with(name, "fis")) {
+    if (ends_with_ascii(name, "fis")) {
       // Read here rather than by readModel, so that the structure also gives
       // the names; readModel then reads it as it reads the structure readfis gives.
       // readfis gives a FIS object in MATLAB R2018b and later.
@@ -138,7 +128,7 @@ Failure model_argument(const mxArray* a, System& model, FisNames& names) {
       read_fis_names(fis, names);
       return success();
     }
-    if (!ends_with(name, "txt"))
+    if (!ends_with_ascii(name, "txt"))
       return failure(kArguments,
                      "the model must be a FIS structure or the name of a .fis or .txt file, "
                      "not '%s'",
