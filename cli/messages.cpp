@@ -8,6 +8,9 @@
 #include <unistd.h>
 #endif
 
+// The declared model classes print their reports with mexPrintf itself, not
+// through the library's per-thread ReportCapture (matlab/reports.h): the
+// substitute host's capture is the one that holds both.
 #include "mex_host.h"
 
 namespace cli {
@@ -17,6 +20,13 @@ const char* current_verb = nullptr;
 }
 
 void set_verb(const char* name) { current_verb = name; }
+
+void begin_reports() { mexhost::begin_capture(); }
+
+void end_reports() {
+  const std::string text = mexhost::end_capture();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
 
 void flush_reports() {
   const std::string text = mexhost::end_capture();

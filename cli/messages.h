@@ -17,7 +17,10 @@ constexpr int kDataFile = 4;  // a points or output file cannot be read or writt
 void set_verb(const char* name);
 
 // What the library and the host print (mexPrintf) is held in a capture and
-// goes to standard error, always ahead of tsk's own line about it.
+// goes to standard error, always ahead of tsk's own line about it: from
+// begin_reports, at the start of tsk, to end_reports, at its end.
+void begin_reports();
+void end_reports();
 void flush_reports();
 
 // "tsk: MESSAGE" on standard error; returns status.

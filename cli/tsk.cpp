@@ -1,17 +1,18 @@
-// tsk: TSK fuzzy models from the command line, on the library and the
-// substitute MEX host.
+// tsk: TSK fuzzy models from the command line, on the library's core API.
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <set>
 #include <string>
 
 #include "algorithms/whole_file.h"
+#include "api/error.h"
 #include "cli/args.h"
 #include "cli/help.h"
 #include "cli/messages.h"
+#include "cli/models.h"
 #include "cli/verbs.h"
-#include "mex.h"
-#include "mex_host.h"
 #include "tsk_version.h"
 
 using namespace cli;
@@ -65,15 +66,19 @@ const Verb* find_verb(const std::string& name) {
   return nullptr;
 }
 
-// Runs the current verb inside the host's call boundary, as MATLAB would run
-// a MEX function: an error that ends the call (out of memory, for one) is
-// reported and ends the verb, not the program.
-const Verb* current = nullptr;
-const Args* current_args = nullptr;
-int verb_status = kDone;
-
-void run_current(int, mxArray*[], int, const mxArray*[]) {
-  verb_status = current->run(*current_args);
+// Runs a verb; what it lets through (an allocation that fails where the
+// verb has no message of its own, say) is reported and ends the verb, not
+// the program.
+int run_verb(const Verb& verb, const Args& args) {
+  try {
+    return verb.run(args);
+  } catch (const tskfuzzy::Error& error) {
+    return report(error);
+  } catch (const std::bad_alloc&) {
+    return fail(kModel, "not enough memory");
+  } catch (const std::exception& error) {
+    return fail(kModel, error.what());
+  }
 }
 
 int run(int argc, char** argv) {
@@ -96,7 +101,7 @@ int run(int argc, char** argv) {
     std::fputs(verb->help, stdout);
     return kDone;
   }
-  current = find_verb(first);
+  const Verb* current = find_verb(first);
   if (!current) return usage("unknown verb '" + first + "'");
   set_verb(current->name);
   Args args;
@@ -107,9 +112,7 @@ int run(int argc, char** argv) {
     std::fputs(current->help, stdout);
     return kDone;
   }
-  current_args = &args;
-  if (mexhost::call(run_current, 0, nullptr, 0, nullptr, "tsk") != 0) return kModel;
-  return verb_status;
+  return run_verb(*current, args);
 }
 
 }  // namespace
@@ -121,11 +124,10 @@ int main(int argc, char** argv) {
   // reported and leaves no temporary, instead of the signal ending tsk.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  mexhost::begin_capture();
+  begin_reports();
   int status = run(argc, argv);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     status = fail(kDataFile, "cannot write standard output");
-  const std::string reports = mexhost::end_capture();
-  std::fwrite(reports.data(), 1, reports.size(), stderr);
+  end_reports();
   return status;
 }
