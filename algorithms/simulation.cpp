@@ -5,15 +5,17 @@
 // and the library's own arithmetic hold: a discrete run is a plain loop of
 // evaluations, bit for bit, and a closed loop without a table is the
 // two-model evaluation at each step. Continuous runs use Boost.Odeint's
-// Dormand-Prince 5(4) pair under its step-size control, stepped by hand so
-// that the run can stop on a NaN, a divergence or a step that collapses,
-// naming where.
+// Dormand-Prince 5(4) pair under its step-size control with its dense
+// output, stepped by hand so that the run can stop on a NaN, a divergence or
+// a step that collapses, naming where.
 #include "api/simulation.h"
 
 #include <algorithm>
 #include <boost/numeric/odeint/stepper/controlled_runge_kutta.hpp>
+#include <boost/numeric/odeint/stepper/dense_output_runge_kutta.hpp>
 #include <boost/numeric/odeint/stepper/generation.hpp>
 #include <boost/numeric/odeint/stepper/runge_kutta_dopri5.hpp>
+#include <boost/numeric/odeint/util/odeint_error.hpp>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -70,8 +72,6 @@ class Loop {
       refuse("the plant has " + count_of(q_, "external input") +
              ": give a table of u, a controller or both");
     if (controller_ && q_ > m_) pieces_ = output_models(*controller_);
-    row_.resize(static_cast<std::size_t>(q_));
-    point_.resize(static_cast<std::size_t>(n_));
   }
 
   int states() const { return m_; }
@@ -86,9 +86,9 @@ class Loop {
   }
 
   // u at time t in the table's segment (its rows held or joined), added to
-  // the controller's outputs at x when there is one. The controller's own
-  // outputs go to g when not null.
-  void inputs(double t, std::ptrdiff_t segment, const double* x, double* u, double* g) const {
+  // the controller's outputs at x when there is one: one point, for the
+  // integrator's stages.
+  void inputs(double t, std::ptrdiff_t segment, const double* x, double* u) const {
     const std::size_t q = static_cast<std::size_t>(q_);
     std::fill(u, u + q, 0.0);
     if (controller_) {
@@ -97,9 +97,75 @@ class Loop {
       } else {
         for (std::size_t k = 0; k < q; ++k) pieces_[k].evaluate(x, u + k);
       }
-      if (g) std::copy(u, u + q, g);
     }
+    add_table(t, segment, u);
+  }
+
+  // The same for count rows at once: xs rows of m states, times one a row,
+  // into u rows of q; the controller's own outputs go to g (rows of q).
+  void inputs(std::size_t count, const double* times, const double* xs, double* u,
+              double* g) const {
+    const std::size_t q = static_cast<std::size_t>(q_);
+    std::fill(u, u + count * q, 0.0);
+    if (controller_) {
+      if (pieces_.empty()) {
+        controller_->evaluate(xs, g, count, one_thread());
+      } else {
+        column_.resize(count);
+        for (std::size_t k = 0; k < q; ++k) {
+          pieces_[k].evaluate(xs, column_.data(), count, one_thread());
+          for (std::size_t r = 0; r < count; ++r) g[r * q + k] = column_[r];
+        }
+      }
+      std::copy(g, g + count * q, u);
+    }
+    for (std::size_t r = 0; r < count; ++r) add_table(times[r], segment_of(times[r]), u + r * q);
+  }
+
+  // The plant's outputs at (x, u); the evaluation's flag. A controller alone
+  // feeds the plant as the two-model evaluation does.
+  int outputs(const double* x, const double* u, double* y) const {
+    int flag = 1;
+    outputs(1, x, u, y, &flag);
+    return flag;
+  }
+
+  // The same for count rows at once, each row's flag into flags.
+  void outputs(std::size_t count, const double* xs, const double* u, double* y, int* flags) const {
+    EvaluateOptions options = one_thread();
+    if (controller_ && !has_table()) {
+      options.feeder = controller_;
+      plant_.evaluate(xs, y, count, options, flags);
+      return;
+    }
+    const std::size_t m = static_cast<std::size_t>(m_), q = static_cast<std::size_t>(q_);
+    const double* point = xs;
+    if (q > 0) {
+      points_.resize(count * (m + q));
+      for (std::size_t r = 0; r < count; ++r) {
+        std::copy(xs + r * m, xs + (r + 1) * m, points_.begin() + r * (m + q));
+        std::copy(u + r * q, u + (r + 1) * q, points_.begin() + r * (m + q) + m);
+      }
+      point = points_.data();
+    }
+    plant_.evaluate(point, y, count, options, flags);
+  }
+
+ private:
+  const Model& plant_;
+  const SimulationOptions& options_;
+  const Model* controller_;
+  // Rows go through one thread: a few at a time, each as one point would be.
+  static EvaluateOptions one_thread() {
+    EvaluateOptions options;
+    options.threads = 1;
+    return options;
+  }
+
+  // The table's u at time t in its segment, added to u.
+  void add_table(double t, std::ptrdiff_t segment, double* u) const {
     if (!has_table()) return;
+    const std::size_t q = static_cast<std::size_t>(q_);
     const InputTable& table = options_.input;
     const std::size_t rows = table.times.size();
     const std::size_t r = segment < 0 ? 0 : static_cast<std::size_t>(segment);
@@ -113,26 +179,9 @@ class Loop {
     for (std::size_t k = 0; k < q; ++k) u[k] += a[k] + s * (b[k] - a[k]);
   }
 
-  // The plant's outputs at (x, u); the evaluation's flag. A controller alone
-  // feeds the plant as the two-model evaluation does.
-  int outputs(const double* x, const double* u, double* y) const {
-    if (controller_ && !has_table()) {
-      EvaluateOptions fed;
-      fed.feeder = controller_;
-      return plant_.evaluate(x, y, fed);
-    }
-    std::copy(x, x + m_, point_.begin());
-    std::copy(u, u + q_, point_.begin() + m_);
-    return plant_.evaluate(point_.data(), y);
-  }
-
- private:
-  const Model& plant_;
-  const SimulationOptions& options_;
-  const Model* controller_;
   std::vector<Model> pieces_;  // the controller's outputs one by one, when it has more than inputs
   int m_ = 0, n_ = 0, q_ = 0;
-  mutable std::vector<double> row_, point_;
+  mutable std::vector<double> points_, column_;  // work memory of the rows' evaluation
 };
 
 // Notes the first time each variable leaves its range.
@@ -241,170 +290,238 @@ void check_options(const Model& plant, const std::vector<double>& x0,
   if (options.steps > std::size_t{1000000000}) refuse("at most 1000000000 steps");
 }
 
-struct Recorder {
-  Trajectory& result;
-  std::size_t m, q;
-  void add(double t, const double* x, const double* u, const double* y) {
-    result.t.push_back(t);
-    result.x.insert(result.x.end(), x, x + m);
-    result.u.insert(result.u.end(), u, u + q);
-    result.y.insert(result.y.end(), y, y + m);
+// What the discrete and the continuous run share: the loop, the trajectory
+// being written with its range watch and stop rules, and the record of rows.
+class Run {
+ public:
+  Run(const Model& plant, const SimulationOptions& options)
+      : plant_(plant),
+        options_(options),
+        loop_(plant, options),
+        watch_(plant, options.controller),
+        rules_(plant, options.divergence),
+        m_(static_cast<std::size_t>(loop_.states())),
+        q_(static_cast<std::size_t>(loop_.externals())) {
+    result_.states = loop_.states();
+    result_.externals = loop_.externals();
   }
+
+  const Loop& loop() const { return loop_; }
+  const StopRules& rules() const { return rules_; }
+  const SimulationOptions& options() const { return options_; }
+  const Model& plant() const { return plant_; }
+  RangeWatch& watch() { return watch_; }
+  Trajectory& result() { return result_; }
+  std::size_t states() const { return m_; }
+  double time_of(std::size_t row) const { return static_cast<double>(row) * options_.dt; }
+  // The last row's outputs (m values).
+  const double* last_outputs() const { return result_.y.data() + result_.y.size() - m_; }
+
+  // Rows first to first + count - 1 at the states xs (count rows of m
+  // values): their u and y, evaluated together (each row as one point would
+  // be), then recorded and checked row by row. An empty text, or why the run
+  // stops at the last row recorded.
+  std::string record_rows(std::size_t first, std::size_t count, const double* xs) {
+    const std::size_t m = m_, q = q_;
+    const Model* controller = options_.controller;
+    times_.resize(count);
+    u_.resize(count * q);
+    g_.resize(count * q);
+    y_.resize(count * m);
+    flags_.resize(count);
+    for (std::size_t r = 0; r < count; ++r) times_[r] = time_of(first + r);
+    loop_.inputs(count, times_.data(), xs, u_.data(), g_.data());
+    loop_.outputs(count, xs, u_.data(), y_.data(), flags_.data());
+    std::string bad;
+    for (std::size_t r = 0; r < count && bad.empty(); ++r) {
+      const double t = times_[r];
+      const double *x = xs + r * m, *u = u_.data() + r * q, *y = y_.data() + r * m;
+      const double* g = controller ? g_.data() + r * q : nullptr;
+      result_.t.push_back(t);
+      result_.x.insert(result_.x.end(), x, x + m);
+      result_.u.insert(result_.u.end(), u, u + q);
+      result_.y.insert(result_.y.end(), y, y + m);
+      watch_.row(x, u, y, g, first + r, t, result_.range_exits);
+      if (controller)
+        bad =
+            rules_.of_values("the controller's output", controller->description().outputs, g, q, 1);
+      if (bad.empty()) bad = rules_.of_values("the input", rules_.externals(), u, q, 1);
+      if (bad.empty())
+        bad = rules_.of_values("the plant's output", plant_.description().outputs, y, m, flags_[r]);
+    }
+    report_progress(first, first + count - 1);
+    return bad;
+  }
+
+ private:
+  // Now and then: on every 64th row and the last.
+  void report_progress(std::size_t first, std::size_t last) const {
+    const std::size_t steps = options_.steps;
+    if (!options_.progress || steps == 0) return;
+    if (first % 64 == 0 || last / 64 != first / 64 || last == steps)
+      options_.progress(static_cast<double>(last) / static_cast<double>(steps));
+  }
+
+  const Model& plant_;
+  const SimulationOptions& options_;
+  const Loop loop_;
+  RangeWatch watch_;
+  const StopRules rules_;
+  const std::size_t m_, q_;
+  Trajectory result_;
+  std::vector<double> times_, u_, g_, y_;  // the rows being recorded
+  std::vector<int> flags_;
 };
 
-void progress(const SimulationOptions& options, std::size_t k) {
-  if (options.progress && options.steps > 0 && (k % 64 == 0 || k == options.steps))
-    options.progress(static_cast<double>(k) / static_cast<double>(options.steps));
-}
-
-// The row at step k: u and y at x, recorded and checked. An empty text, or
-// why the run stops there.
-std::string record_row(const Loop& loop, const StopRules& rules, RangeWatch& watch,
-                       const Model& plant, const Model* controller, Recorder& recorder,
-                       std::size_t k, double t, std::ptrdiff_t segment, const double* x, double* u,
-                       double* g, double* y) {
-  loop.inputs(t, segment, x, u, controller ? g : nullptr);
-  const int flag = loop.outputs(x, u, y);
-  recorder.add(t, x, u, y);
-  watch.row(x, u, y, controller ? g : nullptr, k, t, recorder.result.range_exits);
-  std::string bad;
-  if (controller)
-    bad = rules.of_values("the controller's output", controller->description().outputs, g,
-                          recorder.q, 1);
-  if (bad.empty()) bad = rules.of_values("the input", rules.externals(), u, recorder.q, 1);
-  if (bad.empty())
-    bad = rules.of_values("the plant's output", plant.description().outputs, y, recorder.m, flag);
-  return bad;
-}
-
-Trajectory run_discrete(const Model& plant, const std::vector<double>& x0,
-                        const SimulationOptions& options) {
-  const Loop loop(plant, options);
-  const std::size_t m = static_cast<std::size_t>(loop.states());
-  const std::size_t q = static_cast<std::size_t>(loop.externals());
-  Trajectory result;
-  result.states = loop.states();
-  result.externals = loop.externals();
-  Recorder recorder{result, m, q};
-  RangeWatch watch(plant, options.controller);
-  const StopRules rules(plant, options.divergence);
-  std::vector<double> x(x0), u(q), g(q), y(m);
+Trajectory run_discrete(Run& run, const std::vector<double>& x0) {
+  const std::size_t m = run.states();
+  const SimulationOptions& options = run.options();
+  Trajectory& result = run.result();
+  std::vector<double> x(x0);
   for (std::size_t k = 0; k <= options.steps; ++k) {
-    const double t = static_cast<double>(k) * options.dt;
-    const std::string bad =
-        record_row(loop, rules, watch, plant, options.controller, recorder, k, t,
-                   loop.segment_of(t), x.data(), u.data(), g.data(), y.data());
+    const std::string bad = run.record_rows(k, 1, x.data());
     if (!bad.empty()) {
-      result.stop = "stopped " + where(k, t) + ": " + bad;
-      return result;
+      result.stop = "stopped " + where(k, run.time_of(k)) + ": " + bad;
+      break;
     }
-    if (k < options.steps) {
-      x = y;
-      const std::string diverged = rules.of_states(x.data());
-      if (!diverged.empty()) {
-        result.stop =
-            "stopped " + where(k + 1, static_cast<double>(k + 1) * options.dt) + ": " + diverged;
-        return result;
-      }
+    if (k == options.steps) break;
+    std::copy(run.last_outputs(), run.last_outputs() + m, x.begin());
+    const std::string diverged = run.rules().of_states(x.data());
+    if (!diverged.empty()) {
+      result.stop = "stopped " + where(k + 1, run.time_of(k + 1)) + ": " + diverged;
+      break;
     }
-    progress(options, k);
   }
-  return result;
+  return std::move(result);
 }
 
-// A NaN or a divergence met inside the integrator's stages.
+// Why the integration stops: a NaN or a divergence met inside the
+// integrator's stages (stage), or a step that collapsed or the limit of steps.
 struct StageStop {
   std::string why;
   double t;
+  bool stage = true;
 };
 
-Trajectory run_continuous(const Model& plant, const std::vector<double>& x0,
-                          const SimulationOptions& options) {
-  const Loop loop(plant, options);
-  const std::size_t m = static_cast<std::size_t>(loop.states());
-  const std::size_t q = static_cast<std::size_t>(loop.externals());
-  Trajectory result;
-  result.states = loop.states();
-  result.externals = loop.externals();
-  Recorder recorder{result, m, q};
-  RangeWatch watch(plant, options.controller);
-  const StopRules rules(plant, options.divergence);
-  std::vector<double> u(q), g(q), y(m);
-  State x(x0);
+// The integrator takes the steps its tolerances allow and the rows sample
+// its dense output (Dormand-Prince's own interpolant), so that a span of
+// many rows costs the steps its solution needs, not one a row. Steps end at
+// the table's times, where a held row's jump falls, and at the run's end,
+// so the model is never evaluated past them. When a stage stops the run,
+// the integration goes again from the last accepted step with steps that
+// end at every row, so that the rows up to the stop are kept.
+Trajectory run_continuous(Run& run, const std::vector<double>& x0) {
+  const std::size_t m = run.states();
+  const SimulationOptions& options = run.options();
+  const Loop& loop = run.loop();
+  const StopRules& rules = run.rules();
+  Trajectory& result = run.result();
+  if (const std::string bad = run.record_rows(0, 1, x0.data()); !bad.empty()) {
+    result.stop = "stopped at row 0 (t = 0): " + bad;
+    return std::move(result);
+  }
 
   // The table segment the stages read: fixed over each piece of the
   // integration, so that a held row's jump falls between two pieces.
   std::ptrdiff_t segment = -1;
-  std::vector<double> stage_u(q);
+  std::vector<double> stage_u(static_cast<std::size_t>(loop.externals()));
+  const std::vector<Variable>& states = run.plant().description().inputs;
   auto derivative = [&](const State& at, State& dxdt, double t) {
-    loop.inputs(t, segment, at.data(), stage_u.data(), nullptr);
+    loop.inputs(t, segment, at.data(), stage_u.data());
     const int flag = loop.outputs(at.data(), stage_u.data(), dxdt.data());
-    std::string bad =
-        rules.of_values("the derivative of", plant.description().inputs, dxdt.data(), m, flag);
+    std::string bad = rules.of_values("the derivative of", states, dxdt.data(), m, flag);
     if (bad.empty()) bad = rules.of_states(at.data());
     if (!bad.empty()) throw StageStop{bad, t};
   };
-  auto stepper = odeint::make_controlled(options.absolute_tolerance, options.relative_tolerance,
+  auto dense = odeint::make_dense_output(options.absolute_tolerance, options.relative_tolerance,
                                          odeint::runge_kutta_dopri5<State>());
   const std::vector<double>& breaks = loop.break_times();
+  const double end = run.time_of(options.steps);
   double h = options.dt / 8;  // the step the controller suggests next
   double t = 0.0;
-  std::size_t steps = 0;
+  State x(x0), at_row(m);
+  std::vector<double> rows;  // the states at the rows a step passed
+  std::size_t next_row = 1, steps = 0;
+  double careful_until = -1.0;  // steps end at every row before this time
 
-  for (std::size_t k = 0; k <= options.steps; ++k) {
-    t = static_cast<double>(k) * options.dt;
-    const std::string bad =
-        record_row(loop, rules, watch, plant, options.controller, recorder, k, t,
-                   loop.segment_of(t), x.data(), u.data(), g.data(), y.data());
-    if (!bad.empty()) {
-      result.stop = "stopped at row " + std::to_string(k) + " (t = " + number(t) + "): " + bad;
-      break;
-    }
-    progress(options, k);
-    if (k == options.steps) break;
-    const double row_end = static_cast<double>(k + 1) * options.dt;
+  while (next_row <= options.steps) {
+    segment = loop.segment_of(t);
+    double piece_end = end;
+    if (segment + 1 < static_cast<std::ptrdiff_t>(breaks.size()))
+      piece_end = std::min(piece_end, breaks[static_cast<std::size_t>(segment + 1)]);
+    const bool careful = t < careful_until;
+    if (careful) piece_end = std::min(piece_end, run.time_of(next_row));
+    // The derivative may jump where a piece begins: the stepper starts afresh.
+    dense.initialize(x, t, h);
     try {
-      while (t < row_end) {
-        segment = loop.segment_of(t);
-        double piece_end = row_end;
-        if (segment + 1 < static_cast<std::ptrdiff_t>(breaks.size()))
-          piece_end = std::min(piece_end, breaks[static_cast<std::size_t>(segment + 1)]);
-        stepper.reset();  // the derivative may jump where a piece begins
-        while (t < piece_end) {
-          const bool last = t + h >= piece_end;
-          double step = last ? piece_end - t : h;
-          const double minimum = 1e-14 * std::max(1.0, std::fabs(t));
-          if (step < minimum && !last)
-            throw StageStop{"the integrator's step fell to " + number(step) +
-                                " (a stiff or singular model, or a state that blows up)",
-                            t};
-          const odeint::controlled_step_result done = stepper.try_step(derivative, x, t, step);
-          if (done == odeint::fail) {
-            h = step;
-            continue;
-          }
-          ++steps;
-          if (last) {
-            t = piece_end;
-            if (step > h) h = step;  // keep the controller's suggestion past a short last step
-          } else {
-            h = step;
-          }
-          if (steps >= options.max_integrator_steps)
-            throw StageStop{"the integrator took " + std::to_string(steps) +
-                                " steps, its limit, before the end",
-                            t};
-          watch.states(x.data(), steps, t, result.range_exits);
+      for (bool reached = false; !reached;) {
+        const double now = dense.current_time();
+        const double suggested = dense.current_time_step();
+        double clipped = 0.0;  // the step to the piece's end, when the suggestion passes it
+        if (now + suggested >= piece_end) {
+          clipped = piece_end - now;
+          if (clipped != suggested) dense.initialize(dense.current_state(), now, clipped);
+        } else if (suggested < 1e-14 * std::max(1.0, std::fabs(now))) {
+          throw StageStop{"the integrator's step fell to " + number(suggested) +
+                              " (a stiff or singular model, or a state that blows up)",
+                          now, false};
         }
+        const std::pair<double, double> step = dense.do_step(derivative);
+        ++steps;
+        reached = clipped > 0.0 && step.second == step.first + clipped;
+        const double stepped_to = reached ? piece_end : step.second;
+        // Keep the controller's suggestion past a short last step.
+        h = reached ? std::max(suggested, dense.current_time_step()) : dense.current_time_step();
+        std::size_t last = next_row;
+        while (last <= options.steps && run.time_of(last) <= stepped_to) ++last;
+        if (last > next_row) {
+          rows.resize((last - next_row) * m);
+          for (std::size_t k = next_row; k < last; ++k) {
+            double* to = rows.data() + (k - next_row) * m;
+            if (run.time_of(k) >= step.second) {
+              std::copy(dense.current_state().begin(), dense.current_state().end(), to);
+            } else {
+              dense.calc_state(run.time_of(k), at_row);
+              std::copy(at_row.begin(), at_row.end(), to);
+            }
+          }
+          if (const std::string bad = run.record_rows(next_row, last - next_row, rows.data());
+              !bad.empty()) {
+            result.stop = "stopped at row " + std::to_string(result.rows() - 1) +
+                          " (t = " + number(result.t.back()) + "): " + bad;
+            result.integrator_steps = steps;
+            return std::move(result);
+          }
+          next_row = last;
+        }
+        run.watch().states(dense.current_state().data(), steps, stepped_to, result.range_exits);
+        if (next_row <= options.steps && steps >= options.max_integrator_steps)
+          throw StageStop{
+              "the integrator took " + std::to_string(steps) + " steps, its limit, before the end",
+              stepped_to, false};
       }
+      t = piece_end;
+      x = dense.current_state();
     } catch (const StageStop& stop) {
+      if (stop.stage && !careful && stop.t > dense.current_time()) {
+        careful_until = stop.t;
+        t = dense.current_time();
+        x = dense.current_state();
+        continue;
+      }
       result.stop = "stopped at integrator step " + std::to_string(steps + 1) +
                     " (t = " + number(stop.t) + "): " + stop.why;
+      break;
+    } catch (const odeint::step_adjustment_error&) {
+      result.stop = "stopped at integrator step " + std::to_string(steps + 1) +
+                    " (t = " + number(dense.current_time()) + "): the integrator's step fell to " +
+                    number(dense.current_time_step()) +
+                    " (a stiff or singular model, or a state that blows up)";
       break;
     }
   }
   result.integrator_steps = steps;
-  return result;
+  return std::move(result);
 }
 
 }  // namespace
@@ -412,8 +529,8 @@ Trajectory run_continuous(const Model& plant, const std::vector<double>& x0,
 Trajectory simulate(const Model& plant, const std::vector<double>& x0,
                     const SimulationOptions& options) {
   check_options(plant, x0, options);
-  return options.reading == Reading::Discrete ? run_discrete(plant, x0, options)
-                                              : run_continuous(plant, x0, options);
+  Run run(plant, options);
+  return options.reading == Reading::Discrete ? run_discrete(run, x0) : run_continuous(run, x0);
 }
 
 }  // namespace tskfuzzy
