@@ -249,6 +249,36 @@ TEST(Simulation, RangeExitsAreReportedAndNaNsAndDivergencesStopTheRun) {
   EXPECT_EQ(r.stop.rfind("stopped at integrator step ", 0), 0u) << r.stop;
   EXPECT_NE(r.stop.find("(diverged)"), std::string::npos) << r.stop;
   EXPECT_EQ(r.rows(), 15u);
+
+  // With rows far closer than the integrator's steps, every row before the
+  // divergence is kept still: the last at t = 14.5 < ln(2e6 + 1) < 14.55.
+  options.steps = 400;
+  options.dt = 0.05;
+  r = simulate(growth, {1.0}, options);
+  EXPECT_NE(r.stop.find("(diverged)"), std::string::npos) << r.stop;
+  ASSERT_EQ(r.rows(), 291u);
+  EXPECT_NEAR(r.x.back(), std::exp(14.5), 1e-5 * std::exp(14.5));
+}
+
+TEST(Simulation, TheIntegratorsStepsFollowItsTolerancesNotTheRows) {
+  // x' = -x sampled at 2001 rows: a few dozen steps, and every row on the
+  // closed form to the tolerances.
+  const Model decay = linear_model(1, {{0.0, -1.0}}, named({"x"}, {"dx"}));
+  SimulationOptions options;
+  options.reading = Reading::Continuous;
+  options.steps = 2000;
+  options.dt = 0.005;
+  options.relative_tolerance = 1e-9;
+  options.absolute_tolerance = 1e-12;
+  const Trajectory r = simulate(decay, {0.8}, options);
+  ASSERT_EQ(r.stop, "");
+  ASSERT_EQ(r.rows(), 2001u);
+  EXPECT_LT(r.integrator_steps, 200u);
+  for (std::size_t k = 0; k < r.rows(); ++k) {
+    EXPECT_NEAR(r.x[k], 0.8 * std::exp(-r.t[k]), 1e-9) << "row " << k;
+    EXPECT_EQ(r.y[k], -r.x[k]) << "row " << k;
+  }
+  EXPECT_EQ(r.t.back(), 10.0);
 }
 
 TEST(Simulation, BadOptionsAndModelsThatDoNotFitAreRefused) {
