@@ -189,8 +189,10 @@ void for_chunks(std::size_t chunks, unsigned threads, Work&& work) {
 struct Work {
   std::vector<double> w, f, mu, dmu;
   std::vector<char> have;
+  std::vector<double> group_weight, before, after;
   const double* x = nullptr;
-  explicit Work(const Flat& m) {
+  explicit Work(const Flat& m, int groups = 0)
+      : group_weight(groups), before(m.n + 1), after(m.n + 1) {
     int most = 0;
     for (int o = 0; o < m.outputs; ++o) most = std::max(most, m.rules(o));
     w.resize(most);
@@ -259,23 +261,56 @@ struct FreeMap {
       first_param;  // of each free index: a flat parameter it stands for (-1: a coefficient)
 };
 
+// The slots (rule * n + input) whose function has free parameters, in
+// groups of the same distinct function and the same free numbers: a row
+// adds up each group's weight over the rules, and then the function's
+// parameter derivatives once per group. The rules of a grid share a few.
+struct SlotGroups {
+  std::vector<int> of_slot;  // -1: no free parameter
+  std::vector<int> unique;   // of each group: its distinct function
+  std::vector<int> first;    // of each group: into free, MF_PARAM_NUMBER of its type
+  std::vector<int> count;
+  std::vector<int> free;  // the free index of each parameter, -1 when frozen
+  int groups() const { return static_cast<int>(unique.size()); }
+};
+
+SlotGroups slot_groups(const Flat& m, const FreeMap& map) {
+  SlotGroups g;
+  g.of_slot.assign(m.types.size(), -1);
+  std::map<std::pair<int, std::vector<int>>, int> index;
+  for (std::size_t s = 0; s < m.types.size(); ++s) {
+    TYPE_MF const t = m.types[s];
+    if (t == NOMF) continue;
+    int const at = m.offsets[s];
+    std::vector<int> frees(map.of_param.begin() + at,
+                           map.of_param.begin() + at + MF_PARAM_NUMBER[t]);
+    if (std::all_of(frees.begin(), frees.end(), [](int f) { return f < 0; })) continue;
+    auto const found = index.emplace(std::make_pair(m.unique_of[s], frees), g.groups());
+    if (found.second) {
+      g.unique.push_back(m.unique_of[s]);
+      g.first.push_back(static_cast<int>(g.free.size()));
+      g.count.push_back(static_cast<int>(frees.size()));
+      g.free.insert(g.free.end(), frees.begin(), frees.end());
+    }
+    g.of_slot[s] = found.first->second;
+  }
+  return g;
+}
+
 // The derivatives of output o's value at x with respect to the free numbers,
 // scaled by `scale`, added to grad (dense, of map.count); w, f, sum, y as
-// forward left them.
-void add_gradient(const Flat& m, const FreeMap& map, int o, const double* x,
-                  Conjunction conjunction, Work& work, double sum, double y, double scale,
-                  double* grad, std::vector<int>* touched) {
+// forward left them. weights holds a number per group.
+void add_gradient(const Flat& m, const FreeMap& map, const SlotGroups& groups, int o,
+                  const double* x, Conjunction conjunction, Work& work, double sum, double y,
+                  double scale, double* grad, std::vector<int>* touched) {
   if (sum == 0.0) return;
   int const n = m.n;
   const double* w = work.w.data();
   const double* f = work.f.data();
-  double mu[64];
-  std::vector<double> mus;
-  double* values = mu;
-  if (n > 64) {
-    mus.resize(n);
-    values = mus.data();
-  }
+  double* weights = work.group_weight.data();
+  std::fill(work.group_weight.begin(), work.group_weight.end(), 0.0);
+  double* before = work.before.data();  // products of the degrees before input k, and
+  double* after = work.after.data();    // from input k on
   for (int r = m.first_rule[o], i = 0; r < m.first_rule[o + 1]; ++r, ++i) {
     double const dy_dw = (f[i] - y) / sum * scale;
     if (!map.of_coef.empty()) {
@@ -288,40 +323,37 @@ void add_gradient(const Flat& m, const FreeMap& map, int o, const double* x,
       }
     }
     if (dy_dw == 0.0) continue;
-    int argmin = -1;
-    double least = 1.0;
-    for (int k = 0; k < n; ++k) {
-      TYPE_MF const t = m.types[r * n + k];
-      values[k] = t == NOMF ? 1.0 : work.mu[m.unique_of[r * n + k]];
-      if (t != NOMF && values[k] < least) {
-        least = values[k];
-        argmin = k;
-      }
+    const int* group = &groups.of_slot[r * n];
+    const int* unique = &m.unique_of[r * n];
+    if (conjunction == Conjunction::Product) {
+      before[0] = 1.0;
+      for (int k = 0; k < n; ++k)
+        before[k + 1] = unique[k] < 0 ? before[k] : before[k] * work.mu[unique[k]];
+      after[n] = 1.0;
+      for (int k = n - 1; k >= 0; --k)
+        after[k] = unique[k] < 0 ? after[k + 1] : after[k + 1] * work.mu[unique[k]];
+      for (int k = 0; k < n; ++k)
+        if (group[k] >= 0) weights[group[k]] += dy_dw * (before[k] * after[k + 1]);
+    } else {
+      // The first input of the least degree carries the derivative.
+      int argmin = -1;
+      double least = 1.0;
+      for (int k = 0; k < n; ++k)
+        if (unique[k] >= 0 && work.mu[unique[k]] < least) {
+          least = work.mu[unique[k]];
+          argmin = k;
+        }
+      if (argmin >= 0 && group[argmin] >= 0) weights[group[argmin]] += dy_dw;
     }
-    for (int k = 0; k < n; ++k) {
-      TYPE_MF const t = m.types[r * n + k];
-      if (t == NOMF) continue;
-      int const at = m.offsets[r * n + k];
-      int const count = MF_PARAM_NUMBER[t];
-      bool any = false;
-      for (int p = 0; p < count; ++p) any = any || map.of_param[at + p] >= 0;
-      if (!any) continue;
-      double others;
-      if (conjunction == Conjunction::Product) {
-        others = 1.0;
-        for (int j = 0; j < n; ++j)
-          if (j != k) others *= values[j];
-      } else {
-        others = k == argmin ? 1.0 : 0.0;
-      }
-      if (others == 0.0) continue;
-      const double* dmu = work.derivatives(m, m.unique_of[r * n + k]);
-      for (int p = 0; p < count; ++p) {
-        int const free = map.of_param[at + p];
-        if (free < 0) continue;
-        if (touched != nullptr && grad[free] == 0.0) touched->push_back(free);
-        grad[free] += dy_dw * others * dmu[p];
-      }
+  }
+  for (int g = 0; g < groups.groups(); ++g) {
+    if (weights[g] == 0.0) continue;
+    const double* dmu = work.derivatives(m, groups.unique[g]);
+    const int* free = &groups.free[groups.first[g]];
+    for (int p = 0; p < groups.count[g]; ++p) {
+      if (free[p] < 0) continue;
+      if (touched != nullptr && grad[free[p]] == 0.0) touched->push_back(free[p]);
+      grad[free[p]] += weights[g] * dmu[p];
     }
   }
 }
@@ -356,34 +388,72 @@ double rmse_of(double squared, const DataView& data) {
 
 // ---- Least squares ----
 
-using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-
-// An R factor of the rows [A | b] seen so far: upper triangular, at most
-// columns rows.
-struct Factor {
-  Matrix r;
-  void add(const Matrix& rows) {
-    if (rows.rows() == 0) return;
-    Matrix stacked(r.rows() + rows.rows(), rows.cols());
-    if (r.rows() > 0) stacked.topRows(r.rows()) = r;
-    stacked.bottomRows(rows.rows()) = rows;
-    Eigen::HouseholderQR<Matrix> qr(stacked);
-    Eigen::Index const keep = std::min<Eigen::Index>(stacked.rows(), stacked.cols());
-    r = qr.matrixQR().topRows(keep).triangularView<Eigen::Upper>();
+// An R factor of the rows [A | b] seen so far (upper triangular, at most
+// as many rows as columns) in the top rows of a column-major buffer, with
+// the rows added since the last fold below it. A fold is one blocked
+// Householder QR of R and the new rows stacked under it, in place.
+class Factor {
+ public:
+  // columns numbers a row; block rows are folded in at a time.
+  void reset(Eigen::Index columns, Eigen::Index block) {
+    buffer_.setZero(columns + block, columns);
+    kept_ = 0;
+    filled_ = 0;
   }
+  Eigen::Index columns() const { return buffer_.cols(); }
+  // Writes the next row through row(j) = ..., then commit().
+  double* row_start() { return buffer_.data() + kept_ + filled_; }
+  Eigen::Index stride() const { return buffer_.rows(); }
+  void commit() {
+    if (kept_ + ++filled_ == buffer_.rows()) fold();
+  }
+  // Folds the pending rows in; R is then r().
+  void fold() {
+    if (filled_ == 0) return;
+    Eigen::Index const rows = kept_ + filled_;
+    Eigen::Ref<Eigen::MatrixXd> stacked = buffer_.topRows(rows);
+    Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(stacked);
+    kept_ = std::min(rows, columns());
+    filled_ = 0;
+    // The QR left R in the upper triangle of the top rows and the reflectors
+    // below the diagonal: clear those.
+    for (Eigen::Index j = 0; j < columns(); ++j)
+      for (Eigen::Index i = j + 1; i < rows; ++i) buffer_(i, j) = 0.0;
+  }
+  // Folds the pending rows in and lets the buffer go: R alone stays, and
+  // rows can no longer be added.
+  void finish() {
+    fold();
+    buffer_.conservativeResize(kept_, columns());
+  }
+  Eigen::Ref<const Eigen::MatrixXd> r() const { return buffer_.topRows(kept_); }
+  // Folds in another factor's R.
+  void add_factor(const Factor& other) {
+    Eigen::Ref<const Eigen::MatrixXd> const r = other.r();
+    for (Eigen::Index i = 0; i < r.rows(); ++i) {
+      double* to = row_start();
+      for (Eigen::Index j = 0; j < columns(); ++j) to[j * stride()] = r(i, j);
+      commit();
+    }
+  }
+
+ private:
+  Eigen::MatrixXd buffer_;
+  Eigen::Index kept_ = 0, filled_ = 0;
 };
 
 // The coefficients minimising |A c - b|^2 + ridge |c|^2 from the factor of
 // [A | b] (p columns of A): a complete orthogonal decomposition, which gives
 // the least-norm solution where the columns are dependent.
 Eigen::VectorXd solve(const Factor& factor, int p, double ridge) {
-  Eigen::Index const rows = factor.r.rows();
+  Eigen::Ref<const Eigen::MatrixXd> const r = factor.r();
+  Eigen::Index const rows = r.rows();
   int const extra = ridge > 0.0 ? p : 0;
   Eigen::MatrixXd a = Eigen::MatrixXd::Zero(rows + extra, p);
   Eigen::VectorXd b = Eigen::VectorXd::Zero(rows + extra);
   if (rows > 0) {
-    a.topRows(rows) = factor.r.leftCols(p);
-    b.head(rows) = factor.r.col(p);
+    a.topRows(rows) = r.leftCols(p);
+    b.head(rows) = r.col(p);
   }
   for (int j = 0; j < extra; ++j) a(rows + j, j) = std::sqrt(ridge);
   if (a.rows() == 0) return Eigen::VectorXd::Zero(p);
@@ -393,6 +463,9 @@ Eigen::VectorXd solve(const Factor& factor, int p, double ridge) {
     if (!std::isfinite(c(j))) c(j) = 0.0;
   return c;
 }
+
+// Rows folded into a factor of p unknowns at a time.
+Eigen::Index block_of(int p) { return std::max<Eigen::Index>(256, 4 * (Eigen::Index{p} + 1)); }
 
 void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options,
                         unsigned threads) {
@@ -420,15 +493,8 @@ void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options
   for_chunks(chunks.count, threads, [&](std::size_t c) {
     Work work(m);
     std::vector<Factor>& mine = factors[c];
-    int const most = *std::max_element(unknowns.begin(), unknowns.end());
-    std::size_t const block = std::max<std::size_t>(256, 4 * static_cast<std::size_t>(most + 1));
-    std::vector<Matrix> rows(unknowns.size());
-    std::vector<Eigen::Index> filled(unknowns.size(), 0);
-    for (std::size_t s = 0; s < unknowns.size(); ++s) rows[s].resize(block, unknowns[s] + 1);
-    auto flush = [&](std::size_t s) {
-      mine[s].add(rows[s].topRows(filled[s]));
-      filled[s] = 0;
-    };
+    for (std::size_t s = 0; s < unknowns.size(); ++s)
+      mine[s].reset(unknowns[s] + 1, block_of(unknowns[s]));
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
       const double* x = data.x + i * data.inputs;
       work.at(m, x);
@@ -441,34 +507,41 @@ void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options
         if (local) {
           for (int r = 0; r < count; ++r, ++system) {
             double const weight = sum != 0.0 ? std::sqrt(work.w[r] / sum) : 0.0;
-            double* row = rows[system].row(filled[system]).data();
+            Factor& f = mine[system];
+            double* row = f.row_start();
+            Eigen::Index const stride = f.stride();
             row[0] = weight;
-            for (int k = 0; k < n; ++k) row[k + 1] = weight * x[k];
-            row[n + 1] = weight * target;
-            if (++filled[system] == static_cast<Eigen::Index>(block)) flush(system);
+            for (int k = 0; k < n; ++k) row[(k + 1) * stride] = weight * x[k];
+            row[(n + 1) * stride] = weight * target;
+            f.commit();
           }
         } else {
-          double* row = rows[system].row(filled[system]).data();
+          Factor& f = mine[system];
+          double* row = f.row_start();
+          Eigen::Index const stride = f.stride();
           for (int r = 0; r < count; ++r) {
             double const wn = sum != 0.0 ? work.w[r] / sum : 0.0;
-            row[r * (n + 1)] = wn;
-            for (int k = 0; k < n; ++k) row[r * (n + 1) + k + 1] = wn * x[k];
+            double* to = row + r * (n + 1) * stride;
+            to[0] = wn;
+            for (int k = 0; k < n; ++k) to[(k + 1) * stride] = wn * x[k];
           }
-          row[count * (n + 1)] = target;
-          if (++filled[system] == static_cast<Eigen::Index>(block)) flush(system);
+          row[count * (n + 1) * stride] = target;
+          f.commit();
           ++system;
         }
       }
     }
-    for (std::size_t s = 0; s < unknowns.size(); ++s) flush(s);
+    for (Factor& f : mine) f.finish();
   });
   std::size_t system = 0;
   for (int o = 0; o < m.outputs; ++o) {
     int const parts = local ? m.rules(o) : 1;
     for (int part = 0; part < parts; ++part, ++system) {
-      Factor total;
-      for (std::size_t c = 0; c < chunks.count; ++c) total.add(factors[c][system].r);
       int const p = unknowns[system];
+      Factor total;
+      total.reset(p + 1, block_of(p));
+      for (std::size_t c = 0; c < chunks.count; ++c) total.add_factor(factors[c][system]);
+      total.fold();
       Eigen::VectorXd const solution = solve(total, p, options.ridge);
       int const first = m.first_rule[o] + (local ? part : 0);
       for (int j = 0; j < p; ++j) m.coefs[first * (n + 1) + j] = solution(j);
@@ -639,8 +712,9 @@ double error_and_gradient(const Flat& m, const FreeMap& map, const DataView& dat
   Chunks const chunks = chunks_of(data.rows, 8.0 * (map.count + 1));
   std::vector<std::vector<double>> grads(chunks.count);
   std::vector<double> sums(chunks.count, 0.0);
+  SlotGroups const groups = slot_groups(m, map);
   for_chunks(chunks.count, threads, [&](std::size_t c) {
-    Work work(m);
+    Work work(m, groups.groups());
     std::vector<double> g(map.count, 0.0);
     double s = 0.0;
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
@@ -651,7 +725,7 @@ double error_and_gradient(const Flat& m, const FreeMap& map, const DataView& dat
         double const y = forward(m, o, x, conjunction, work, sum);
         double const e = y - data.y[i * data.outputs + o];
         s += e * e;
-        add_gradient(m, map, o, x, conjunction, work, sum, y, 2 * e, g.data(), nullptr);
+        add_gradient(m, map, groups, o, x, conjunction, work, sum, y, 2 * e, g.data(), nullptr);
       }
     }
     grads[c] = std::move(g);
@@ -675,8 +749,9 @@ double normal_equations(const Flat& m, const FreeMap& map, const DataView& data,
   std::vector<Eigen::MatrixXd> parts(chunks.count);
   std::vector<Eigen::VectorXd> rights(chunks.count);
   std::vector<double> sums(chunks.count, 0.0);
+  SlotGroups const groups = slot_groups(m, map);
   for_chunks(chunks.count, threads, [&](std::size_t c) {
-    Work work(m);
+    Work work(m, groups.groups());
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(count, count);
     Eigen::VectorXd b = Eigen::VectorXd::Zero(count);
     std::vector<double> row(count, 0.0);
@@ -691,7 +766,7 @@ double normal_equations(const Flat& m, const FreeMap& map, const DataView& data,
         double const e = y - data.y[i * data.outputs + o];
         s += e * e;
         touched.clear();
-        add_gradient(m, map, o, x, conjunction, work, sum, y, 1.0, row.data(), &touched);
+        add_gradient(m, map, groups, o, x, conjunction, work, sum, y, 1.0, row.data(), &touched);
         std::sort(touched.begin(), touched.end());
         for (int p : touched) {
           b(p) += row[p] * e;
