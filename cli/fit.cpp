@@ -15,7 +15,9 @@
 #include "algorithms/number_text.h"
 #include "algorithms/whole_file.h"
 #include "cli/args.h"
+#include "cli/files.h"
 #include "cli/messages.h"
+#include "cli/models.h"
 #include "cli/verbs.h"
 
 #ifdef TSK_HAVE_CAIRO
@@ -291,9 +293,10 @@ bool parse_positive(const std::string* text, double& value) {
 int run_fit(const Args& args) {
   if (args.positional.size() != 1) return usage("expected DATA");
   const std::string* out = option(args, "-o");
-  if (out == nullptr) return usage("-o MODEL is needed: the .fis or .txt file to write");
-  if (!ends_with_ascii(*out, ".fis") && !ends_with_ascii(*out, ".txt"))
-    return usage("-o " + *out + ": the model file must end in .fis or .txt");
+  if (out == nullptr)
+    return usage("-o MODEL is needed: the .fis, .txt, .fll or .fcl file to write");
+  if (format_of(*out) == Format::None)
+    return usage("-o " + *out + ": the file name must end in .fis, .txt, .fll or .fcl");
   const std::string* curve = option(args, "--curve");
 #ifdef TSK_HAVE_CAIRO
   if (curve && !ends_with_ascii(*curve, ".png") && !ends_with_ascii(*curve, ".svg"))
@@ -439,11 +442,7 @@ int run_fit(const Args& args) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "\rdone in %.3g s%40s\n", seconds, "");
   }
-  try {
-    result.model.write(*out);
-  } catch (const tskfuzzy::Error& e) {
-    return fail(kDataFile, e.what());
-  }
+  if (const int status = write_model(result.model, *out)) return status;
   const tskfuzzy::Model& model = result.model;
   std::string rules = count_of(static_cast<std::size_t>(model.rules(0)), "rule");
   for (int o = 1; o < model.outputs(); ++o)
