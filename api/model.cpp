@@ -24,6 +24,7 @@
 #include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
 #include "algorithms/whole_file.h"
+#include "api/fis_structure.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
 #include "matlab/fis_files.h"
@@ -179,28 +180,22 @@ std::vector<Variable> variables_of(const std::vector<NamedVariable>& named) {
   return variables;
 }
 
-Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
-  const std::string bytes = read_bytes(path, fisfile::kMaxFisFileBytes);
-  std::string error;
-  MxArrayPtr fis(fisfile::read_fis_text(bytes, path, fisfile::FisLayout::Host, &error));
-  if (!fis) {
-    if (error.find("not enough memory") != std::string::npos) throw std::bad_alloc();
-    raise(ErrorKind::Model, "cannot read the model " + error);
-  }
-  FisImport imported = normalize_fis(fis, AndMethods::ProductOrMinimum);
-  if (!imported.fis)
-    raise(ErrorKind::Unsupported, "cannot read the model " + path + ": " + imported.refusal);
+// The model of a normalised structure; the import's result is released
+// before the Model is made.
+Model model_of_import(FisImport imported, std::vector<std::string>* warnings,
+                      const std::string& where) {
+  if (!imported.fis) raise(ErrorKind::Unsupported, imported.refusal);
   // The conjunction travels beside the System, which holds products only.
   if (imported.conjunction == Conjunction::Minimum) fis_as_product(imported.fis.get());
   System system;
-  ReportCapture printed;
-  if (!FIS2System(imported.fis.get(), system))
-    raise(ErrorKind::Model, "cannot read the model " + path + ": " + one_line(printed.text()));
+  {
+    ReportCapture printed;
+    if (!FIS2System(imported.fis.get(), system)) raise(ErrorKind::Model, printed.printed());
+  }
   FisNames names;
   read_fis_names(imported.fis.get(), names);
   if (warnings)
-    for (const std::string& line : imported.warnings) warnings->push_back(path + ": " + line);
-  fis.reset();
+    for (const std::string& line : imported.warnings) warnings->push_back(where + line);
   imported.fis.reset();
   Description description;
   description.name = names.name;
@@ -214,6 +209,26 @@ Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
   for (int o = 0; o < static_cast<int>(description.outputs.size()); ++o)
     description.outputs[o].range = Range{system.out_min(o), system.out_max(o)};
   return Model(std::move(system), std::move(description), imported.conjunction);
+}
+
+Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
+  const std::string bytes = read_bytes(path, fisfile::kMaxFisFileBytes);
+  std::string error;
+  MxArrayPtr fis(fisfile::read_fis_text(bytes, path, fisfile::FisLayout::Host, &error));
+  if (!fis) {
+    if (error.find("not enough memory") != std::string::npos) throw std::bad_alloc();
+    raise(ErrorKind::Model, "cannot read the model " + error);
+  }
+  try {
+    return model_of_import(normalize_fis(fis, AndMethods::ProductOrMinimum), warnings, path + ": ");
+  } catch (const Error& e) {
+    std::string why = e.what();
+    if (e.kind() == ErrorKind::Model) {
+      why = one_line(why);
+      while (!why.empty() && why.back() == ' ') why.pop_back();
+    }
+    raise(e.kind(), "cannot read the model " + path + ": " + why);
+  }
 }
 
 void set_text(mxArray* structure, std::size_t index, const char* field, const std::string& text) {
@@ -255,25 +270,15 @@ void write_txt(const Model& model, const std::string& path) {
 }
 
 // The FIS structure of the model as the FIS writer takes it.
-MxArrayPtr fis_structure(const Model& model) {
-  System system = model.system();
-  MxArrayPtr fis = create_fis_structure();
-  if (!fis) throw std::bad_alloc();
-  ReportCapture printed;
-  if (!System2FIS(system, fis.get()))
-    raise(ErrorKind::Model, "the model cannot be written as a FIS structure: " + printed.text());
-  const Description& d = model.description();
-  set_text(fis.get(), 0, "name", d.name);
-  set_names(mxGetField(fis.get(), 0, "input"), d.inputs);
-  set_names(mxGetField(fis.get(), 0, "output"), d.outputs);
+MxArrayPtr fis_file_structure(const Model& model) {
+  MxArrayPtr fis = fis_structure(model);
   // The library's outputs are weighted averages: the toolkit's sum.
   set_text(fis.get(), 0, "aggMethod", "sum");
-  if (model.conjunction() == Conjunction::Minimum) set_text(fis.get(), 0, "andMethod", "min");
   return fis;
 }
 
 void write_fis(const Model& model, const std::string& path) {
-  const MxArrayPtr fis = fis_structure(model);
+  const MxArrayPtr fis = fis_file_structure(model);
   std::string error;
   if (!fisfile::write_fis_file(fis.get(), path, &error)) {
     // The writer's errno after a failed write; a refusal is the structure's.
@@ -383,7 +388,7 @@ std::string Model::text(ModelFormat format) const {
   std::string text, error;
   switch (format) {
     case ModelFormat::Fis:
-      if (!fisfile::fis_file_text(fis_structure(*this).get(), &text, &error))
+      if (!fisfile::fis_file_text(fis_file_structure(*this).get(), &text, &error))
         raise(ErrorKind::Model, error);
       return text;
     case ModelFormat::Txt:
@@ -709,6 +714,33 @@ std::string Model::listing(int precision) const {
 std::string write_warning(const Model& model, const std::string& path) {
   if (model_format(path) != ModelFormat::Txt) return "";
   return txt_precision_warning(model.system(), path);
+}
+
+// --- FIS structures ---
+
+Model model_of_fis(const mxArray* fis, std::vector<std::string>* warnings) {
+  return model_of_import(normalize_fis(fis, AndMethods::ProductOrMinimum), warnings, "");
+}
+
+Model model_of_fis(MxArrayPtr fis, std::vector<std::string>* warnings) {
+  return model_of_import(normalize_fis(fis, AndMethods::ProductOrMinimum), warnings, "");
+}
+
+MxArrayPtr fis_structure(const Model& model) {
+  System system = model.system();
+  MxArrayPtr fis = create_fis_structure();
+  if (!fis) throw std::bad_alloc();
+  {
+    ReportCapture printed;
+    if (!System2FIS(system, fis.get()))
+      raise(ErrorKind::Model, "the model cannot be written as a FIS structure: " + printed.text());
+  }
+  const Description& d = model.description();
+  set_text(fis.get(), 0, "name", d.name);
+  set_names(mxGetField(fis.get(), 0, "input"), d.inputs);
+  set_names(mxGetField(fis.get(), 0, "output"), d.outputs);
+  if (model.conjunction() == Conjunction::Minimum) set_text(fis.get(), 0, "andMethod", "min");
+  return fis;
 }
 
 }  // namespace tskfuzzy

@@ -1,12 +1,11 @@
 // tskread, tskwrite and tsklist: model files into FIS structures and back,
 // and the rule listing as text.
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "algorithms/utilities.h"
+#include "api/model.h"
 #include "matlab/fis_fields.h"
 #include "matlab/fis_files.h"
 #include "model/constants.h"
@@ -16,24 +15,15 @@ namespace tskmex {
 
 namespace {
 
-enum class FileKind { Fis, Txt, Other };
+using tskfuzzy::ModelFormat;
 
-FileKind kind_of(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return FileKind::Other;
-  std::string extension = name.substr(name.size() - 3);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (extension == "fis") return FileKind::Fis;
-  if (extension == "txt") return FileKind::Txt;
-  return FileKind::Other;
-}
-
-Failure file_argument(const mxArray* a, std::string& name, FileKind& kind) {
+// A model file's name, by the library's one extension rule.
+Failure file_argument(const mxArray* a, std::string& name, ModelFormat& format) {
   if (!text_of(a, name) || name.empty())
     return failure(kArguments, "FILE must be a file name, one row of text without NUL");
-  kind = kind_of(name);
-  if (kind == FileKind::Other)
-    return failure(kArguments, "FILE must end in .fis or .txt, not '%s'", name.c_str());
+  format = tskfuzzy::model_format(name);
+  if (format == ModelFormat::None)
+    return failure(kArguments, "FILE must end in .fis, .txt, .fll or .fcl, not '%s'", name.c_str());
   return success();
 }
 
@@ -60,9 +50,9 @@ void set_string(mxArray* structure, const char* field, const char* text) {
   mxDestroyArray(old);
 }
 
-// An input that a rule does not test (NOMF) as a constant factor of exactly
-// 1, which the toolkit's readfis can read: it cannot read a function without
-// parameters.
+// The model with each input that a rule does not test (NOMF) as a constant
+// factor of exactly 1, which the toolkit's readfis can read: it cannot read a
+// function without parameters.
 void untested_as_constant(System& model) {
   std::unique_ptr<Membership> one(createMF(CONSTMF));
   one->edit(0, 1.0);
@@ -76,6 +66,17 @@ void untested_as_constant(System& model) {
       }
     }
   }
+}
+
+Failure read_model_file(const std::string& name, tskfuzzy::Model& model) {
+  try {
+    model = tskfuzzy::Model::read(name);
+  } catch (const tskfuzzy::Error& error) {
+    return failure(error.kind() == tskfuzzy::ErrorKind::File ? kFile : kModel, "%s", error.what());
+  } catch (const std::bad_alloc&) {
+    return failure(kModel, "not enough memory to read '%s'", name.c_str());
+  }
+  return success();
 }
 
 // Names from a cell array of one text per variable, or false.
@@ -94,29 +95,38 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 1) return failure(kArguments, "expects FILE");
   if (nlhs > 1) return failure(kArguments, "gives one result");
   std::string name;
-  FileKind kind = FileKind::Other;
-  Failure f = file_argument(prhs[0], name, kind);
+  ModelFormat format = ModelFormat::None;
+  Failure f = file_argument(prhs[0], name, format);
   if (f.failed) return f;
-  if (kind == FileKind::Fis) {
+  if (format == ModelFormat::Fis) {
+    // The file's own structure, as the toolkit's readfis gives it.
     std::string error;
     Array fis(fisfile::read_fis_file(name, fisfile::FisLayout::Toolkit, &error));
     if (fis == nullptr) return failure(kFile, "%s", error.c_str());
     plhs[0] = fis.release();
     return success();
   }
-  System model;
-  if (!TXT2System(name.c_str(), model))
-    return failure(kFile, "'%s' cannot be read as a TXT model", name.c_str());
+  tskfuzzy::Model model;
+  if ((f = read_model_file(name, model)).failed) return f;
   Array fis;
-  if ((f = model_structure(model, FisNames{}, fis)).failed) return f;
+  if ((f = model_structure(model, fis)).failed) return f;
   plhs[0] = toolkit_layout(fis.get()).release();
   return success();
+}
+
+Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis) {
+  System system = model.system();
+  untested_as_constant(system);
+  const Failure f = model_structure(
+      tskfuzzy::Model(std::move(system), model.description(), model.conjunction()), fis);
+  // The library's outputs are weighted averages: the toolkit's sum.
+  if (!f.failed) set_string(fis.get(), "aggMethod", "sum");
+  return f;
 }
 
 Failure fis_file_structure(System& model, const FisNames& names, Array& fis) {
   untested_as_constant(model);
   const Failure f = model_structure(model, names, fis);
-  // The library's outputs are weighted averages: the toolkit's sum.
   if (!f.failed) set_string(fis.get(), "aggMethod", "sum");
   return f;
 }
@@ -125,25 +135,26 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 2) return failure(kArguments, "expects MODEL and FILE");
   if (nlhs > 0) return failure(kArguments, "gives no result");
   std::string name;
-  FileKind kind = FileKind::Other;
-  Failure f = file_argument(prhs[1], name, kind);
+  ModelFormat format = ModelFormat::None;
+  Failure f = file_argument(prhs[1], name, format);
   if (f.failed) return f;
-  System model;
-  FisNames names;
-  if ((f = model_argument(prhs[0], model, names)).failed) return f;
-  if (kind == FileKind::Txt) {
-    errno = 0;
-    if (!System2TXT(model, name.c_str())) {
-      // The writer leaves the cause of a failed write in errno.
-      const int cause = errno;
-      return cause != 0
-                 ? failure(kFile, "cannot write '%s': %s", name.c_str(), std::strerror(cause))
-                 : failure(kFile, "cannot write '%s'", name.c_str());
+  tskfuzzy::Model model;
+  if ((f = model_argument(prhs[0], model)).failed) return f;
+  if (format != ModelFormat::Fis) {
+    const std::string lost = tskfuzzy::write_warning(model, name);
+    try {
+      model.write(name);
+    } catch (const tskfuzzy::Error& error) {
+      return failure(error.kind() == tskfuzzy::ErrorKind::File ? kFile : kModel, "%s",
+                     error.what());
+    } catch (const std::bad_alloc&) {
+      return failure(kModel, "not enough memory to write '%s'", name.c_str());
     }
+    if (!lost.empty()) warn_at_end(lost);
     return success();
   }
   Array fis;
-  if ((f = fis_file_structure(model, names, fis)).failed) return f;
+  if ((f = fis_file_structure(model, fis)).failed) return f;
   std::string error;
   if (!fisfile::write_fis_file(fis.get(), name, &error)) return failure(kFile, "%s", error.c_str());
   return success();
@@ -153,9 +164,8 @@ Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 1 && nrhs != 2 && nrhs != 4)
     return failure(kArguments, "expects MODEL, perhaps PRECISION, and perhaps INPUTS and OUTPUTS");
   if (nlhs > 1) return failure(kArguments, "gives one result");
-  System model;
-  FisNames names;
-  Failure f = model_argument(prhs[0], model, names);
+  tskfuzzy::Model model;
+  Failure f = model_argument(prhs[0], model);
   if (f.failed) return f;
   int precision = 0;  // each number in its shortest exact form
   if (nrhs >= 2 && !mxIsEmpty(prhs[1])) {
@@ -164,26 +174,29 @@ Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       return f;
     precision = digits + 1;
   }
-  std::vector<std::string> labels[2] = {variable_labels(names.inputs, U_FISInput),
-                                        variable_labels(names.outputs, U_FISOutput)};
-  const int counts[2] = {model.inputs(), model.outputs()};
-  const char* which[2] = {"INPUTS", "OUTPUTS"};
-  for (int k = 0; k < 2; ++k) {
-    if (nrhs == 4) {
+  std::string text;
+  if (nrhs == 4) {
+    // The caller's names, as given.
+    std::vector<std::string> labels[2];
+    const int counts[2] = {model.inputs(), model.outputs()};
+    const char* which[2] = {"INPUTS", "OUTPUTS"};
+    for (int k = 0; k < 2; ++k)
       if (!names_argument(prhs[2 + k], counts[k], labels[k]))
         return failure(kArguments, "%s must be a cell array of %d names, none of them empty",
                        which[k], counts[k]);
-    } else if (static_cast<int>(labels[k].size()) != counts[k]) {
-      labels[k].clear();  // a TXT model: the listing's own labels
+    std::vector<const char*> pointers[2];
+    for (int k = 0; k < 2; ++k)
+      for (const std::string& label : labels[k]) pointers[k].push_back(label.c_str());
+    if (!list_system_text(text, model.system(), pointers[0].empty() ? nullptr : pointers[0].data(),
+                          pointers[1].empty() ? nullptr : pointers[1].data(), precision))
+      return failure(kModel, "the model's rules cannot be listed");
+  } else {
+    try {
+      text = model.listing(precision);
+    } catch (const tskfuzzy::Error&) {
+      return failure(kModel, "the model's rules cannot be listed");
     }
   }
-  std::vector<const char*> pointers[2];
-  for (int k = 0; k < 2; ++k)
-    for (const std::string& label : labels[k]) pointers[k].push_back(label.c_str());
-  std::string text;
-  if (!list_system_text(text, model, pointers[0].empty() ? nullptr : pointers[0].data(),
-                        pointers[1].empty() ? nullptr : pointers[1].data(), precision))
-    return failure(kModel, "the model's rules cannot be listed");
   Array s(mxCreateString(text.c_str()));
   plhs[0] = s.release();
   return success();

@@ -35,11 +35,21 @@ Failure tskwrite(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tskcodegen(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
-// Runs work and raises its failure, if any. The only locals here are plain
-// values, so nothing is skipped when mexErrMsgIdAndTxt leaves this frame.
+// The warnings work left for the end of the call, one at a time: false when
+// there is none left. Each is taken out before it is raised, since a warning
+// that the user made an error leaves the frame.
+bool next_warning(char (&text)[1024]);
+void drop_warnings();
+
+// Runs work, raises its warnings and then its failure, if any. The only
+// locals here are plain values, so nothing is skipped when
+// mexErrMsgIdAndTxt (or a warning made an error) leaves this frame.
 template <Work work>
 void run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  drop_warnings();
   const Failure failure = work(nlhs, plhs, nrhs, prhs);
+  char text[1024];
+  while (next_warning(text)) mexWarnMsgIdAndTxt("tsk:normalized", "%s", text);
   if (failure.failed) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
 }
 

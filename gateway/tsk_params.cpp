@@ -3,17 +3,17 @@
 //
 //   p = tskparams(model, kind)                     p = tskparams(model, kind, output, rule)
 //   fis = tskparams(model, p, kind)                fis = tskparams(model, p, kind, output, rule)
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "algorithms/utilities.h"
 #include "tsk_support.h"
 
 namespace tskmex {
 
 namespace {
 
-enum class Kind { Antecedents, Consequents };
+using tskfuzzy::Parameters;
 
 bool same_word(const std::string& a, const char* b) {
   size_t k = 0;
@@ -25,14 +25,14 @@ bool same_word(const std::string& a, const char* b) {
   return k == a.size() && b[k] == '\0';
 }
 
-Failure kind_argument(const mxArray* a, Kind& kind) {
+Failure kind_argument(const mxArray* a, Parameters& kind) {
   std::string text;
   if (text_of(a, text) && same_word(text, "antecedents")) {
-    kind = Kind::Antecedents;
+    kind = Parameters::Antecedents;
     return success();
   }
   if (text_of(a, text) && same_word(text, "consequents")) {
-    kind = Kind::Consequents;
+    kind = Parameters::Consequents;
     return success();
   }
   return failure(kArguments, "KIND must be 'antecedents' or 'consequents'");
@@ -40,25 +40,39 @@ Failure kind_argument(const mxArray* a, Kind& kind) {
 
 // The rule chosen by OUTPUT and RULE, 0-based; both -1 for the whole model.
 struct Selection {
-  int output = -1;
-  int rule = -1;
-  bool whole() const { return output < 0; }
+  tskfuzzy::RulePick rule{-1, -1};
+  bool whole() const { return rule.output < 0; }
 };
 
-Failure selection_arguments(System& model, const mxArray* output, const mxArray* rule,
-                            Selection& s) {
+Failure selection_arguments(const tskfuzzy::Model& model, const mxArray* output,
+                            const mxArray* rule, Selection& s) {
   Failure f =
-      index_argument({output, "OUTPUT", "an output of the model"}, model.outputs(), s.output);
+      index_argument({output, "OUTPUT", "an output of the model"}, model.outputs(), s.rule.output);
   if (f.failed) return f;
-  return index_argument({rule, "RULE", "a rule of that output"}, model.rules(s.output), s.rule);
+  return index_argument({rule, "RULE", "a rule of that output"}, model.rules(s.rule.output),
+                        s.rule.rule);
 }
 
-int count(System& model, Kind kind, const Selection& s) {
-  if (kind == Kind::Antecedents)
-    return s.whole() ? NumbersOfAntecedentsData(model)
-                     : NumbersOfAntecedentsData(model, s.output, s.rule);
-  return s.whole() ? NumbersOfConsequentsData(model)
-                   : NumbersOfConsequentsData(model, s.output, s.rule);
+// The parameters chosen, or the model with values written in their place.
+Failure read_parameters(const tskfuzzy::Model& model, Parameters kind, const Selection& s,
+                        std::vector<double>& values) {
+  try {
+    values = s.whole() ? model.parameters(kind) : model.parameters(kind, s.rule);
+  } catch (const tskfuzzy::Error&) {
+    return failure(kModel, "the model's parameters cannot be read");
+  }
+  return success();
+}
+
+Failure write_parameters(const tskfuzzy::Model& model, Parameters kind, const Selection& s,
+                         const std::vector<double>& values, tskfuzzy::Model& written) {
+  try {
+    written = s.whole() ? model.with_parameters(kind, values)
+                        : model.with_parameters(kind, s.rule, values);
+  } catch (const tskfuzzy::Error&) {
+    return failure(kModel, "the parameters cannot be written into the model");
+  }
+  return success();
 }
 
 }  // namespace
@@ -72,48 +86,32 @@ Failure tskparams(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                    "expects MODEL, KIND and perhaps OUTPUT and RULE, or MODEL, P, KIND and "
                    "perhaps OUTPUT and RULE");
   if (nlhs > 1) return failure(kArguments, "gives one result");
-  System model;
-  FisNames names;
-  Failure f = model_argument(prhs[0], model, names);
+  tskfuzzy::Model model;
+  Failure f = model_argument(prhs[0], model);
   if (f.failed) return f;
-  Kind kind = Kind::Antecedents;
+  Parameters kind = Parameters::Antecedents;
   if ((f = kind_argument(prhs[kind_at], kind)).failed) return f;
   Selection s;
   if (nrhs == kind_at + 3 &&
       (f = selection_arguments(model, prhs[kind_at + 1], prhs[kind_at + 2], s)).failed)
     return f;
-  const int n = count(model, kind, s);
+  std::vector<double> values;
+  if ((f = read_parameters(model, kind, s, values)).failed) return f;
 
   if (!writing) {
-    Array p = double_matrix(n, 1);
-    double* values = mxGetPr(p.get());
-    int got = n;
-    if (n > 0) {
-      if (kind == Kind::Antecedents)
-        got = s.whole() ? getAntecedents(model, values)
-                        : getAntecedents(model, values, s.output, s.rule);
-      else
-        got = s.whole() ? getConsequents(model, values)
-                        : getConsequents(model, values, s.output, s.rule);
-    }
-    if (got != n) return failure(kModel, "the model's parameters cannot be read");
+    Array p = double_matrix(values.size(), 1);
+    if (p == nullptr) return failure(kModel, "not enough memory for the parameters");
+    std::copy(values.begin(), values.end(), mxGetPr(p.get()));
     plhs[0] = p.release();
     return success();
   }
 
-  std::vector<double> values;
-  if ((f = vector_argument({prhs[1], "P", "parameter"}, static_cast<size_t>(n), values)).failed)
-    return f;
-  int done;
-  if (kind == Kind::Antecedents)
-    done = s.whole() ? setAntecedents(model, values.data())
-                     : setAntecedents(model, values.data(), s.output, s.rule);
-  else
-    done = s.whole() ? setConsequents(model, values.data())
-                     : setConsequents(model, values.data(), s.output, s.rule);
-  if (!done) return failure(kModel, "the parameters cannot be written into the model");
+  const size_t n = values.size();
+  if ((f = vector_argument({prhs[1], "P", "parameter"}, n, values)).failed) return f;
+  tskfuzzy::Model written;
+  if ((f = write_parameters(model, kind, s, values, written)).failed) return f;
   Array fis;
-  if ((f = model_structure(model, names, fis)).failed) return f;
+  if ((f = model_structure(written, fis)).failed) return f;
   plhs[0] = fis.release();
   return success();
 }

@@ -1,12 +1,21 @@
 // Failures, argument checks and the model argument of the tsk MEX functions.
 #include "tsk_support.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <new>
 
 #include "algorithms/ascii.h"
+#include "api/fis_structure.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
 
@@ -104,54 +113,263 @@ Failure field_count(const mxArray* fis) {
 
 }  // namespace
 
-Failure model_argument(const mxArray* a, System& model, FisNames& names) {
-  names = FisNames{};
-  std::string name;
-  if (a != nullptr && mxIsChar(a)) {
-    if (!text_of(a, name))
-      return failure(kArguments, "the model file name must be one row of text without NUL");
-    if (name.size() >= kNameLength)
-      return failure(kArguments, "the model file name must be text of at most %d characters",
-                     static_cast<int>(kNameLength) - 1);
-    if (ends_with_ascii(name, "fis")) {
-      // Read here rather than by readModel, so that the structure also gives
-      // the names; readModel then reads it as it reads the structure readfis gives.
-      // readfis gives a FIS object in MATLAB R2018b and later.
-      Array read(read_fis_file(a)), converted;
-      const mxArray* fis = read == nullptr ? nullptr : as_fis_structure(read.get(), converted);
-      if (fis == nullptr) return failure(kFile, "readfis cannot read '%s'", name.c_str());
-      const Failure fields = field_count(fis);
-      if (fields.failed) return fields;
-      if (!readModel(fis, model))
-        return failure(kModel, "'%s' is not a model this library can use (see above)",
-                       name.c_str());
-      read_fis_names(fis, names);
-      return success();
-    }
-    if (!ends_with_ascii(name, "txt"))
-      return failure(kArguments,
-                     "the model must be a FIS structure or the name of a .fis or .txt file, "
-                     "not '%s'",
-                     name.c_str());
-    if (!readModel(a, model))
-      return failure(kFile, "'%s' cannot be read as a TXT model", name.c_str());
-    return success();
+namespace {
+
+std::deque<std::string>& pending_warnings() {
+  static std::deque<std::string> pending;
+  return pending;
+}
+
+// An Error of the library as the failure of a tsk function.
+Failure failure_of(const tskfuzzy::Error& error) {
+  switch (error.kind()) {
+    case tskfuzzy::ErrorKind::File:
+      return failure(kFile, "%s", error.what());
+    case tskfuzzy::ErrorKind::Usage:
+      return failure(kArguments, "%s", error.what());
+    case tskfuzzy::ErrorKind::Evaluation:
+      return failure(kEvaluation, "%s", error.what());
+    default:
+      return failure(kModel, "%s", error.what());
   }
-  // A FIS object (sugfis, ...) is read as the structure it converts to.
-  Array converted;
-  const mxArray* fis = a == nullptr ? nullptr : as_fis_structure(a, converted);
-  if (fis == nullptr || !mxIsStruct(fis))
-    return failure(kArguments,
-                   "the model must be a FIS structure or the name of a .fis or .txt file");
-  const Failure fields = field_count(fis);
-  if (fields.failed) return fields;
-  if (!readModel(fis, model))
-    return failure(kModel, "the FIS structure is not a model this library can use (see above)");
-  read_fis_names(fis, names);
+}
+
+// --- The models of the last arguments ---
+//
+// A loop of calls on one model (tskeval(fis, x) point by point) reads the
+// model and builds its evaluation plan once: the last two models (a model and
+// its feeder) are kept with a key that tells exactly whether an argument is
+// the one they were made of. A structure's key is its bytes (classes,
+// dimensions, field names and data, read without converting anything), an
+// argument that holds anything else (a sparse or complex array, an object) is
+// not kept. A file's key is its name and what stat tells of it (device,
+// inode, size, times); a file whose time of change is less than a second
+// before it was read may change again within the clock's step unseen, and is
+// read again until it is older.
+
+struct Kept {
+  std::string key;
+  tskfuzzy::Model model;
+  std::vector<std::string> warnings;
+};
+
+class KeptModels {
+ public:
+  bool find(const std::string& key, tskfuzzy::Model& model) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Kept& kept : kept_)
+      if (!kept.key.empty() && kept.key == key) {
+        model = kept.model;
+        for (const std::string& line : kept.warnings) warn_at_end(line);
+        return true;
+      }
+    return false;
+  }
+  void keep(std::string key, const tskfuzzy::Model& model, std::vector<std::string> warnings) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Kept& slot = kept_[next_];
+    next_ = (next_ + 1) % kept_.size();
+    slot.key = std::move(key);
+    slot.model = model;
+    slot.warnings = std::move(warnings);
+  }
+
+ private:
+  std::mutex lock_;
+  std::array<Kept, 2> kept_;
+  size_t next_ = 0;
+};
+
+KeptModels& kept_models() {
+  static KeptModels kept;
+  return kept;
+}
+
+template <typename T>
+void append_value(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The bytes of a structure argument, or false when it holds what they cannot
+// tell exactly.
+bool append_bytes(const mxArray* a, std::string& key, int depth = 0) {
+  if (a == nullptr || depth > 16 || mxIsSparse(a) || mxIsComplex(a)) return false;
+  const mxClassID id = mxGetClassID(a);
+  const size_t dimensions = mxGetNumberOfDimensions(a);
+  const mwSize* sizes = mxGetDimensions(a);
+  append_value(key, id);
+  append_value(key, dimensions);
+  for (size_t d = 0; d < dimensions; ++d) append_value(key, static_cast<size_t>(sizes[d]));
+  const size_t count = mxGetNumberOfElements(a);
+  switch (id) {
+    case mxSTRUCT_CLASS: {
+      const int fields = mxGetNumberOfFields(a);
+      append_value(key, fields);
+      for (int f = 0; f < fields; ++f) {
+        const char* name = mxGetFieldNameByNumber(a, f);
+        if (name == nullptr) return false;
+        key.append(name, std::strlen(name) + 1);
+      }
+      for (size_t k = 0; k < count; ++k)
+        for (int f = 0; f < fields; ++f) {
+          const mxArray* value = mxGetFieldByNumber(a, k, f);
+          // An empty field: no array at all.
+          if (value == nullptr) {
+            key += '\0';
+            continue;
+          }
+          key += '\1';
+          if (!append_bytes(value, key, depth + 1)) return false;
+        }
+      return true;
+    }
+    case mxCELL_CLASS:
+      for (size_t k = 0; k < count; ++k) {
+        const mxArray* value = mxGetCell(a, k);
+        if (value == nullptr) {
+          key += '\0';
+          continue;
+        }
+        key += '\1';
+        if (!append_bytes(value, key, depth + 1)) return false;
+      }
+      return true;
+    default: {
+      // Numbers, logicals and text; a function handle or an object is not told by its bytes.
+      if (!mxIsNumeric(a) && !mxIsLogical(a) && !mxIsChar(a)) return false;
+      const void* data = mxGetData(a);
+      const size_t bytes = count * mxGetElementSize(a);
+      if (bytes > 0 && data == nullptr) return false;
+      if (bytes > 0) key.append(static_cast<const char*>(data), bytes);
+      return true;
+    }
+  }
+}
+
+std::string structure_key(const mxArray* fis) {
+  std::string key = "S";
+  return append_bytes(fis, key) ? key : std::string();
+}
+
+// The key of a file, and whether it is old enough to be kept by it.
+std::string file_key(const std::string& name, bool& settled) {
+  settled = false;
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  std::string key = "F" + name;
+  key += '\0';
+  append_value(key, info.st_dev);
+  append_value(key, info.st_ino);
+  append_value(key, info.st_size);
+#if defined(__linux__)
+  append_value(key, info.st_mtim.tv_sec);
+  append_value(key, info.st_mtim.tv_nsec);
+  append_value(key, info.st_ctim.tv_sec);
+  append_value(key, info.st_ctim.tv_nsec);
+  const std::time_t changed = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
+#else
+  // Times in whole seconds: only a file older than two of them is kept.
+  append_value(key, info.st_mtime);
+  append_value(key, info.st_ctime);
+  const std::time_t changed = std::max(info.st_mtime, info.st_ctime) + 1;
+#endif
+  settled = changed + 1 < std::time(nullptr);
+  return key;
+}
+
+Failure model_of_file(const std::string& name, tskfuzzy::Model& model) {
+  bool settled = false;
+  std::string key = file_key(name, settled);
+  if (!key.empty() && kept_models().find(key, model)) return success();
+  std::vector<std::string> warnings;
+  try {
+    model = tskfuzzy::Model::read(name, &warnings);
+  } catch (const tskfuzzy::Error& error) {
+    return failure_of(error);
+  } catch (const std::bad_alloc&) {
+    return failure(kModel, "not enough memory to read '%s'", name.c_str());
+  }
+  for (const std::string& line : warnings) warn_at_end(line);
+  if (!key.empty() && settled) kept_models().keep(std::move(key), model, std::move(warnings));
   return success();
 }
 
-Failure evaluable(const System& model, const char* which) {
+Failure model_of_structure(const mxArray* fis, tskfuzzy::Model& model) {
+  const Failure fields = field_count(fis);
+  if (fields.failed) return fields;
+  std::string key = structure_key(fis);
+  if (!key.empty() && kept_models().find(key, model)) return success();
+  std::vector<std::string> warnings;
+  try {
+    model = tskfuzzy::model_of_fis(fis, &warnings);
+  } catch (const tskfuzzy::Error& error) {
+    if (error.kind() == tskfuzzy::ErrorKind::Unsupported)
+      return failure(kModel, "the FIS structure is not a model this library can use: %s",
+                     error.what());
+    // The reader's report, as subsystem prints it.
+    mexPrintf("%s", error.what());
+    return failure(kModel, "the FIS structure is not a model this library can use (see above)");
+  } catch (const std::bad_alloc&) {
+    return failure(kModel, "not enough memory for the model");
+  }
+  for (const std::string& line : warnings) warn_at_end(line);
+  if (!key.empty()) kept_models().keep(std::move(key), model, std::move(warnings));
+  return success();
+}
+
+}  // namespace
+
+void warn_at_end(const std::string& text) { pending_warnings().push_back(text); }
+
+bool next_warning(char (&text)[1024]) {
+  std::deque<std::string>& pending = pending_warnings();
+  if (pending.empty()) return false;
+  std::snprintf(text, sizeof text, "%s", pending.front().c_str());
+  pending.pop_front();
+  return true;
+}
+
+void drop_warnings() { pending_warnings().clear(); }
+
+Failure model_argument(const mxArray* a, tskfuzzy::Model& model) {
+  if (a != nullptr && mxIsChar(a)) {
+    std::string name;
+    if (!text_of(a, name))
+      return failure(kArguments, "the model file name must be one row of text without NUL");
+    if (tskfuzzy::model_format(name) == tskfuzzy::ModelFormat::None)
+      return failure(kArguments,
+                     "the model must be a FIS structure or the name of a .fis, .txt, .fll or "
+                     ".fcl file, not '%s'",
+                     name.c_str());
+    return model_of_file(name, model);
+  }
+  if (a != nullptr && mxIsStruct(a)) return model_of_structure(a, model);
+  // A FIS object (sugfis, ...) is read as the structure it converts to.
+  Array converted;
+  const mxArray* fis = a == nullptr ? nullptr : as_fis_structure(a, converted);
+  if (fis == nullptr && a != nullptr)
+    return failure(kModel,
+                   "the FIS object cannot be converted to a FIS structure: its convertToStruct "
+                   "(the fuzzy toolkit's) failed or is not on the path");
+  if (fis == nullptr || !mxIsStruct(fis))
+    return failure(kArguments,
+                   "the model must be a FIS structure or the name of a .fis, .txt, .fll or .fcl "
+                   "file");
+  return model_of_structure(fis, model);
+}
+
+Failure model_structure(const tskfuzzy::Model& model, Array& fis) {
+  try {
+    fis = tskfuzzy::fis_structure(model);
+  } catch (const tskfuzzy::Error& error) {
+    return failure_of(error);
+  } catch (const std::bad_alloc&) {
+    return failure(kModel, "not enough memory for the FIS structure");
+  }
+  return success();
+}
+
+Failure evaluable(const tskfuzzy::Model& model, const char* which) {
   if (model.inputs() < model.outputs())
     return failure(kModel,
                    "%s has %d inputs and %d outputs: its first inputs must be one per output",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/model.h"
 #include "matlab/fis_names.h"
 #include "matlab/mx_array.h"
 #include "mex.h"
@@ -53,22 +54,33 @@ Failure vector_argument(const Argument& a, size_t count, std::vector<double>& va
 // A whole number from 1 to count, `per` saying what it numbers, as a 0-based index.
 Failure index_argument(const Argument& a, int count, int& index);
 
-// The model argument, read as subsystem reads it (a FIS structure, a .fis
-// file through readfis, or a .txt model file); names are filled from the FIS
-// structure, or left empty for a TXT model. The reader's own report, if any,
-// has been printed when this fails.
-Failure model_argument(const mxArray* a, System& model, FisNames& names);
+// The model argument as a Model: a FIS structure (or a FIS object, as the
+// structure its convertToStruct gives) through the normalising import, or the
+// name of a model file (.fis, .txt, .fll, .fcl, by the library's one extension
+// rule) read as Model::read reads it. Names follow the library's one label
+// rule; AND-min models are taken. The import's warnings are raised as
+// warnings (tsk:normalized) when the call ends. When the FIS reader refuses
+// a structure, its report has been printed.
+Failure model_argument(const mxArray* a, tskfuzzy::Model& model);
+
+// The model as a FIS structure, as subsystem writes it (aggMethod max), with
+// the model's names, and andMethod min for a min model.
+Failure model_structure(const tskfuzzy::Model& model, Array& fis);
+
+// A warning for the end of the call (see tsk_functions.h's run).
+void warn_at_end(const std::string& text);
 
 // Refuses a model that the evaluations cannot take: fewer inputs than outputs.
-Failure evaluable(const System& model, const char* which);
-
-// The model as a FIS structure, as subsystem writes it, carrying the system
-// name and the variable names where names give them.
-Failure model_structure(System& model, const FisNames& names, Array& fis);
+Failure evaluable(const tskfuzzy::Model& model, const char* which);
 
 // The structure that tskwrite writes to a .fis file: model_structure's, with
 // each input a rule does not test as a constant factor 1 (the toolkits read no
-// function without parameters; model is changed so) and aggMethod sum.
+// function without parameters) and aggMethod sum.
+Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis);
+
+// The System forms of the two above, for the Python module until it holds
+// Models (model is changed as above).
+Failure model_structure(System& model, const FisNames& names, Array& fis);
 Failure fis_file_structure(System& model, const FisNames& names, Array& fis);
 
 }  // namespace tskmex

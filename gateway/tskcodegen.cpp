@@ -52,18 +52,12 @@ Failure tskcodegen(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
                      option.c_str());
     }
   }
-  System model;
-  FisNames names;
-  Failure f = model_argument(prhs[0], model, names);
+  tskfuzzy::Model model;
+  Failure f = model_argument(prhs[0], model);
   if (f.failed) return f;
-  tskfuzzy::Description description;
-  description.name = names.name;
-  for (const NamedVariable& v : names.inputs)
-    description.inputs.push_back({v.name, {v.min, v.max}});
-  for (const NamedVariable& v : names.outputs)
-    description.outputs.push_back({v.name, {v.min, v.max}});
   try {
-    tskfuzzy::write_system_code(model, description, tskfuzzy::Conjunction::Product, file, options);
+    tskfuzzy::write_system_code(model.system(), model.description(), model.conjunction(), file,
+                                options);
   } catch (const tskfuzzy::Error& error) {
     switch (error.kind()) {
       case tskfuzzy::ErrorKind::Usage:

@@ -23,6 +23,8 @@ class ReportCapture {
   ReportCapture& operator=(const ReportCapture&) = delete;
   // What was printed so far, without line ends and blanks at either end.
   std::string text() const;
+  // What was printed so far, byte for byte.
+  const std::string& printed() const { return text_; }
 
  private:
   friend void print_report(const char* format, ...);

@@ -463,6 +463,15 @@ TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
   EXPECT_EQ(mexhost::class_name_queries(), before);
 }
 
+// What the system says when the file cannot be opened (a name too long for
+// it, on one system or another).
+std::string open_error(const std::string& name) {
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file) std::fclose(file);
+  return std::strerror(errno);
+}
+
 TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
   const std::string fis = kTwo + ".fis", txt = kTwo + ".txt";
   const std::string fewer =
@@ -491,21 +500,26 @@ TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
        "X must be a real double matrix with 2 columns, one point per row"},
       {"a name of another kind", kTskeval, "tskeval", 1,
        [&] { return list(as_text("model.dat"), row({1})); }, "tsk:arguments",
-       "the model must be a FIS structure or the name of a .fis or .txt file, not 'model.dat'"},
+       "the model must be a FIS structure or the name of a .fis, .txt, .fll or .fcl file, not "
+       "'model.dat'"},
       {"a number as the model", kTskeval, "tskeval", 1, [&] { return list(scalar(3), row({1})); },
-       "tsk:arguments", "the model must be a FIS structure or the name of a .fis or .txt file"},
-      {"a name of 256 characters", kTskeval, "tskeval", 1,
-       [&] { return list(as_text(std::string(252, 'a') + ".txt"), row({1})); }, "tsk:arguments",
-       "the model file name must be text of at most 255 characters"},
+       "tsk:arguments",
+       "the model must be a FIS structure or the name of a .fis, .txt, .fll or .fcl file"},
+      {"a name longer than a file name may be", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(std::string(300, 'a') + ".txt"), row({1})); }, "tsk:file",
+       "cannot open the model " + std::string(300, 'a') +
+           ".txt: " + open_error(std::string(300, 'a') + ".txt")},
       {"a missing TXT file", kTskeval, "tskeval", 1,
        [&] { return list(as_text("missing.txt"), row({1})); }, "tsk:file",
-       "'missing.txt' cannot be read as a TXT model"},
-      {"a FIS file readfis refuses", kTskeval, "tskeval", 1,
-       [&] { return list(as_text(unreadable), row({1})); }, "tsk:file",
-       "readfis cannot read '" + unreadable + "'"},
+       "cannot open the model missing.txt: " + std::string(std::strerror(ENOENT))},
+      {"a FIS file our reader refuses", kTskeval, "tskeval", 1,
+       [&] { return list(as_text(unreadable), row({1})); }, "tsk:model",
+       "cannot read the model " + unreadable +
+           ":3: NumInputs must be a whole number from 0 to 2147483647, not 'two'"},
       {"a mamdani model", kTskeval, "tskeval", 1,
        [&] { return list(as_text(kData + "mamdani.fis"), row({1})); }, "tsk:model",
-       "'" + kData + "mamdani.fis' is not a model this library can use (see above)"},
+       "cannot read the model " + kData +
+           "mamdani.fis: type 'mamdani': a Mamdani model cannot be represented"},
       {"fewer inputs than outputs", kTskeval, "tskeval", 1,
        [&] { return list(as_text(fewer), row({1})); }, "tsk:model",
        "MODEL has 1 inputs and 2 outputs: its first inputs must be one per output"},
@@ -551,13 +565,13 @@ TEST(TskErrors, EachRaisesItsIdentifierAndMessageAndLeavesNoResult) {
        [&] { return list(as_text(fis), as_text("consequents"), scalar(2), scalar(2)); },
        "tsk:arguments", "RULE must be a whole number from 1 to 1, a rule of that output"},
       {"a file of another kind", kTskread, "tskread", 1, [] { return list(text("x.dat")); },
-       "tsk:arguments", "FILE must end in .fis or .txt, not 'x.dat'"},
+       "tsk:arguments", "FILE must end in .fis, .txt, .fll or .fcl, not 'x.dat'"},
       {"a line that does not fit", kTskread, "tskread", 1,
        [&] { return list(as_text(unreadable)); }, "tsk:file",
        "" + unreadable + ":3: NumInputs must be a whole number from 0 to 2147483647, not 'two'"},
       {"a folder that does not exist", kTskwrite, "tskwrite", 0,
        [&] { return list(as_text(fis), as_text(no_dir)); }, "tsk:file",
-       "cannot write '" + no_dir + "': " + std::strerror(ENOENT)},
+       "cannot write " + no_dir + ": " + std::strerror(ENOENT)},
       {"a result asked of tskwrite", kTskwrite, "tskwrite", 1,
        [&] { return list(as_text(fis), as_text(temp("x.fis"))); }, "tsk:arguments",
        "gives no result"},

@@ -98,6 +98,7 @@
 %!   tskeval(sugfis(fis, true), x);
 %!   error('no error from a failed conversion');
 %! catch err
-%!   assert({err.identifier, err.message}, {'tsk:arguments', ['tskeval: the model must be a ' ...
-%!          'FIS structure or the name of a .fis or .txt file']});
+%!   assert({err.identifier, err.message}, {'tsk:model', ['tskeval: the FIS object cannot be ' ...
+%!          'converted to a FIS structure: its convertToStruct (the fuzzy toolkit''s) failed ' ...
+%!          'or is not on the path']});
 %! end

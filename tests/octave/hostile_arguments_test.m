@@ -81,12 +81,12 @@
 %! assert(tskeval(fis, zeros(0, 2)), zeros(0, 2));
 
 %!test
-%! ## readfis would read a device such as /dev/zero until memory ran out:
-%! ## a name of one is refused as a file readfis cannot read.
+%! ## A device such as /dev/zero would be read until memory ran out: a name
+%! ## of one is refused before it is read, as tsk and Python refuse it.
 %! zero = fullfile(folder, 'zero.fis');
 %! [status, msg] = symlink('/dev/zero', zero);
 %! assert(status, 0, msg);
-%! cannot = sprintf('readfis cannot read ''%s''', zero);
+%! cannot = sprintf('cannot read the model %s: a device, not a file', zero);
 %! check_errors({
 %!   @() tskeval(zero, 1), 'tsk:file', ['tskeval: ' cannot]
 %!   @() tskfiring(zero, 1, 1), 'tsk:file', ['tskfiring: ' cannot]
@@ -101,7 +101,7 @@
 %! assert(symlink('/dev/full', full_fis), 0);
 %! check_errors({
 %!   @() tskwrite(fis, full_txt), 'tsk:file', ...
-%!       sprintf("tskwrite: cannot write '%s': No space left on device", full_txt)
+%!       sprintf("tskwrite: cannot write %s: No space left on device", full_txt)
 %!   @() tskwrite(fis, full_fis), 'tsk:file', ...
 %!       sprintf('tskwrite: %s: cannot write the file: No space left on device', full_fis)
 %! });
@@ -180,8 +180,8 @@
 %! ## What the reader once read as another model: an output function that is
 %! ## no TSK consequent (a trimf, read as its first parameter), a constant of
 %! ## three values (two dropped) and inputs as a 2-by-2 array (read by linear
-%! ## index). subsystem prints the reader's report, the tsk functions raise
-%! ## tsk:model after it.
+%! ## index). subsystem prints the reader's report; the tsk functions raise
+%! ## tsk:model with the import's refusal, or after the reader's report.
 %! trim = fis;
 %! trim.output(1).mf(1).type = 'trimf';
 %! three = fis;
@@ -193,13 +193,18 @@
 %!            sprintf('Error reading TSK''s consequent parameters.\n\n'), ...
 %!            sprintf(['Error reading model.\nFuzzy Model must be a FIS structure.\n' ...
 %!                     'See also Fuzzy Logic Toolbox Manual.\n\n'])};
+%! cannot = 'tskeval: the FIS structure is not a model this library can use';
+%! printed_by_tskeval = {'', reports{2}, ''};
+%! messages = {[cannot ': rule 1, output 1: MF 1 of type ''trimf'', neither linear nor ' ...
+%!              'constant, cannot be represented'], [cannot ' (see above)'], ...
+%!             [cannot ': input: a 2-by-2 structure array; the inputs must be a row of them ' ...
+%!              '(1-by-n)']};
 %! models = {trim, three, matrix};
 %! for k = 1:numel(models)
 %!   model = models{k};
 %!   printed = evalc('try, subsystem(model, [1 2], [1 1]); catch, end');
 %!   assert(printed, [reports{k} error_line]);
 %!   printed = evalc('try, tskeval(model, [0.1 0.2]); catch err, end');
-%!   assert(printed, reports{k});
-%!   assert({err.identifier, err.message}, {'tsk:model', ['tskeval: the FIS structure is not ' ...
-%!          'a model this library can use (see above)']});
+%!   assert(printed, printed_by_tskeval{k});
+%!   assert({err.identifier, err.message}, {'tsk:model', messages{k}});
 %! end

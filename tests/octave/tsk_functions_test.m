@@ -146,11 +146,12 @@
 %!test
 %! ## every error, caught with its identifier and message
 %! check_error("tskeval('model.dat', 1)", 'tsk:arguments', ...
-%!   "tskeval: the model must be a FIS structure or the name of a .fis or .txt file, not 'model.dat'");
+%!   ["tskeval: the model must be a FIS structure or the name of a .fis, .txt, .fll or .fcl " ...
+%!    "file, not 'model.dat'"]);
 %! check_error("tskeval(fis, [1 2])", 'tsk:arguments', ...
 %!   'tskeval: X must be a real double matrix with 4 columns, one point per row');
 %! check_error("tskeval('missing.txt', 1)", 'tsk:file', ...
-%!   "tskeval: 'missing.txt' cannot be read as a TXT model");
+%!   "tskeval: cannot open the model missing.txt: No such file or directory");
 %! check_error("tsklinearize(fis, [1 2], [0 0], 'exact')", 'tsk:arguments', ...
 %!   "tsklinearize: the fourth argument must be a step H or 'declared'");
 %! check_error("tsklinearize(fis, [1 2], [])", 'tsk:arguments', ...
@@ -160,19 +161,25 @@
 %! check_error("tskparams(fis, 'both')", 'tsk:arguments', ...
 %!   "tskparams: KIND must be 'antecedents' or 'consequents'");
 %! check_error("tskread('x.dat')", 'tsk:arguments', ...
-%!   "tskread: FILE must end in .fis or .txt, not 'x.dat'");
+%!   "tskread: FILE must end in .fis, .txt, .fll or .fcl, not 'x.dat'");
 %! nowhere = fullfile(tempname(), 'x.txt');
 %! check_error(sprintf("tskwrite(fis, '%s')", nowhere), 'tsk:file', ...
-%!   sprintf("tskwrite: cannot write '%s': No such file or directory", nowhere));
+%!   sprintf("tskwrite: cannot write %s: No such file or directory", nowhere));
 %! check_error("tsklist(fis, 18)", 'tsk:arguments', ...
 %!   'tsklist: PRECISION must be a whole number from 1 to 17, the significant digits');
 %! check_error("tskrestore(struct('input', 1), fis)", 'tsk:arguments', ...
 %!   'tskrestore: FIS must be a FIS structure with the 4 inputs and 2 outputs of MODEL');
 %! ## a model the FIS reader refuses: its lines are printed, then the error
 %! bad = fis;
-%! bad.type = 'mamdani';
+%! bad.output(1).mf(1).params = [1 2 3];
 %! printed = evalc("try, tskeval(bad, x); catch err, end");
-%! assert(printed, sprintf("Model 'type' should be 'sugeno'.\n\n"));
-%! assert(err.identifier, 'tsk:model');
+%! assert(printed, sprintf("Error reading TSK's consequent parameters.\n\n"));
+%! assert({err.identifier, err.message}, {'tsk:model', ['tskeval: the FIS structure is not a ' ...
+%!        'model this library can use (see above)']});
+%! ## a model the import refuses: the error names the construct
+%! bad = fis;
+%! bad.type = 'mamdani';
+%! check_error("tskeval(bad, x)", 'tsk:model', ['tskeval: the FIS structure is not a model ' ...
+%!   "this library can use: type 'mamdani': a Mamdani model cannot be represented"]);
 %! ## a call after an error starts afresh
 %! assert(tskeval(fis, x(1, :)), tsk_library('evaluate', fis, x(1, :)), 0);
