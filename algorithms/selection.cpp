@@ -52,6 +52,24 @@ SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output
   return check;
 }
 
+SelectionCheck check_selection_lists(const SelectionList& outputs, const SelectionList& rules) {
+  const auto first = [](const SelectionList& list) {
+    return list.values.empty() ? 0.0 : list.values[0];
+  };
+  const SelectionCheck values = check_selection_values(outputs.values.size(), first(outputs),
+                                                       rules.values.size(), first(rules));
+  if (!values.accepted) return values;
+  return check_selection_shape(outputs.rows, outputs.columns, rules.rows, rules.columns);
+}
+
+std::string printed_selection_report(const char* source, const std::string& report) {
+  const int length = std::snprintf(nullptr, 0, kSelectionReportFrame, source, report.c_str());
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0)
+    std::snprintf(&text[0], text.size() + 1, kSelectionReportFrame, source, report.c_str());
+  return text;
+}
+
 SelectionCheck select_rules(System& source, const std::vector<int>& outputs,
                             const std::vector<int>& rules, System& reduced,
                             const char* report_format) {

@@ -46,6 +46,24 @@ SelectionCheck check_selection_values(std::size_t output_count, double first_out
 SelectionCheck check_selection_shape(std::size_t output_rows, std::size_t output_columns,
                                      std::size_t rule_rows, std::size_t rule_columns);
 
+// An index list of subsystem: its numbers, in column order, and its shape.
+struct SelectionList {
+  std::vector<double> values;
+  std::size_t rows = 0, columns = 0;
+};
+
+// subsystem's checks of its two index lists, in its order: the values
+// (check_selection_values), then the shapes (check_selection_shape).
+SelectionCheck check_selection_lists(const SelectionList& outputs, const SelectionList& rules);
+
+// What subsystem prints of a report, a printf format of two strings (the
+// MEX function's source name and the report): the frame MATLAB showed an
+// error of a MEX file in.
+inline constexpr char kSelectionReportFrame[] = "??? Error using ==> %s\b\b\b\n%s\n\n";
+
+// The report in that frame.
+std::string printed_selection_report(const char* source, const std::string& report);
+
 // Keeps rule rules[k] of output outputs[k] (0-based; as many rules as
 // outputs), in that order, into reduced, whose ranges are System's defaults.
 // The report, printed with report_format as its format, when an index

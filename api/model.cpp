@@ -4,6 +4,11 @@
 
 #include <sys/stat.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -130,24 +135,46 @@ std::string refusal_of(const EvaluationPlan& plan, const System& system, const c
 
 // --- Files ---
 
-// A device such as /dev/zero never ends: it is refused before it is read. A
-// FIFO is read, as a file.
-void refuse_device(std::FILE* file, const std::string& path) {
+// The model file at path, open for reading. A device such as /dev/zero never
+// ends and a directory holds no model: both are refused before anything is
+// read. A FIFO is read, as a file, unless only regular files are taken; it
+// is then refused without waiting for a writer, as is a socket.
+UniqueFile open_model(const std::string& path, ModelFiles files) {
+  const bool regular_only = files == ModelFiles::RegularOnly;
+  errno = 0;
+#ifdef _WIN32
+  UniqueFile file(std::fopen(path.c_str(), "rb"));
+#else
+  // Opened without waiting, when only regular files are taken: the open of
+  // a FIFO would wait for its writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+  if (fd >= 0 && regular_only) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  UniqueFile file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+  if (fd >= 0 && !file) ::close(fd);
+#endif
+  if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
   struct stat info;
-  if (fstat(fileno(file), &info) != 0) return;
+  if (fstat(fileno(file.get()), &info) != 0) return file;
+  if (S_ISDIR(info.st_mode)) raise_file("cannot read the model", path, EISDIR);
+  if (regular_only && !S_ISREG(info.st_mode))
+    raise(ErrorKind::Usage, path + ": not a regular file (a FIFO, a device or a socket)");
   bool device = S_ISCHR(info.st_mode);
 #ifdef S_ISBLK
   device = device || S_ISBLK(info.st_mode);
 #endif
   if (device) raise(ErrorKind::File, "cannot read the model " + path + ": a device, not a file");
+  return file;
 }
 
-// The bytes of the file at path, at most limit + 1 of them.
-std::string read_bytes(const std::string& path, std::size_t limit) {
-  errno = 0;
-  UniqueFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
-  refuse_device(file.get(), path);
+// The bytes of the file at path, at most limit + 1 of them; a regular file
+// larger than limit is refused with too_large before it is read.
+std::string read_bytes(const std::string& path, std::size_t limit, ModelFiles files,
+                       const std::string& too_large) {
+  UniqueFile file = open_model(path, files);
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<unsigned long long>(info.st_size) > limit)
+    raise(ErrorKind::Model, too_large);
   std::string bytes;
   std::vector<char> chunk(std::size_t{1} << 16);  // on the heap: the caller's stack may be small
   std::size_t got;
@@ -157,11 +184,8 @@ std::string read_bytes(const std::string& path, std::size_t limit) {
   return bytes;
 }
 
-Model read_txt(const std::string& path) {
-  errno = 0;
-  UniqueFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) raise_file("cannot open the model", path, errno ? errno : ENOENT);
-  refuse_device(file.get(), path);
+Model read_txt(const std::string& path, ModelFiles files) {
+  UniqueFile file = open_model(path, files);
   System system;
   TxtRefusal why;
   if (!read_txt_model(file.get(), system, &why)) {
@@ -211,8 +235,10 @@ Model model_of_import(FisImport imported, std::vector<std::string>* warnings,
   return Model(std::move(system), std::move(description), imported.conjunction);
 }
 
-Model read_fis(const std::string& path, std::vector<std::string>* warnings) {
-  const std::string bytes = read_bytes(path, fisfile::kMaxFisFileBytes);
+Model read_fis(const std::string& path, std::vector<std::string>* warnings, ModelFiles files) {
+  const std::string bytes =
+      read_bytes(path, fisfile::kMaxFisFileBytes, files,
+                 "cannot read the model " + path + ": the file is larger than 256 MiB");
   std::string error;
   MxArrayPtr fis(fisfile::read_fis_text(bytes, path, fisfile::FisLayout::Host, &error));
   if (!fis) {
@@ -295,10 +321,10 @@ constexpr char kModelFileNames[] = ": a model file name ends in .fis, .txt, .fll
 // rules takes less).
 constexpr std::size_t kMaxLanguageBytes = std::size_t{64} << 20;
 
-std::string read_language(const std::string& path) {
-  std::string text = read_bytes(path, kMaxLanguageBytes);
-  if (text.size() > kMaxLanguageBytes)
-    raise(ErrorKind::Model, path + ": larger than the 64 MiB an FLL or FCL file may have");
+std::string read_language(const std::string& path, ModelFiles files) {
+  const std::string too_large = path + ": larger than the 64 MiB an FLL or FCL file may have";
+  std::string text = read_bytes(path, kMaxLanguageBytes, files, too_large);
+  if (text.size() > kMaxLanguageBytes) raise(ErrorKind::Model, too_large);
   return text;
 }
 
@@ -355,15 +381,19 @@ Model::Model(System system, Description description, Conjunction conjunction) {
 }
 
 Model Model::read(const std::string& path, std::vector<std::string>* warnings) {
+  return read(path, warnings, ModelFiles::Any);
+}
+
+Model Model::read(const std::string& path, std::vector<std::string>* warnings, ModelFiles files) {
   switch (model_format(path)) {
     case ModelFormat::Fis:
-      return read_fis(path, warnings);
+      return read_fis(path, warnings, files);
     case ModelFormat::Txt:
-      return read_txt(path);
+      return read_txt(path, files);
     case ModelFormat::Fll:
-      return read_fll(read_language(path), path, warnings);
+      return read_fll(read_language(path, files), path, warnings);
     case ModelFormat::Fcl:
-      return read_fcl(read_language(path), path, warnings);
+      return read_fcl(read_language(path, files), path, warnings);
     default:
       raise(ErrorKind::Usage, path + kModelFileNames);
   }
@@ -709,6 +739,23 @@ std::string Model::listing(int precision) const {
           "the model's rules cannot be listed: a rule lacks a membership "
           "function for an input");
   return text;
+}
+
+Model untested_as_constant(const Model& model) {
+  System system = model.system();
+  std::unique_ptr<Membership> one(createMF(CONSTMF));
+  if (!one) throw std::bad_alloc();
+  one->edit(0, 1.0);
+  for (int o = 0; o < system.outputs(); ++o)
+    for (int r = 0; r < system.rules(o); ++r) {
+      Rule* rule = system.read_Rule(r, o);
+      for (int i = 0; rule != nullptr && i < system.inputs(); ++i) {
+        const Membership* mf = rule->read_function(i);
+        if (mf != nullptr && mf->type() == NOMF && rule->change_function(CONSTMF, i))
+          rule->write_function(*one, i);
+      }
+    }
+  return Model(std::move(system), model.description(), model.conjunction());
 }
 
 std::string write_warning(const Model& model, const std::string& path) {

@@ -96,6 +96,13 @@ struct Firing {
 
 enum class Parameters { Antecedents, Consequents };
 
+// The files Model::read takes. Any: a FIFO too, read as a file once its
+// writer comes (tsk reads a model from a shell's process substitution).
+// RegularOnly: a FIFO or a socket is refused at once (Usage), for callers
+// that must not wait. A device or a directory is refused either way, and a
+// regular file larger than its format's bound before it is read.
+enum class ModelFiles { Any, RegularOnly };
+
 class Model {
  public:
   // An empty model (no inputs, no outputs).
@@ -109,6 +116,7 @@ class Model {
   // library gains). Warnings of the normalising import are appended to
   // warnings when given.
   static Model read(const std::string& path, std::vector<std::string>* warnings = nullptr);
+  static Model read(const std::string& path, std::vector<std::string>* warnings, ModelFiles files);
   // By extension, replacing the file whole.
   void write(const std::string& path) const;
   // The bytes write gives a file of that format (for standard output).
@@ -158,6 +166,13 @@ class Model {
   struct Contents;
   std::shared_ptr<const Contents> contents_;
 };
+
+// The model with each input a rule does not test (NOMF) as a constant
+// factor of exactly 1, which gives the same results under either
+// conjunction: the toolkits' readfis reads no function without parameters,
+// so a FIS file of this model is one they read. (write keeps NOMF, which
+// the library's own readers take.)
+Model untested_as_constant(const Model& model);
 
 // What a front end warns of before it writes model to path: a TXT model
 // file keeps 10 significant digits, so a model some of whose numbers had

@@ -102,12 +102,8 @@ int run_subsystem(const Args& args) {
                      (error.empty() ? "not a list of numbers: " + args.positional[1 + k] : error));
   }
 
-  // subsystem's checks of the lists, in its order: values, then shapes.
-  const auto first = [](const Matrix& list) { return list.values.empty() ? 0.0 : list.values[0]; };
-  SelectionCheck check = check_selection_values(outputs.values.size(), first(outputs),
-                                                rules.values.size(), first(rules));
-  if (check.accepted)
-    check = check_selection_shape(outputs.rows, outputs.cols, rules.rows, rules.cols);
+  const SelectionCheck check = check_selection_lists({outputs.values, outputs.rows, outputs.cols},
+                                                     {rules.values, rules.rows, rules.cols});
   if (!check.accepted)
     return fail(kModel, check.note.empty() ? check.report : check.note + "\n" + check.report);
 

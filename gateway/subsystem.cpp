@@ -22,9 +22,7 @@
 
 namespace {
 
-void report(const char* message) {
-  mexPrintf("??? Error using ==> %s\b\b\b\n%s\n\n", GATEWAY_SOURCE, message);
-}
+void report(const char* message) { mexPrintf(kSelectionReportFrame, GATEWAY_SOURCE, message); }
 
 // Runs one step of the call; an allocation that fails inside it (in the
 // system or in the host's mx operations) fails the step, after a line that

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "algorithms/selection.h"
 #include "api/error.h"
 #include "bindings.h"
 
@@ -127,10 +128,18 @@ int index_of(const py::handle& value, const char* name, int count, const char* p
       }
       refuse(PyExc_OSError, e->what());
     case tskfuzzy::ErrorKind::Selection:
-      refuse(selection_error.ptr(), e->what());
+      refuse_selection(e->what());
     default:
       refuse(PyExc_ValueError, e->what());
   }
+}
+
+[[noreturn]] void refuse_selection(const std::string& report, const std::string& note) {
+  const std::string lead = note.empty() ? "" : note + "\n";
+  py::object error = selection_error(text(lead + report));
+  error.attr("report") = text(lead + printed_selection_report("subsystem.cpp", report));
+  PyErr_SetObject(selection_error.ptr(), error.ptr());
+  throw py::error_already_set();
 }
 
 void bind_errors(py::module_& module) {

@@ -29,6 +29,11 @@ extern py::object model_warning;
 // for the others; refuse_error raises it at once.
 [[noreturn]] void refuse_error(const tskfuzzy::Error& error);
 
+// SelectionError of subsystem's report (after note, its line before the
+// report, when there is one); its attribute report holds the text subsystem
+// prints.
+[[noreturn]] void refuse_selection(const std::string& report, const std::string& note = "");
+
 // text without its trailing new lines and blanks.
 std::string trimmed(std::string text);
 

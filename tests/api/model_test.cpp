@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -154,6 +161,66 @@ TEST(ModelRead, ExtensionRuleAndRefusals) {
     }
   }
 }
+
+#ifndef _WIN32
+// A FIFO waits for its writer, a device never ends, a huge file takes its
+// size in memory: each is refused before a byte of it is read (a read that
+// waited would hang the test).
+TEST(ModelRead, FilesThatHoldNoModelAreRefusedBeforeTheyAreRead) {
+  const std::string fifo = temp_path("pipe.fis");
+  const std::string device = temp_path("zero.txt");
+  const std::string folder = temp_path("folder.fis");
+  const std::string huge = temp_path("huge.fis");
+  const std::string huge_fll = temp_path("huge.fll");
+  for (const std::string& path : {fifo, device, folder, huge, huge_fll}) std::remove(path.c_str());
+  ::rmdir(folder.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& path : {huge, huge_fll}) {
+    std::ofstream(path, std::ios::binary) << "[System]\n";
+    ASSERT_EQ(::truncate(path.c_str(), (off_t{256} << 20) + 1), 0);  // sparse
+  }
+  struct Case {
+    std::string path;
+    tskfuzzy::ModelFiles files;
+    ErrorKind kind;
+    int error_number;
+    std::string message;
+  };
+  const tskfuzzy::ModelFiles any = tskfuzzy::ModelFiles::Any;
+  const tskfuzzy::ModelFiles regular = tskfuzzy::ModelFiles::RegularOnly;
+  const std::vector<Case> cases = {
+      {fifo, regular, ErrorKind::Usage, 0,
+       fifo + ": not a regular file (a FIFO, a device or a socket)"},
+      {device, regular, ErrorKind::Usage, 0,
+       device + ": not a regular file (a FIFO, a device or a socket)"},
+      {device, any, ErrorKind::File, 0,
+       "cannot read the model " + device + ": a device, not a file"},
+      {folder, any, ErrorKind::File, EISDIR,
+       "cannot read the model " + folder + ": " + std::strerror(EISDIR)},
+      {huge, any, ErrorKind::Model, 0,
+       "cannot read the model " + huge + ": the file is larger than 256 MiB"},
+      {huge, regular, ErrorKind::Model, 0,
+       "cannot read the model " + huge + ": the file is larger than 256 MiB"},
+      {huge_fll, any, ErrorKind::Model, 0,
+       huge_fll + ": larger than the 64 MiB an FLL or FCL file may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      Model::read(c.path, nullptr, c.files);
+      ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(e.error_number(), c.error_number);
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  for (const std::string& path : {fifo, device, huge, huge_fll}) std::remove(path.c_str());
+  ::rmdir(folder.c_str());
+}
+#endif
 
 TEST(ModelEvaluate, PointsAgainstTheFormulas) {
   const Model model = plant();

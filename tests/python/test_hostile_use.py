@@ -205,7 +205,7 @@ def write_bytes(path, content):
     (lambda d: 3, TypeError, "not int"),
     (lambda d: write_bytes(d / "empty.fis", b""), ValueError, "empty.fis: there is no section [System]"),
     (lambda d: write_bytes(d / "empty.txt", b""), ValueError,
-     "empty.txt:1: not a TXT model: the file ends where the number of inputs is due"),
+     "empty.txt: line 1: the file ends where the number of inputs is due"),
     (lambda d: write_bytes(d / "cut.fis", PLANT.read_bytes()[:300]), ValueError, "cut.fis"),
     (lambda d: write_bytes(d / "cut.txt", (DATA / "two_outputs_three_rules.txt").read_bytes()[:40]),
      ValueError, "cut.txt:"),
@@ -287,7 +287,8 @@ def test_a_refused_path_that_is_not_utf8_is_shown_with_escapes(tmp_path):
     (tmp_path / "caf\udce9.fis").write_text("[System]\n")
     with pytest.raises(ValueError) as refused:
         tskfuzzy.Model.read(path)
-    assert str(refused.value).startswith(os.fsdecode(tmp_path) + "/caf\\xe9.fis:1: ")
+    assert str(refused.value).startswith(
+        "cannot read the model " + os.fsdecode(tmp_path) + "/caf\\xe9.fis:1: ")
 
 
 def test_names_that_are_not_utf8_are_shown_with_escapes(tmp_path):
