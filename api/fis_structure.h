@@ -17,7 +17,8 @@ namespace tskfuzzy {
 // (andMethod min accepted) and the FIS reader, names and ranges from the
 // structure. Raises Unsupported with the import's refusal, one line, or Model
 // with the reader's report as it prints it (lines ending in "\n"). The
-// import's warnings are appended to warnings when given.
+// import's warnings are appended to warnings when given (a refusal after
+// them too).
 Model model_of_fis(const mxArray* fis, std::vector<std::string>* warnings = nullptr);
 
 // As above, taking the structure, which is released early (a large model is

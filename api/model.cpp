@@ -208,6 +208,9 @@ std::vector<Variable> variables_of(const std::vector<NamedVariable>& named) {
 // before the Model is made.
 Model model_of_import(FisImport imported, std::vector<std::string>* warnings,
                       const std::string& where) {
+  // The import's changes are told even when the structure is refused after them.
+  if (warnings)
+    for (const std::string& line : imported.warnings) warnings->push_back(where + line);
   if (!imported.fis) raise(ErrorKind::Unsupported, imported.refusal);
   // The conjunction travels beside the System, which holds products only.
   if (imported.conjunction == Conjunction::Minimum) fis_as_product(imported.fis.get());
@@ -218,8 +221,6 @@ Model model_of_import(FisImport imported, std::vector<std::string>* warnings,
   }
   FisNames names;
   read_fis_names(imported.fis.get(), names);
-  if (warnings)
-    for (const std::string& line : imported.warnings) warnings->push_back(where + line);
   imported.fis.reset();
   Description description;
   description.name = names.name;

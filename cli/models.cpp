@@ -9,7 +9,6 @@
 #include "cli/files.h"
 #include "cli/messages.h"
 #include "matlab/fis_files.h"
-#include "matlab/fis_import.h"
 #include "model/constants.h"
 
 namespace cli {
@@ -91,15 +90,6 @@ int read_fis_structure(const std::string& path, MxArrayPtr& fis) {
   fis.reset(fisfile::read_fis_file(path, fisfile::FisLayout::Host, &error));
   if (!fis) return fail(kModel, "cannot read the model " + error);
   return kDone;
-}
-
-bool import_fis(const std::string& path, MxArrayPtr& fis, std::string& refusal) {
-  FisImport import = normalize_fis(fis);  // a refused structure stays in fis
-  for (const std::string& line : import.warnings) warn(path + ": " + line);
-  refusal = import.refusal;
-  if (!import.fis) return false;
-  fis = std::move(import.fis);
-  return true;
 }
 
 int write_model(const tskfuzzy::Model& model, const std::string& path) {

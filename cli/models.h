@@ -45,11 +45,6 @@ int check_model_file(const std::string& path);
 // kDone, or kModel with the message printed.
 int read_fis_structure(const std::string& path, MxArrayPtr& fis);
 
-// Normalises fis in place (the normalising import), printing a warning for
-// each change; false, with refusal set and fis as it was, when the import
-// refuses it.
-bool import_fis(const std::string& path, MxArrayPtr& fis, std::string& refusal);
-
 // Writes model to path, as a FIS or a TXT file by its name.
 int write_model(const tskfuzzy::Model& model, const std::string& path);
 

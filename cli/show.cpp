@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algorithms/number_text.h"
+#include "api/fis_structure.h"
 #include "cli/args.h"
 #include "cli/files.h"
 #include "cli/json.h"
@@ -15,9 +16,7 @@
 #include "cli/output.h"
 #include "cli/shape.h"
 #include "cli/verbs.h"
-#include "matlab/aux_matlab.h"
 #include "matlab/fis_names.h"
-#include "matlab/reports.h"
 #include "mex.h"
 #include "model/constants.h"
 
@@ -66,10 +65,13 @@ std::vector<ShownVariable> variables_of_structure(const mxArray* fis, const char
                                                   const std::vector<NamedVariable>& named,
                                                   const char* stem) {
   std::vector<ShownVariable> variables;
-  const std::vector<std::string> labels = variable_labels(named, stem);
+  // Labelled by the library's one rule.
+  std::vector<tskfuzzy::Variable> labels;
+  for (const NamedVariable& v : named) labels.push_back({v.name, {v.min, v.max}});
+  tskfuzzy::label_variables(labels, stem);
   const mxArray* array = mxGetField(fis, 0, side);
   for (std::size_t k = 0; k < named.size(); ++k) {
-    ShownVariable variable{labels[k], named[k].min, named[k].max, {}, -1};
+    ShownVariable variable{labels[k].name, named[k].min, named[k].max, {}, -1};
     const mxArray* mfs = array ? mxGetField(array, k, "mf") : nullptr;
     if (mfs && mxIsStruct(mfs))
       for (std::size_t j = 0; j < mxGetNumberOfElements(mfs); ++j) {
@@ -79,6 +81,13 @@ std::vector<ShownVariable> variables_of_structure(const mxArray* fis, const char
     variables.push_back(variable);
   }
   return variables;
+}
+
+// A report without the line ends and blanks at either end.
+std::string trimmed_report(const std::string& report) {
+  const std::size_t first = report.find_first_not_of("\n ");
+  if (first == std::string::npos) return {};
+  return report.substr(first, report.find_last_not_of("\n ") - first + 1);
 }
 
 std::string range_text(const ShownVariable& v) {
@@ -133,37 +142,24 @@ int run_show(const Args& args) {
   ModelShape shape;
   if (format_of(name) == Format::Fis) {
     if (const int status = check_model_file(name)) return status;
-    // The structure as readfis reads it, and what the library makes of it
-    // through the normalising import.
+    // The structure as readfis reads it, and the model the library makes of
+    // it; a refusal is shown with the structure as readfis made it.
     MxArrayPtr fis;
     if (const int status = read_fis_structure(name, fis)) return status;
-    // What the normalising import refuses is reported with its line; the
-    // structure stays as readfis made it.
-    std::string refusal;
-    const bool imported = import_fis(name, fis, refusal);
-    FisNames fis_names;
-    read_fis_names(fis.get(), fis_names);
-    System model;
-    ReportCapture capture;
-    const bool accepted = imported && FIS2System(fis.get(), model) != 0;
-    const std::string report = imported ? capture.text() : refusal;
-    if (accepted) {
-      // Labelled by the library's one rule.
-      tskfuzzy::Description description;
-      for (const NamedVariable& v : fis_names.inputs)
-        if (static_cast<int>(description.inputs.size()) < model.inputs())
-          description.inputs.push_back({v.name, {v.min, v.max}});
-      for (const NamedVariable& v : fis_names.outputs)
-        if (static_cast<int>(description.outputs.size()) < model.outputs())
-          description.outputs.push_back({v.name, {v.min, v.max}});
-      const tskfuzzy::Model named(std::move(model), description);
-      shape = shape_of_model(named.system(), names_of(named));
-    } else {
+    std::vector<std::string> warnings;
+    try {
+      const tskfuzzy::Model model = tskfuzzy::model_of_fis(fis.get(), &warnings);
+      for (const std::string& line : warnings) warn(name + ": " + line);
+      shape = shape_of_model(model.system(), names_of(model));
+    } catch (const tskfuzzy::Error& error) {
+      for (const std::string& line : warnings) warn(name + ": " + line);
+      FisNames fis_names;
+      read_fis_names(fis.get(), fis_names);
       shape.inputs = variables_of_structure(fis.get(), "input", fis_names.inputs, U_FISInput);
       shape.outputs = variables_of_structure(fis.get(), "output", fis_names.outputs, U_FISOutput);
       shape.refused = true;
       // The report's lines, without the blank line that ends it in the MATLAB window.
-      shape.report = report;
+      shape.report = trimmed_report(error.what());
     }
     shape.kind = text_of(mxGetField(fis.get(), 0, "type"));
   } else {
