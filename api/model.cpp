@@ -650,6 +650,36 @@ Firing Model::firing(int output, const double* x) const {
   return result;
 }
 
+bool Model::no_rule_fires(int output, const double* x, const EvaluateOptions& options) const {
+  check_index(output, outputs(), "output", "the model");
+  std::vector<double> fed;
+  if (options.feeder) {
+    // The states, then the feeder's outputs at them.
+    const Model& feeder = *options.feeder;
+    check_feeder(*this, feeder);
+    fed.assign(x, x + outputs());
+    // Each output of the feeder as a whole, whatever its own layout: the
+    // weighted average of its rules' consequents (constant first), 0 where
+    // none fires.
+    for (int k = 0; k < feeder.outputs(); ++k) {
+      const std::vector<double> degrees = feeder.firing(k, x).degrees;
+      double num = 0.0, weight = 0.0;
+      for (int r = 0; r < static_cast<int>(degrees.size()); ++r) {
+        const std::vector<double> c = feeder.parameters(Parameters::Consequents, {k, r});
+        double z = c[0];
+        for (int i = 0; i < feeder.inputs(); ++i) z += c[i + 1] * x[i];
+        num += degrees[r] * z;
+        weight += degrees[r];
+      }
+      fed.push_back(weight != 0.0 ? num / weight : 0.0);
+    }
+    x = fed.data();
+  }
+  const Firing firing = this->firing(output, x);
+  return std::all_of(firing.degrees.begin(), firing.degrees.end(),
+                     [](double degree) { return degree == 0.0; });
+}
+
 // --- Parameters ---
 
 namespace {

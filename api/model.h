@@ -152,6 +152,10 @@ class Model {
   // The firing degree of each rule of output at the inputs() values x, and
   // its gradient.
   Firing firing(int output, const double* x) const;
+  // Whether no rule of output fires (every degree 0) at the point x of
+  // point_width(options) values, which makes that output 0; fed, at the
+  // states and the feeder's outputs there, by the one feeder rule.
+  bool no_rule_fires(int output, const double* x, const EvaluateOptions& options = {}) const;
   // The flat parameter vector of the whole model, or of one rule.
   std::vector<double> parameters(Parameters kind) const;
   std::vector<double> parameters(Parameters kind, RulePick rule) const;

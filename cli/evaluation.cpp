@@ -4,17 +4,6 @@
 
 namespace cli {
 
-namespace {
-
-// Whether every rule of output o of model has firing degree 0 at x.
-bool none_fires(const tskfuzzy::Model& model, int o, const double* x) {
-  const tskfuzzy::Firing firing = model.firing(o, x);
-  return std::all_of(firing.degrees.begin(), firing.degrees.end(),
-                     [](double degree) { return degree == 0.0; });
-}
-
-}  // namespace
-
 Evaluator::Evaluator(const tskfuzzy::Model& model, const tskfuzzy::Model* feed)
     : model_(model), feed_(feed) {}
 
@@ -49,15 +38,11 @@ bool Evaluator::evaluate(const std::vector<double>& x, std::size_t rows, std::ve
 
 bool Evaluator::no_rule_fires(const double* x, int o) const {
   try {
-    if (!feed_) return none_fires(model_, o, x);
-    // Fed: the model reads the state values and the feeding model's outputs.
-    const int m = model_.outputs(), q = feed_->outputs();
-    std::vector<double> v(x, x + m);
-    v.resize(static_cast<std::size_t>(m + q));
-    feed_->evaluate(x, v.data() + m);
-    return none_fires(model_, o, v.data());
+    tskfuzzy::EvaluateOptions options;
+    options.feeder = feed_;
+    return model_.no_rule_fires(o, x, options);
   } catch (const tskfuzzy::Error&) {
-    return false;  // a feeder without a layout of its own: no warning
+    return false;  // models that cannot be evaluated: refused elsewhere
   }
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "algorithms/evaluation_plan.h"
-#include "algorithms/utilities.h"
 #include "api/model.h"
 #include "bindings.h"
 #include "conversions.h"
@@ -42,20 +41,6 @@ std::size_t point_by_point_limit() {
   return EvaluationPlan::widest_kernel() == EvaluationPlan::Kernel::Avx512 ? 2 : 1;
 }
 
-// The declared functions take System& but only read it where they are
-// called so here.
-System& readable(const System& system) { return const_cast<System&>(system); }
-
-// Whether no rule of output o fires at the point x of the model's inputs.
-bool none_fires(const System& model, int o, const double* x) {
-  for (int r = 0; r < model.rules(o); ++r) {
-    double degree = 0.0;
-    if (activation(readable(model), o, r, const_cast<double*>(x), &degree) != 0 || degree != 0.0)
-      return false;
-  }
-  return true;
-}
-
 // A ModelWarning for each output that is 0 at some rows because no rule of
 // it fires there, as tsk eval warns. Only a 0 needs the look at the rules.
 void warn_where_none_fires(const Model& m, const Model* feeder, const double* x, const double* y,
@@ -63,22 +48,20 @@ void warn_where_none_fires(const Model& m, const Model* feeder, const double* x,
   const int outputs = m.system.outputs();
   const std::size_t width = feeder ? outputs : m.system.inputs();
   const std::vector<std::string> names = m.labels(false);
-  std::vector<double> point;
+  // The core API's models, made at the first 0 met.
+  std::optional<tskfuzzy::Model> model, feeding_model;
+  tskfuzzy::EvaluateOptions options;
   for (int o = 0; o < outputs; ++o) {
     std::size_t count = 0, first = 0;
     for (std::size_t r = 0; r < rows; ++r) {
       if (y[r * outputs + o] != 0.0) continue;
       // A look at every rule of a large model: Ctrl-C is seen between two.
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-      const double* at = x + r * width;
-      if (feeder) {
-        // The model reads the state values and the feeder's outputs there.
-        point.assign(at, at + outputs);
-        point.resize(m.system.inputs());
-        if (Evaluate(at, point.data() + outputs, readable(feeder->system)) == 0) continue;
-        at = point.data();
+      if (!model) {
+        model = core_model(m);
+        if (feeder) options.feeder = &feeding_model.emplace(core_model(*feeder));
       }
-      if (none_fires(m.system, o, at) && count++ == 0) first = r;
+      if (model->no_rule_fires(o, x + r * width, options) && count++ == 0) first = r;
     }
     if (count == 0) continue;
     if (one_point)

@@ -262,6 +262,113 @@ TEST(ModelEvaluate, SharedModelOnManyThreads) {
 // fed_state.fis: one state, two externals; feeder_two_outputs.fis: one input
 // and two outputs, more outputs than inputs, which the evaluation takes in
 // series.
+// A model of one state s and two externals (u1, u2) whose one rule fires
+// for |s| < 1 and 0 < u1 < 2 (u2 untested), and a feeder of one input and
+// two outputs (so no state/external layout of its own): u1 = 2 s + 1, u2 = 5.
+const char kFedOneRule[] = R"([System]
+Name='fed'
+Type='sugeno'
+NumInputs=3
+NumOutputs=1
+NumRules=1
+AndMethod='prod'
+OrMethod='probor'
+ImpMethod='prod'
+AggMethod='sum'
+DefuzzMethod='wtaver'
+
+[Input1]
+Name='s'
+Range=[-2 2]
+NumMFs=1
+MF1='near':'trimf',[-1 0 1]
+
+[Input2]
+Name='u1'
+Range=[-5 5]
+NumMFs=1
+MF1='mid':'trimf',[0 1 2]
+
+[Input3]
+Name='u2'
+Range=[-10 10]
+NumMFs=1
+MF1='any':'trimf',[-10 0 10]
+
+[Output1]
+Name='y'
+Range=[-10 10]
+NumMFs=1
+MF1='r':'linear',[1 1 1 0]
+
+[Rules]
+1 1 0, 1 (1) : 1
+)";
+
+const char kTwoOutputFeeder[] = R"([System]
+Name='feeder'
+Type='sugeno'
+NumInputs=1
+NumOutputs=2
+NumRules=2
+AndMethod='min'
+OrMethod='max'
+ImpMethod='prod'
+AggMethod='sum'
+DefuzzMethod='wtaver'
+
+[Input1]
+Name='s'
+Range=[-2 2]
+NumMFs=1
+MF1='all':'gaussmf',[3 0]
+
+[Output1]
+Name='u1'
+Range=[-5 5]
+NumMFs=1
+MF1='r1':'linear',[2 1]
+
+[Output2]
+Name='u2'
+Range=[-10 10]
+NumMFs=1
+MF1='r2':'constant',[5]
+
+[Rules]
+1, 1 0 (1) : 1
+1, 0 1 (1) : 1
+)";
+
+TEST(ModelEvaluate, NoRuleFiresAloneAndFed) {
+  const Model model = Model::read(written("fed_one_rule.fis", kFedOneRule));
+  const Model feeder = Model::read(written("two_output_feeder.fis", kTwoOutputFeeder));
+  EvaluateOptions fed;
+  fed.feeder = &feeder;
+  struct Case {
+    std::vector<double> x;
+    const Model* feeder;
+    bool none;
+  };
+  const std::vector<Case> cases = {
+      {{0.0, 1.0, 0.0}, nullptr, false},
+      {{0.0, 2.0, 0.0}, nullptr, true},    // u1 at the foot of its function
+      {{1.5, 1.0, 0.0}, nullptr, true},    // s beyond its function
+      {{0.0, 1.0, 50.0}, nullptr, false},  // u2 untested
+      {{0.0}, &feeder, false},             // u1 = 1
+      {{-0.4}, &feeder, false},            // u1 = 0.2
+      {{0.5}, &feeder, true},              // u1 = 2
+      {{-0.5}, &feeder, true},             // u1 = 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x[0]);
+    EvaluateOptions options;
+    options.feeder = c.feeder;
+    EXPECT_EQ(model.no_rule_fires(0, c.x.data(), options), c.none);
+  }
+  EXPECT_THROW(model.no_rule_fires(1, cases[0].x.data()), Error);
+}
+
 TEST(ModelEvaluate, FeederWithMoreOutputsThanInputs) {
   const Model model = Model::read(std::string(TSK_TEST_DATA) + "/fed_state.fis");
   const Model feeder = Model::read(std::string(TSK_TEST_DATA) + "/feeder_two_outputs.fis");
