@@ -137,12 +137,12 @@ struct Chunks {
   std::size_t end(std::size_t c) const { return rows * (c + 1) / count; }
 };
 
-// At most 64 chunks of at least 256 rows, fewer when each chunk's sums take
-// bytes_per_chunk and 64 of them would pass 256 MiB.
-Chunks chunks_of(std::size_t rows, double bytes_per_chunk) {
+// At most 64 chunks of at least least_rows rows, fewer when each chunk's
+// sums take bytes_per_chunk and 64 of them would pass 256 MiB.
+Chunks chunks_of(std::size_t rows, double bytes_per_chunk, std::size_t least_rows = 256) {
   Chunks c;
   c.rows = rows;
-  std::size_t count = std::min<std::size_t>(64, std::max<std::size_t>(1, rows / 256));
+  std::size_t count = std::min<std::size_t>(64, std::max<std::size_t>(1, rows / least_rows));
   double const budget = 256.0 * 1024 * 1024;
   while (count > 1 && bytes_per_chunk * static_cast<double>(count) > budget) count /= 2;
   c.count = count;
@@ -394,9 +394,10 @@ double rmse_of(double squared, const DataView& data) {
 // Householder QR of R and the new rows stacked under it, in place.
 class Factor {
  public:
-  // columns numbers a row; block rows are folded in at a time.
+  // columns numbers a row; block rows are folded in at a time. Every row
+  // a fold reads has been written, by add or by the fold before.
   void reset(Eigen::Index columns, Eigen::Index block) {
-    buffer_.setZero(columns + block, columns);
+    buffer_.resize(columns + std::max<Eigen::Index>(block, 1), columns);
     kept_ = 0;
     filled_ = 0;
   }
@@ -464,8 +465,11 @@ Eigen::VectorXd solve(const Factor& factor, int p, double ridge) {
   return c;
 }
 
-// Rows folded into a factor of p unknowns at a time.
-Eigen::Index block_of(int p) { return std::max<Eigen::Index>(256, 4 * (Eigen::Index{p} + 1)); }
+// Rows folded into a factor of p unknowns at a time, of rows to come.
+Eigen::Index block_of(int p, std::size_t rows) {
+  Eigen::Index const most = std::max<Eigen::Index>(256, 4 * (Eigen::Index{p} + 1));
+  return static_cast<Eigen::Index>(std::min<std::size_t>(static_cast<std::size_t>(most), rows));
+}
 
 void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options,
                         unsigned threads) {
@@ -488,13 +492,16 @@ void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options
                                    " for one output): use local least squares.");
     bytes += 8.0 * (p + 1) * (p + 1);
   }
-  Chunks const chunks = chunks_of(data.rows, bytes);
+  // Chunks of at least 8 rows per unknown, so that merging their factors
+  // (each as many rows as unknowns) costs a fraction of making them.
+  int const most = *std::max_element(unknowns.begin(), unknowns.end());
+  Chunks const chunks = chunks_of(data.rows, bytes, std::max<std::size_t>(256, 8 * (most + 1)));
   std::vector<std::vector<Factor>> factors(chunks.count, std::vector<Factor>(unknowns.size()));
   for_chunks(chunks.count, threads, [&](std::size_t c) {
     Work work(m);
     std::vector<Factor>& mine = factors[c];
     for (std::size_t s = 0; s < unknowns.size(); ++s)
-      mine[s].reset(unknowns[s] + 1, block_of(unknowns[s]));
+      mine[s].reset(unknowns[s] + 1, block_of(unknowns[s], chunks.end(c) - chunks.begin(c)));
     for (std::size_t i = chunks.begin(c); i < chunks.end(c); ++i) {
       const double* x = data.x + i * data.inputs;
       work.at(m, x);
@@ -533,15 +540,30 @@ void least_squares_flat(Flat& m, const DataView& data, const FitOptions& options
     }
     for (Factor& f : mine) f.finish();
   });
+  // The chunks' factors merged pairwise, a level of the tree at a time,
+  // the pairs of a level on the threads: the same tree on any number.
+  for (std::size_t width = 1; width < chunks.count; width *= 2) {
+    std::size_t const pairs = (chunks.count + 2 * width - 1) / (2 * width);
+    for_chunks(pairs, threads, [&](std::size_t pair) {
+      std::size_t const left = 2 * width * pair, right = left + width;
+      if (right >= chunks.count) return;
+      for (std::size_t s = 0; s < unknowns.size(); ++s) {
+        Factor merged;
+        merged.reset(unknowns[s] + 1, factors[left][s].r().rows() + factors[right][s].r().rows());
+        merged.add_factor(factors[left][s]);
+        merged.add_factor(factors[right][s]);
+        merged.finish();
+        factors[left][s] = std::move(merged);
+        factors[right][s] = Factor();
+      }
+    });
+  }
   std::size_t system = 0;
   for (int o = 0; o < m.outputs; ++o) {
     int const parts = local ? m.rules(o) : 1;
     for (int part = 0; part < parts; ++part, ++system) {
       int const p = unknowns[system];
-      Factor total;
-      total.reset(p + 1, block_of(p));
-      for (std::size_t c = 0; c < chunks.count; ++c) total.add_factor(factors[c][system]);
-      total.fold();
+      const Factor& total = factors[0][system];
       Eigen::VectorXd const solution = solve(total, p, options.ridge);
       int const first = m.first_rule[o] + (local ? part : 0);
       for (int j = 0; j < p; ++j) m.coefs[first * (n + 1) + j] = solution(j);
@@ -754,6 +776,19 @@ double normal_equations(const Flat& m, const FreeMap& map, const DataView& data,
     Work work(m, groups.groups());
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(count, count);
     Eigen::VectorXd b = Eigen::VectorXd::Zero(count);
+    // The Jacobian's rows of a block of rows, then one rank-k update of
+    // J'J's lower triangle and J'r.
+    Eigen::Index const block = 256;
+    Eigen::MatrixXd jacobian(block, count);
+    Eigen::VectorXd residuals(block);
+    Eigen::Index filled = 0;
+    auto flush = [&] {
+      if (filled == 0) return;
+      auto const rows = jacobian.topRows(filled);
+      a.selfadjointView<Eigen::Lower>().rankUpdate(rows.transpose());
+      b.noalias() += rows.transpose() * residuals.head(filled);
+      filled = 0;
+    };
     std::vector<double> row(count, 0.0);
     std::vector<int> touched;
     double s = 0.0;
@@ -767,15 +802,14 @@ double normal_equations(const Flat& m, const FreeMap& map, const DataView& data,
         s += e * e;
         touched.clear();
         add_gradient(m, map, groups, o, x, conjunction, work, sum, y, 1.0, row.data(), &touched);
-        std::sort(touched.begin(), touched.end());
-        for (int p : touched) {
-          b(p) += row[p] * e;
-          for (int q : touched) a(p, q) += row[p] * row[q];
-        }
+        for (int p = 0; p < count; ++p) jacobian(filled, p) = row[p];
+        residuals(filled) = e;
         for (int p : touched) row[p] = 0.0;
+        if (++filled == block) flush();
       }
     }
-    parts[c] = std::move(a);
+    flush();
+    parts[c] = a.selfadjointView<Eigen::Lower>();
     rights[c] = std::move(b);
     sums[c] = s;
   });

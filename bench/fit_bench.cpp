@@ -39,6 +39,14 @@ Table load(const std::string& path) {
   return t;
 }
 
+// The machine's load (/proc/loadavg), where there is one: the figures of a
+// shared machine are read beside it.
+void print_load(const char* when) {
+  std::ifstream file("/proc/loadavg");
+  std::string line;
+  if (std::getline(file, line)) std::printf("load %s: %s\n", when, line.c_str());
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -67,6 +75,7 @@ int main() {
     return 0;
   }
   unsigned const cores = std::thread::hardware_concurrency();
+  print_load("at the start");
 
   Model const jang = Model::read(dir + "/jang-table6.fis");
   std::printf(
@@ -155,6 +164,7 @@ int main() {
       ++big.rows;
     }
   std::printf("\nPer epoch on %zu rows, 16 rules (grid 2 bellmf):\n", big.rows);
+  print_load("before");
   std::printf("%-8s %8s %12s %12s %22s\n", "tuning", "threads", "s / epoch", "speed-up",
               "us / epoch / 1000 rows / rule");
   for (Tuning tuning : {Tuning::Hybrid, Tuning::LevenbergMarquardt}) {
@@ -174,5 +184,6 @@ int main() {
                   threads, per, one_thread / per, per * 1e6 / (big.rows / 1000.0) / 16);
     }
   }
+  print_load("after");
   return 0;
 }
