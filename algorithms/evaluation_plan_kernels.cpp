@@ -551,6 +551,44 @@ int minimum_point(PlanView const& plan, double const* x, double* y, double* valu
   return flag;
 }
 
+// Output o's weight and position sums at one point, from the function
+// values in s.values: the rules in order, each rule's degree 1.0 times its
+// factors in input order. s.products[k] holds the product of the last rule's
+// first k factors: a rule that shares its first c entries with the rule
+// before it starts from s.products[c], the value the same multiplications
+// gave, and multiplies in only the factors after them. Sums is n + 1 when
+// known at compile time (the sums then stay in registers), or 0 for any n.
+template <int Sums>
+TSK_INLINE void point_sums(PlanView const& plan, int o, EvaluationPlan::Scratch& s,
+                           double& weight) {
+  int const n = Sums > 0 ? Sums - 1 : plan.n;
+  int const width = Sums > 0 ? Sums : n + 1;
+  constexpr int kHeld = Sums > 0 ? Sums : 1;
+  double held[kHeld] = {};
+  double* __restrict const sums = Sums > 0 ? held : s.sums;
+  double* __restrict const products = s.products;
+  double const* const values = s.values;
+  if (Sums == 0)
+    for (int p = 0; p < width; ++p) sums[p] = 0.0;
+  std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
+  std::uint32_t const* index = plan.index + first * n;
+  double const* a = plan.coefficients + first * width;
+  double total = 0.0;
+  for (std::size_t j = first; j < last; ++j, index += n, a += width) {
+    int const c = plan.shared[j];
+    double w = products[c];
+    for (int k = c; k < n; ++k) {
+      w *= values[index[k]];
+      products[k + 1] = w;
+    }
+    total += w;
+#pragma GCC unroll 16
+    for (int p = 0; p < width; ++p) sums[p] += a[p] * w;
+  }
+  weight = total;
+  if (Sums > 0) std::copy(held, held + width, s.sums);
+}
+
 }  // namespace
 
 void plan_parts::rows_minimum(PlanView const& plan, PlanView const*, bool, double const* x,
@@ -572,22 +610,45 @@ int PlanKernels::point(Plan const& plan, double const* x, double* y, Plan::Scrat
           shape_value(plan.function_type[e], &plan.function_params[e * Plan::kMaxParams], x[k]);
   }
   int flag = 1;
+  PlanView const v = view(plan);
+  s.products[0] = 1.0;
   for (int o = 0; o < m; ++o) {
-    for (int p = 0; p <= n; ++p) s.sums[p] = 0.0;
     double weight = 0.0;
-    std::size_t const first = plan.rule_begin[o], last = plan.rule_begin[o + 1];
-    std::uint32_t const* index = plan.index.data() + first * n;
-    double const* a = plan.coefficients.data() + first * (n + 1);
-    for (std::size_t j = first; j < last; ++j, index += n, a += n + 1) {
-      double w = 1.0;
-      for (int k = 0; k < n; ++k) w *= s.values[index[k]];
-      weight += w;
-      for (int p = 0; p <= n; ++p) s.sums[p] += a[p] * w;
+    // With few inputs the sums stay in registers across the rules.
+    switch (n) {
+      case 1:
+        point_sums<2>(v, o, s, weight);
+        break;
+      case 2:
+        point_sums<3>(v, o, s, weight);
+        break;
+      case 3:
+        point_sums<4>(v, o, s, weight);
+        break;
+      case 4:
+        point_sums<5>(v, o, s, weight);
+        break;
+      case 5:
+        point_sums<6>(v, o, s, weight);
+        break;
+      case 6:
+        point_sums<7>(v, o, s, weight);
+        break;
+      case 7:
+        point_sums<8>(v, o, s, weight);
+        break;
+      case 8:
+        point_sums<9>(v, o, s, weight);
+        break;
+      default:
+        point_sums<0>(v, o, s, weight);
+        break;
     }
+    double const* const sums = s.sums;
     // The regressor is 1 then the state values; the external terms follow.
     double num = 0.0;
-    num += s.sums[0] * 1.0;
-    for (int p = 1; p <= n; ++p) num += s.sums[p] * x[p - 1];
+    num += sums[0] * 1.0;
+    for (int p = 1; p <= n; ++p) num += sums[p] * x[p - 1];
     double const out = weighted_average(num, weight);
     y[o] = out;
     if (flag == 1 && is_too_large(out)) flag = -1;
@@ -610,7 +671,7 @@ int EvaluationPlan::evaluate(double const* x, double* y) const {
   if (m == 0) return 1;
   // The outputs go through the scratch's spare room first: y may overlap x.
   Scratch s;
-  s.size(entries(), n + 1, m);
+  s.size(entries(), n + 1, m, n + 1);
   int const flag = PlanKernels::point(*this, x, s.out, s);
   std::copy(s.out, s.out + m, y);
   return flag;

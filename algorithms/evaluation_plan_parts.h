@@ -110,9 +110,11 @@ struct EvaluationPlan::Scratch {
   double* values = nullptr;
   double* sums = nullptr;
   double* out = nullptr;
+  double* products = nullptr;  // a rule's products of its first factors
 
-  void size(std::size_t value_count, std::size_t sum_count, std::size_t out_count) {
-    std::size_t const total = value_count + sum_count + out_count;
+  void size(std::size_t value_count, std::size_t sum_count, std::size_t out_count,
+            std::size_t product_count) {
+    std::size_t const total = value_count + sum_count + out_count + product_count;
     double* base = local;
     if (total > kLocal) {
       heap.assign(total, 0.0);
@@ -121,6 +123,7 @@ struct EvaluationPlan::Scratch {
     values = base;
     sums = values + value_count;
     out = sums + sum_count;
+    products = out + out_count;
   }
 
  private:

@@ -80,6 +80,8 @@ std::vector<Case> cases() {
   std::mt19937 rng(7);
   all.push_back({"every shape, 3 outputs", random_model(rng, 5, {13, 4, 9}, with_nomf()), true});
   all.push_back({"one input", random_model(rng, 1, {6}, with_nomf()), true});
+  // More inputs than the one-point form keeps its sums in registers for.
+  all.push_back({"10 inputs, 2 outputs", random_model(rng, 10, {40, 7}, with_nomf()), true});
   // More function values than fit in the plan's small work memory.
   all.push_back({"300 rules, own functions", random_model(rng, 3, {300}, smooth_types()), true});
   all.push_back({"output without rules", random_model(rng, 3, {5, 0}, smooth_types()), true});
