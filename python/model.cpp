@@ -44,7 +44,9 @@ ModelClass model_class(py::module_& module) {
   return py::reinterpret_borrow<ModelClass>(module.attr("Model"));
 }
 
-tskfuzzy::Model core_model(const Model& m) {
+namespace {
+
+tskfuzzy::Model made_core_model(const Model& m) {
   tskfuzzy::Description description;
   description.name = m.names.name;
   // The names as the file gave them: the core API labels those missing or repeated.
@@ -59,6 +61,14 @@ tskfuzzy::Model core_model(const Model& m) {
     description.outputs.push_back(
         {name_of(m.names.outputs, outputs, o), {m.system.out_min(o), m.system.out_max(o)}});
   return tskfuzzy::Model(m.system, std::move(description), m.conjunction);
+}
+
+}  // namespace
+
+tskfuzzy::Model core_model(const Model& m) {
+  // Made under the GIL, as the plan is.
+  if (!m.core) m.core = std::make_shared<const tskfuzzy::Model>(made_core_model(m));
+  return *m.core;
 }
 
 Model from_core(const tskfuzzy::Model& m) {

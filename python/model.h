@@ -27,6 +27,9 @@ struct Model {
   // written through the core API (core_model).
   tskfuzzy::Conjunction conjunction = tskfuzzy::Conjunction::Product;
   mutable std::shared_ptr<const EvaluationPlan> prepared;
+  // The model as the core API's, made once (core_model): its contents and
+  // plan are shared by every call that takes it, a simulation's included.
+  mutable std::shared_ptr<const tskfuzzy::Model> core;
 
   bool minimum() const { return conjunction == tskfuzzy::Conjunction::Minimum; }
   const EvaluationPlan& plan() const {
