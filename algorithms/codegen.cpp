@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/error.h"
 #include "algorithms/number_text.h"
 #include "algorithms/whole_file.h"
 #include "model/constants.h"

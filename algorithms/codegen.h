@@ -3,7 +3,12 @@
 #ifndef TSK_ALGORITHMS_CODEGEN_H
 #define TSK_ALGORITHMS_CODEGEN_H
 
-#include "api/codegen.h"
+#include <string>
+
+#include "algorithms/codegen_options.h"
+#include "model/conjunction.h"
+#include "model/description.h"
+#include "model/system.h"
 
 namespace tskfuzzy {
 

@@ -14,7 +14,7 @@
 #ifndef TSK_ALGORITHMS_CONJUNCTION_H
 #define TSK_ALGORITHMS_CONJUNCTION_H
 
-#include "../api/conjunction.h"
+#include "../model/conjunction.h"
 #include "../model/system.h"
 
 // As Evaluate(x, y, model).

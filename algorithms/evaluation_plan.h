@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../api/conjunction.h"
+#include "../model/conjunction.h"
 #include "../model/system.h"
 
 class EvaluationPlan {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "api/fit.h"
+#include "algorithms/error.h"
+#include "algorithms/fit_options.h"
 #include "model/system.h"
 
 namespace tskfuzzy {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../api/conjunction.h"
+#include "../model/conjunction.h"
 #include "../model/shapes.h"
 #include "../model/system.h"
 

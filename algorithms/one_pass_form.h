@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "../api/conjunction.h"
+#include "../model/conjunction.h"
 
 namespace one_pass {
 

@@ -9,27 +9,11 @@
 
 #include <string>
 
+#include "algorithms/codegen_options.h"
 #include "api/error.h"
 #include "api/model.h"
 
 namespace tskfuzzy {
-
-struct CodegenOptions {
-  // The prefix of every generated name (NAME_evaluate, ...) and the stem of
-  // the files: a C identifier. Empty: the stem of the source file's name.
-  std::string name;
-  // Also NAME_jacobian: A and B of the closed-form linearization, as the
-  // declared linearization computes them, bit for bit.
-  bool jacobian = false;
-  // float instead of double throughout, for single-precision targets.
-  bool single_precision = false;
-};
-
-struct GeneratedCode {
-  std::string name;    // the prefix used
-  std::string source;  // NAME.c, which includes "NAME.h"
-  std::string header;  // NAME.h
-};
 
 // The code of the model; options.name must be given here. Raises Usage for a
 // name that is not a C identifier, Evaluation for a model that cannot be

@@ -1,14 +1,8 @@
-// How a rule's firing degree combines its functions' degrees.
+// How a rule's firing degree combines its functions' degrees:
+// tskfuzzy::Conjunction, Product or Minimum.
 #ifndef TSK_API_CONJUNCTION_H
 #define TSK_API_CONJUNCTION_H
 
-namespace tskfuzzy {
-
-// Product: the product of the degrees (FIS andMethod 'prod'). Minimum: the
-// least of them (andMethod 'min'), NaN when any is NaN. Both start from 1.0
-// and skip the inputs a rule does not test.
-enum class Conjunction { Product, Minimum };
-
-}  // namespace tskfuzzy
+#include "model/conjunction.h"
 
 #endif

@@ -94,22 +94,6 @@ std::string count_of(long long n, const char* what) {
   raise(ErrorKind::File, what + " " + path + ": " + std::strerror(error), error);
 }
 
-}  // namespace
-
-void label_variables(std::vector<Variable>& variables, const char* stem) {
-  for (std::size_t k = 0; k < variables.size(); ++k) {
-    Variable& v = variables[k];
-    bool taken = false;
-    for (std::size_t j = 0; j < k && !taken; ++j) taken = variables[j].name == v.name;
-    if (v.name.empty() || taken) {
-      v.name = stem + std::to_string(k + 1);
-      v.labelled = true;
-    }
-  }
-}
-
-namespace {
-
 void check_index(int index, int count, const char* what, const char* of) {
   if (index < 0 || index >= count)
     raise(ErrorKind::Usage, std::string(what) + " " + std::to_string(index) +

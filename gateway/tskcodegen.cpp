@@ -4,6 +4,7 @@
 #include <string>
 
 #include "algorithms/codegen.h"
+#include "api/error.h"
 #include "tsk_support.h"
 
 namespace tskmex {

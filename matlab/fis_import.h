@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../api/conjunction.h"
+#include "../model/conjunction.h"
 #include "mex.h"
 #include "mx_array.h"
 
