@@ -1,9 +1,16 @@
-// Grid-shaped benchmark models: description, library model and FIS file.
+// Grid-shaped benchmark models: description, library model and FIS structure.
 #include "grid_models.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+#include "matlab/fis_fields.h"
+#include "matlab/fis_files.h"
+#include "matlab/mx_array.h"
+#include "mex.h"
 
 namespace {
 
@@ -129,53 +136,98 @@ System grid_system(GridModel const& model) {
   return system;
 }
 
-bool write_grid_fis(GridModel const& model, std::string const& path) {
-  File file(std::fopen(path.c_str(), "w"));
-  if (!file) return false;
-  std::FILE* f = file.get();
-  int const n = model.inputs;
-  int const total = model.outputs * model.rules_per_output;
-  std::fprintf(f,
-               "[System]\nName='%s'\nType='sugeno'\nVersion=2.0\nNumInputs=%d\nNumOutputs=%d\n"
-               "NumRules=%d\nAndMethod='prod'\nOrMethod='probor'\nImpMethod='prod'\n"
-               "AggMethod='sum'\nDefuzzMethod='wtaver'\n",
-               model.name.c_str(), n, model.outputs, total);
-  for (int i = 0; i < n; ++i) {
-    std::vector<GridFunction> const& row = model.functions[i];
-    std::fprintf(f, "\n[Input%d]\nName='x%d'\nRange=[%.17g %.17g]\nNumMFs=%zu\n", i + 1, i + 1,
-                 model.in_min[i], model.in_max[i], row.size());
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      if (row[k].type == GAUSSMF)
-        std::fprintf(f, "MF%zu='in%dmf%zu':'gaussmf',[%.17g %.17g]\n", k + 1, i + 1, k + 1,
-                     row[k].params[0], row[k].params[1]);
-      else
-        std::fprintf(f, "MF%zu='in%dmf%zu':'trimf',[%.17g %.17g %.17g]\n", k + 1, i + 1, k + 1,
-                     row[k].params[0], row[k].params[1], row[k].params[2]);
+namespace {
+
+MxArrayPtr text_value(const std::string& text) { return MxArrayPtr(mxCreateString(text.c_str())); }
+
+MxArrayPtr row_value(const double* values, std::size_t count) {
+  MxArrayPtr row(mxCreateDoubleMatrix(1, count, mxREAL));
+  if (row && count > 0) std::copy(values, values + count, mxGetPr(row.get()));
+  return row;
+}
+
+// Sets field name of element index of the structure; false when the value
+// could not be made.
+bool set(mxArray* structure, std::size_t index, const char* name, MxArrayPtr value) {
+  if (!value) return false;
+  mxSetField(structure, index, name, value.release());
+  return true;
+}
+
+// The model as a FIS structure whose inputs each hold their grid's functions
+// once, every rule naming one of them per input; null when it cannot be made.
+MxArrayPtr grid_fis(const GridModel& model) {
+  const int n = model.inputs;
+  const std::size_t rules = static_cast<std::size_t>(model.outputs) * model.rules_per_output;
+  MxArrayPtr fis = create_fis_structure();
+  MxArrayPtr inputs = create_struct_array(1, n, kVariableFields);
+  MxArrayPtr outputs = create_struct_array(1, model.outputs, kVariableFields);
+  MxArrayPtr rule_list = create_struct_array(1, rules, kRuleFields);
+  if (!fis || !inputs || !outputs || !rule_list) return nullptr;
+  bool made = set(fis.get(), 0, "name", text_value(model.name)) &&
+              set(fis.get(), 0, "type", text_value("sugeno")) &&
+              set(fis.get(), 0, "andMethod", text_value("prod")) &&
+              set(fis.get(), 0, "orMethod", text_value("probor")) &&
+              set(fis.get(), 0, "defuzzMethod", text_value("wtaver")) &&
+              set(fis.get(), 0, "impMethod", text_value("prod")) &&
+              set(fis.get(), 0, "aggMethod", text_value("sum"));
+  for (int i = 0; i < n && made; ++i) {
+    const std::vector<GridFunction>& row = model.functions[i];
+    MxArrayPtr mfs = create_struct_array(1, row.size(), kMfFields);
+    if (!mfs) return nullptr;
+    for (std::size_t k = 0; k < row.size() && made; ++k) {
+      const bool gaussian = row[k].type == GAUSSMF;
+      made = set(mfs.get(), k, "name",
+                 text_value("in" + std::to_string(i + 1) + "mf" + std::to_string(k + 1))) &&
+             set(mfs.get(), k, "type", text_value(gaussian ? "gaussmf" : "trimf")) &&
+             set(mfs.get(), k, "params", row_value(row[k].params, gaussian ? 2 : 3));
     }
+    const double range[] = {model.in_min[i], model.in_max[i]};
+    made = made && set(inputs.get(), i, "name", text_value("x" + std::to_string(i + 1))) &&
+           set(inputs.get(), i, "range", row_value(range, 2)) &&
+           set(inputs.get(), i, "mf", std::move(mfs));
   }
-  for (int o = 0; o < model.outputs; ++o) {
-    std::fprintf(f, "\n[Output%d]\nName='y%d'\nRange=[-1 1]\nNumMFs=%d\n", o + 1, o + 1,
-                 model.rules_per_output);
-    for (int r = 0; r < model.rules_per_output; ++r) {
-      std::fprintf(f, "MF%d='out%dmf%d':'linear',[", r + 1, o + 1, r + 1);
-      double const* a =
+  for (int o = 0; o < model.outputs && made; ++o) {
+    MxArrayPtr mfs = create_struct_array(1, model.rules_per_output, kMfFields);
+    if (!mfs) return nullptr;
+    for (int r = 0; r < model.rules_per_output && made; ++r) {
+      const double* a =
           &model.coefficients[(static_cast<std::size_t>(o) * model.rules_per_output + r) * (n + 1)];
-      for (int p = 0; p <= n; ++p) std::fprintf(f, p ? " %.17g" : "%.17g", a[p]);
-      std::fprintf(f, "]\n");
+      made = set(mfs.get(), r, "name",
+                 text_value("out" + std::to_string(o + 1) + "mf" + std::to_string(r + 1))) &&
+             set(mfs.get(), r, "type", text_value("linear")) &&
+             set(mfs.get(), r, "params", row_value(a, n + 1));
     }
+    const double range[] = {-1.0, 1.0};
+    made = made && set(outputs.get(), o, "name", text_value("y" + std::to_string(o + 1))) &&
+           set(outputs.get(), o, "range", row_value(range, 2)) &&
+           set(outputs.get(), o, "mf", std::move(mfs));
   }
-  std::fprintf(f, "\n[Rules]\n");
-  for (int o = 0; o < model.outputs; ++o)
-    for (int r = 0; r < model.rules_per_output; ++r) {
-      int const* index =
-          &model.antecedents[(static_cast<std::size_t>(o) * model.rules_per_output + r) * n];
-      for (int i = 0; i < n; ++i) std::fprintf(f, i ? " %d" : "%d", index[i] + 1);
-      std::fprintf(f, ",");
-      for (int k = 0; k < model.outputs; ++k) std::fprintf(f, " %d", k == o ? r + 1 : 0);
-      std::fprintf(f, " (1) : 1\n");
-    }
-  bool const written = !std::ferror(f);
-  return std::fclose(file.release()) == 0 && written;
+  std::vector<double> antecedent(n), consequent(model.outputs);
+  const double one = 1.0;
+  for (std::size_t at = 0; at < rules && made; ++at) {
+    const int o = static_cast<int>(at / model.rules_per_output);
+    const int r = static_cast<int>(at % model.rules_per_output);
+    for (int i = 0; i < n; ++i) antecedent[i] = model.antecedents[at * n + i] + 1.0;
+    for (int k = 0; k < model.outputs; ++k) consequent[k] = k == o ? r + 1.0 : 0.0;
+    made = set(rule_list.get(), at, "antecedent", row_value(antecedent.data(), n)) &&
+           set(rule_list.get(), at, "consequent", row_value(consequent.data(), model.outputs)) &&
+           set(rule_list.get(), at, "weight", row_value(&one, 1)) &&
+           set(rule_list.get(), at, "connection", row_value(&one, 1));
+  }
+  if (!made) return nullptr;
+  mxSetField(fis.get(), 0, "input", inputs.release());
+  mxSetField(fis.get(), 0, "output", outputs.release());
+  mxSetField(fis.get(), 0, "rule", rule_list.release());
+  return fis;
+}
+
+}  // namespace
+
+bool write_grid_fis(GridModel const& model, std::string const& path) {
+  const MxArrayPtr fis = grid_fis(model);
+  std::string error;
+  return fis && fisfile::write_fis_file(fis.get(), path, &error);
 }
 
 std::vector<std::vector<double>> grid_check_points(GridModel const& model, int count,

@@ -55,7 +55,8 @@ GridModel make_grid_model(GridModelSpec const& spec);
 // write_grid_fis writes (Gaussian widths as sigma times sqrt(2)).
 System grid_system(GridModel const& model);
 
-// Writes the FIS text file; false when it cannot be written.
+// Writes it as a FIS file through the library's FIS file writer, each input
+// holding its grid's functions once; false when it cannot be written.
 bool write_grid_fis(GridModel const& model, std::string const& path);
 
 // count points drawn inside the input ranges, one line of inputs values each.
