@@ -13,7 +13,6 @@
 pkg load fuzzy-logic-toolkit
 root = fileparts(fileparts(mfilename('fullpath')));
 addpath(fullfile(root, 'bench'));
-addpath(fullfile(root, 'scripts', 'octave'));
 [models, names, repeats] = octave_bench_setup();
 
 function f = mcode_subsystem(fis, keep)
@@ -39,7 +38,7 @@ for n = 1:numel(names)
   keep = 1:2:numel(fis.rule);
   outputs = ones(size(keep));
   txt = [tempname() '.txt'];
-  fis2txt(fis, txt);
+  tskwrite(fis, txt);
 
   t_struct = median_time(@() subsystem(fis, outputs, keep), repeats);
   start = tic();
