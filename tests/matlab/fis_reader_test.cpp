@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "algorithms/ascii.h"
 #include "fis_builder.h"
@@ -50,11 +51,38 @@ System untouched() {
 }
 
 struct ReadCase {
-  const char* name;
-  std::function<void(Fis&)> change;
-  Omitted omit;
+  const char* name = nullptr;
+  std::function<void(Fis&)> change;     // made on the description, before the structure is built
+  Omitted omit;                         // fields the built structure leaves out
   std::function<void(mxArray*)> after;  // changes made on the built structure
-  const char* printed;
+  const char* printed = nullptr;
+};
+
+// A row of kReadCases, naming what it sets: Refusal(NAME), then any of
+// change, omit and edit (the fields of ReadCase), and last prints, the
+// report the reader must print.
+class Refusal {
+ public:
+  explicit Refusal(const char* name) { case_.name = name; }
+  Refusal& change(std::function<void(Fis&)> description) {
+    case_.change = std::move(description);
+    return *this;
+  }
+  Refusal& omit(Omitted fields) {
+    case_.omit = std::move(fields);
+    return *this;
+  }
+  Refusal& edit(std::function<void(mxArray*)> structure) {
+    case_.after = std::move(structure);
+    return *this;
+  }
+  ReadCase prints(const char* report) {
+    case_.printed = report;
+    return case_;
+  }
+
+ private:
+  ReadCase case_;
 };
 
 const char kNoFis[] =
@@ -67,416 +95,309 @@ mxArray* inputs_of(mxArray* fis) { return mxGetField(fis, 0, "input"); }
 mxArray* rules_of(mxArray* fis) { return mxGetField(fis, 0, "rule"); }
 
 const ReadCase kReadCases[] = {
-    {"nine_fields", nullptr, {"aggMethod"}, nullptr, kNoFis},
-    {"fourteen_fields", [](Fis& f) { f.extra_fields = 4; }, {}, nullptr, kNoFis},
+    Refusal("nine_fields").omit({"aggMethod"}).prints(kNoFis),
+    Refusal("fourteen_fields").change([](Fis& f) { f.extra_fields = 4; }).prints(kNoFis),
     // A missing top-level field is replaced by an extra one, keeping ten fields.
-    {"type_missing", [](Fis& f) { f.extra_fields = 1; }, {"type"}, nullptr, kMalformed},
-    {"type_not_text",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(s, 0, "type", mxCreateDoubleScalar(1)); },
-     kMalformed},
-    {"type_mamdani",
-     [](Fis& f) { f.type = "mamdani"; },
-     {},
-     nullptr,
-     "Model 'type' should be 'sugeno'.\n\n"},
-    {"type_of_256_characters",
-     [](Fis& f) { f.type = std::string(256, 's'); },
-     {},
-     nullptr,
-     kMalformed},
-    {"andMethod_not_text",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(s, 0, "andMethod", mxCreateDoubleScalar(1)); },
-     "Error reading model..\nFuzzy Model must be a FIS structure.\n"
-     "See also Fuzzy Logic Toolbox Manual.\n\n"},
-    {"andMethod_min",
-     [](Fis& f) { f.andMethod = "min"; },
-     {},
-     nullptr,
-     "Implication method must be 'prod'.\n\n"},
-    {"defuzzMethod_missing",
-     [](Fis& f) { f.extra_fields = 1; },
-     {"defuzzMethod"},
-     nullptr,
-     kMalformed},
-    {"defuzzMethod_wtsum",
-     [](Fis& f) { f.defuzzMethod = "wtsum"; },
-     {},
-     nullptr,
-     "Error, 'defuzzMethod' should be 'wtaver'.\n\n"},
-    {"no_outputs_before_no_inputs",
-     [](Fis& f) {
-       f.output.clear();
-       f.input.clear();
-     },
-     {},
-     nullptr,
-     "Error, the model has not any Output.\n\n"},
-    {"no_inputs",
-     [](Fis& f) { f.input.clear(); },
-     {},
-     nullptr,
-     "Error, the model has not any Input.\n\n"},
-    {"two_outputs_one_rule",
-     [](Fis& f) { f.rule.resize(1); },
-     {},
-     nullptr,
-     "Error, some Outputs of the model have not any Rule.\n\n"},
-    {"input_missing", [](Fis& f) { f.extra_fields = 1; }, {"input"}, nullptr, kMalformed},
-    {"input_not_a_structure",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(s, 0, "input", mxCreateDoubleScalar(2)); },
-     kMalformed},
-    {"rule_empty_double",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(s, 0, "rule", mxCreateDoubleMatrix(0, 0, mxREAL)); },
-     "Error, some Outputs of the model have not any Rule.\n\n"},
+    Refusal("type_missing")
+        .change([](Fis& f) { f.extra_fields = 1; })
+        .omit({"type"})
+        .prints(kMalformed),
+    Refusal("type_not_text")
+        .edit([](mxArray* s) { replace(s, 0, "type", mxCreateDoubleScalar(1)); })
+        .prints(kMalformed),
+    Refusal("type_mamdani")
+        .change([](Fis& f) { f.type = "mamdani"; })
+        .prints("Model 'type' should be 'sugeno'.\n\n"),
+    Refusal("type_of_256_characters")
+        .change([](Fis& f) { f.type = std::string(256, 's'); })
+        .prints(kMalformed),
+    Refusal("andMethod_not_text")
+        .edit([](mxArray* s) { replace(s, 0, "andMethod", mxCreateDoubleScalar(1)); })
+        .prints("Error reading model..\nFuzzy Model must be a FIS structure.\n"
+                "See also Fuzzy Logic Toolbox Manual.\n\n"),
+    Refusal("andMethod_min")
+        .change([](Fis& f) { f.andMethod = "min"; })
+        .prints("Implication method must be 'prod'.\n\n"),
+    Refusal("defuzzMethod_missing")
+        .change([](Fis& f) { f.extra_fields = 1; })
+        .omit({"defuzzMethod"})
+        .prints(kMalformed),
+    Refusal("defuzzMethod_wtsum")
+        .change([](Fis& f) { f.defuzzMethod = "wtsum"; })
+        .prints("Error, 'defuzzMethod' should be 'wtaver'.\n\n"),
+    Refusal("no_outputs_before_no_inputs")
+        .change([](Fis& f) {
+          f.output.clear();
+          f.input.clear();
+        })
+        .prints("Error, the model has not any Output.\n\n"),
+    Refusal("no_inputs")
+        .change([](Fis& f) { f.input.clear(); })
+        .prints("Error, the model has not any Input.\n\n"),
+    Refusal("two_outputs_one_rule")
+        .change([](Fis& f) { f.rule.resize(1); })
+        .prints("Error, some Outputs of the model have not any Rule.\n\n"),
+    Refusal("input_missing")
+        .change([](Fis& f) { f.extra_fields = 1; })
+        .omit({"input"})
+        .prints(kMalformed),
+    Refusal("input_not_a_structure")
+        .edit([](mxArray* s) { replace(s, 0, "input", mxCreateDoubleScalar(2)); })
+        .prints(kMalformed),
+    Refusal("rule_empty_double")
+        .edit([](mxArray* s) { replace(s, 0, "rule", mxCreateDoubleMatrix(0, 0, mxREAL)); })
+        .prints("Error, some Outputs of the model have not any Rule.\n\n"),
     // The first pass sees rule 3's weight before rule 1's unknown MF.
-    {"rule3_weight_half_before_bad_mf",
-     [](Fis& f) {
-       f.rule[2].weight = 0.5;
-       f.input[0].mf[0].type = "foomf";
-     },
-     {},
-     nullptr,
-     "The rule's weigh: 3 is different of 1.\n\n"},
-    {"weight_nan",
-     [](Fis& f) { f.rule[0].weight = kNaN; },
-     {},
-     nullptr,
-     "The rule's weigh: 1 is different of 1.\n\n"},
+    Refusal("rule3_weight_half_before_bad_mf")
+        .change([](Fis& f) {
+          f.rule[2].weight = 0.5;
+          f.input[0].mf[0].type = "foomf";
+        })
+        .prints("The rule's weigh: 3 is different of 1.\n\n"),
+    Refusal("weight_nan")
+        .change([](Fis& f) { f.rule[0].weight = kNaN; })
+        .prints("The rule's weigh: 1 is different of 1.\n\n"),
     // A sparse weight is read at its first element, not at its first nonzero.
-    {"sparse_weight_0_then_1",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       MxArrayPtr full(double_row({0.0, 1.0}));
-       replace(rules_of(s), 1, "weight", sparse_of(full.get()));
-     },
-     "The rule's weigh: 2 is different of 1.\n\n"},
+    Refusal("sparse_weight_0_then_1")
+        .edit([](mxArray* s) {
+          MxArrayPtr full(double_row({0.0, 1.0}));
+          replace(rules_of(s), 1, "weight", sparse_of(full.get()));
+        })
+        .prints("The rule's weigh: 2 is different of 1.\n\n"),
     // Sparse arrays whose indices do not describe their nonzeros are no numbers.
-    {"sparse_range_with_a_row_beyond_its_rows",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       MxArrayPtr full(double_row({2.0, 3.0}));
-       mxArray* range = sparse_of(full.get());
-       mxGetIr(range)[1] = 1;
-       replace(inputs_of(s), 0, "range", range);
-     },
-     kMalformed},
-    {"weight_missing", nullptr, {"rule.weight"}, nullptr, kMalformed},
-    {"weight_not_double",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(rules_of(s), 1, "weight", mxCreateString("1")); },
-     kMalformed},
-    {"connection_or",
-     [](Fis& f) { f.rule[1].connection = 2.0; },
-     {},
-     nullptr,
-     "The rule's connection: 2 is different of 1, AND.\n\n"},
-    {"consequent_of_three_columns",
-     [](Fis& f) {
-       f.rule[0].consequent = {1, 0, 0};
-     },
-     {},
-     nullptr,
-     "The size of rule's consequent 1 is not correct."},
-    {"consequent_without_rows",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(rules_of(s), 0, "consequent", mxCreateDoubleMatrix(0, 2, mxREAL)); },
-     "The size of rule's consequent 1 is not correct."},
-    {"consequent_int32",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       replace(rules_of(s), 0, "consequent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
-     },
-     kMalformed},
-    {"two_consequents",
-     [](Fis& f) {
-       f.rule[1].consequent = {1, 1};
-     },
-     {},
-     nullptr,
-     "Only one consequent for rule is allowed.\n"},
-    {"nan_consequent_counts_as_one",
-     [](Fis& f) {
-       f.rule[1].consequent = {1, kNaN};
-     },
-     {},
-     nullptr,
-     "Only one consequent for rule is allowed.\n"},
-    {"antecedent_of_one_column",
-     [](Fis& f) { f.rule[1].antecedent = {1}; },
-     {},
-     nullptr,
-     "The size of rule's antecedent 2 is not correct."},
-    {"antecedent_int32",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       replace(rules_of(s), 0, "antecedent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
-     },
-     kMalformed},
-    {"consequent_names_missing_mf",
-     [](Fis& f) {
-       f.rule[1].consequent = {3, 0};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
-    {"consequent_inf",
-     [](Fis& f) {
-       f.rule[2].consequent = {0, INFINITY};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
-    {"consequent_below_int_range_names_nothing",
-     [](Fis& f) {
-       f.rule[2].consequent = {0, -3e9};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"},
+    Refusal("sparse_range_with_a_row_beyond_its_rows")
+        .edit([](mxArray* s) {
+          MxArrayPtr full(double_row({2.0, 3.0}));
+          mxArray* range = sparse_of(full.get());
+          mxGetIr(range)[1] = 1;
+          replace(inputs_of(s), 0, "range", range);
+        })
+        .prints(kMalformed),
+    Refusal("weight_missing").omit({"rule.weight"}).prints(kMalformed),
+    Refusal("weight_not_double")
+        .edit([](mxArray* s) { replace(rules_of(s), 1, "weight", mxCreateString("1")); })
+        .prints(kMalformed),
+    Refusal("connection_or")
+        .change([](Fis& f) { f.rule[1].connection = 2.0; })
+        .prints("The rule's connection: 2 is different of 1, AND.\n\n"),
+    Refusal("consequent_of_three_columns")
+        .change([](Fis& f) {
+          f.rule[0].consequent = {1, 0, 0};
+        })
+        .prints("The size of rule's consequent 1 is not correct."),
+    Refusal("consequent_without_rows")
+        .edit([](mxArray* s) {
+          replace(rules_of(s), 0, "consequent", mxCreateDoubleMatrix(0, 2, mxREAL));
+        })
+        .prints("The size of rule's consequent 1 is not correct."),
+    Refusal("consequent_int32")
+        .edit([](mxArray* s) {
+          replace(rules_of(s), 0, "consequent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+        })
+        .prints(kMalformed),
+    Refusal("two_consequents")
+        .change([](Fis& f) {
+          f.rule[1].consequent = {1, 1};
+        })
+        .prints("Only one consequent for rule is allowed.\n"),
+    Refusal("nan_consequent_counts_as_one")
+        .change([](Fis& f) {
+          f.rule[1].consequent = {1, kNaN};
+        })
+        .prints("Only one consequent for rule is allowed.\n"),
+    Refusal("antecedent_of_one_column")
+        .change([](Fis& f) { f.rule[1].antecedent = {1}; })
+        .prints("The size of rule's antecedent 2 is not correct."),
+    Refusal("antecedent_int32")
+        .edit([](mxArray* s) {
+          replace(rules_of(s), 0, "antecedent", mxCreateNumericMatrix(1, 2, mxINT32_CLASS, mxREAL));
+        })
+        .prints(kMalformed),
+    Refusal("consequent_names_missing_mf")
+        .change([](Fis& f) {
+          f.rule[1].consequent = {3, 0};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"),
+    Refusal("consequent_inf")
+        .change([](Fis& f) {
+          f.rule[2].consequent = {0, INFINITY};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"),
+    Refusal("consequent_below_int_range_names_nothing")
+        .change([](Fis& f) {
+          f.rule[2].consequent = {0, -3e9};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 3.\n\n"),
     // Indices are whole numbers: a fraction (a toolbox hedge) or a negative
     // consequent names no MF and is refused, never truncated or skipped.
-    {"consequent_fraction_above_one",
-     [](Fis& f) {
-       f.rule[0].consequent = {1.5, 0};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"consequent_fraction_below_one",
-     [](Fis& f) {
-       f.rule[1].consequent = {0.5, 0};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
-    {"consequent_negative",
-     [](Fis& f) {
-       f.rule[1].consequent = {-2, 0};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
-    {"consequent_negative_after_a_named_output",
-     [](Fis& f) {
-       f.rule[0].consequent = {1, -1};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"antecedent_hedge",
-     [](Fis& f) {
-       f.rule[0].antecedent = {1, 1.2};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"antecedent_fraction_of_the_last_mf",
-     [](Fis& f) {
-       f.rule[2].antecedent = {1.9, 2};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"},
-    {"output_mf_type_not_text",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       replace(mxGetField(mxGetField(s, 0, "output"), 0, "mf"), 0, "type", mxCreateDoubleScalar(1));
-     },
-     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"output_mf_missing",
-     nullptr,
-     {"output.mf"},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"antecedent_zero",
-     [](Fis& f) {
-       f.rule[0].antecedent = {1, 0};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"antecedent_negative",
-     [](Fis& f) {
-       f.rule[0].antecedent = {-1, 1};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"antecedent_past_last_mf",
-     [](Fis& f) {
-       f.rule[2].antecedent = {3, 1};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"},
-    {"antecedent_nan",
-     [](Fis& f) {
-       f.rule[0].antecedent = {kNaN, 1};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"antecedent_beyond_int",
-     [](Fis& f) {
-       f.rule[0].antecedent = {1, 1e300};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"input_mf_missing",
-     nullptr,
-     {"input.mf"},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"mf_type_of_16_characters",
-     [](Fis& f) { f.input[1].mf[0].type = "trapmfxxxxxxxxxx"; },
-     {},
-     nullptr,
-     "Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"},
-    {"mf_type_unknown",
-     [](Fis& f) { f.input[0].mf[1].type = "dsigmf"; },
-     {},
-     nullptr,
-     "Membership function was not identified. Rule: 2, Input: 1.\n\n"},
-    {"trimf_with_four_params",
-     [](Fis& f) {
-       f.input[0].mf[1].params = {0, 1, 2, 3};
-     },
-     {},
-     nullptr,
-     "Number of parameters incorrect. Membership Function: 1. Rule: 2.\n\n"},
-    {"nomf_with_a_param",
-     [](Fis& f) { f.input[1].mf[1].params = {0}; },
-     {},
-     nullptr,
-     "Number of parameters incorrect. Membership Function: 2. Rule: 2.\n\n"},
-    {"params_as_column",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       replace(mxGetField(inputs_of(s), 0, "mf"), 0, "params", mxCreateDoubleMatrix(2, 1, mxREAL));
-     },
-     "Number of parameters incorrect. Membership Function: 1. Rule: 1.\n\n"},
-    {"params_single",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       replace(mxGetField(inputs_of(s), 0, "mf"), 0, "params",
-               mxCreateNumericMatrix(1, 2, mxSINGLE_CLASS, mxREAL));
-     },
-     kMalformed},
-    {"input_params_missing", nullptr, {"input.mf.params"}, nullptr, kMalformed},
-    {"linear_consequent_too_short",
-     [](Fis& f) {
-       f.output[1].mf[0].params = {0.5, -1.0};
-     },
-     {},
-     nullptr,
-     "Error reading TSK's consequent parameters.\n\n"},
-    {"constant_consequent_empty",
-     [](Fis& f) { f.output[0].mf[1].params = {}; },
-     {},
-     nullptr,
-     "Error reading TSK's consequent parameters.\n\n"},
+    Refusal("consequent_fraction_above_one")
+        .change([](Fis& f) {
+          f.rule[0].consequent = {1.5, 0};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"),
+    Refusal("consequent_fraction_below_one")
+        .change([](Fis& f) {
+          f.rule[1].consequent = {0.5, 0};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"),
+    Refusal("consequent_negative")
+        .change([](Fis& f) {
+          f.rule[1].consequent = {-2, 0};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"),
+    Refusal("consequent_negative_after_a_named_output")
+        .change([](Fis& f) {
+          f.rule[0].consequent = {1, -1};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"),
+    Refusal("antecedent_hedge")
+        .change([](Fis& f) {
+          f.rule[0].antecedent = {1, 1.2};
+        })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"),
+    Refusal("antecedent_fraction_of_the_last_mf")
+        .change([](Fis& f) {
+          f.rule[2].antecedent = {1.9, 2};
+        })
+        .prints("Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"),
+    Refusal("output_mf_type_not_text")
+        .edit([](mxArray* s) {
+          replace(mxGetField(mxGetField(s, 0, "output"), 0, "mf"), 0, "type",
+                  mxCreateDoubleScalar(1));
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"),
+    Refusal("output_mf_missing")
+        .omit({"output.mf"})
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"),
+    Refusal("antecedent_zero")
+        .change([](Fis& f) {
+          f.rule[0].antecedent = {1, 0};
+        })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"),
+    Refusal("antecedent_negative")
+        .change([](Fis& f) {
+          f.rule[0].antecedent = {-1, 1};
+        })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"),
+    Refusal("antecedent_past_last_mf")
+        .change([](Fis& f) {
+          f.rule[2].antecedent = {3, 1};
+        })
+        .prints("Error reading model.\nError reading membership function type: 3, Input: 1.\n\n"),
+    Refusal("antecedent_nan")
+        .change([](Fis& f) {
+          f.rule[0].antecedent = {kNaN, 1};
+        })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"),
+    Refusal("antecedent_beyond_int")
+        .change([](Fis& f) {
+          f.rule[0].antecedent = {1, 1e300};
+        })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"),
+    Refusal("input_mf_missing")
+        .omit({"input.mf"})
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"),
+    Refusal("mf_type_of_16_characters")
+        .change([](Fis& f) { f.input[1].mf[0].type = "trapmfxxxxxxxxxx"; })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 2.\n\n"),
+    Refusal("mf_type_unknown")
+        .change([](Fis& f) { f.input[0].mf[1].type = "dsigmf"; })
+        .prints("Membership function was not identified. Rule: 2, Input: 1.\n\n"),
+    Refusal("trimf_with_four_params")
+        .change([](Fis& f) {
+          f.input[0].mf[1].params = {0, 1, 2, 3};
+        })
+        .prints("Number of parameters incorrect. Membership Function: 1. Rule: 2.\n\n"),
+    Refusal("nomf_with_a_param")
+        .change([](Fis& f) { f.input[1].mf[1].params = {0}; })
+        .prints("Number of parameters incorrect. Membership Function: 2. Rule: 2.\n\n"),
+    Refusal("params_as_column")
+        .edit([](mxArray* s) {
+          replace(mxGetField(inputs_of(s), 0, "mf"), 0, "params",
+                  mxCreateDoubleMatrix(2, 1, mxREAL));
+        })
+        .prints("Number of parameters incorrect. Membership Function: 1. Rule: 1.\n\n"),
+    Refusal("params_single")
+        .edit([](mxArray* s) {
+          replace(mxGetField(inputs_of(s), 0, "mf"), 0, "params",
+                  mxCreateNumericMatrix(1, 2, mxSINGLE_CLASS, mxREAL));
+        })
+        .prints(kMalformed),
+    Refusal("input_params_missing").omit({"input.mf.params"}).prints(kMalformed),
+    Refusal("linear_consequent_too_short")
+        .change([](Fis& f) {
+          f.output[1].mf[0].params = {0.5, -1.0};
+        })
+        .prints("Error reading TSK's consequent parameters.\n\n"),
+    Refusal("constant_consequent_empty")
+        .change([](Fis& f) { f.output[0].mf[1].params = {}; })
+        .prints("Error reading TSK's consequent parameters.\n\n"),
     // The consequent is written after the first input's MF, before the second
     // input is looked at.
-    {"consequent_fault_before_second_input",
-     [](Fis& f) {
-       f.output[0].mf[0].params = {1.0};
-       f.input[1].mf[0].type = "foomf";
-     },
-     {},
-     nullptr,
-     "Error reading TSK's consequent parameters.\n\n"},
-    {"first_input_fault_before_consequent",
-     [](Fis& f) {
-       f.output[0].mf[0].params = {1.0};
-       f.input[0].mf[0].type = "foomf";
-     },
-     {},
-     nullptr,
-     "Membership function was not identified. Rule: 1, Input: 1.\n\n"},
+    Refusal("consequent_fault_before_second_input")
+        .change([](Fis& f) {
+          f.output[0].mf[0].params = {1.0};
+          f.input[1].mf[0].type = "foomf";
+        })
+        .prints("Error reading TSK's consequent parameters.\n\n"),
+    Refusal("first_input_fault_before_consequent")
+        .change([](Fis& f) {
+          f.output[0].mf[0].params = {1.0};
+          f.input[0].mf[0].type = "foomf";
+        })
+        .prints("Membership function was not identified. Rule: 1, Input: 1.\n\n"),
     // A constant has one value, a linear consequent one per input and one
     // more; values beyond them would be dropped without a word.
-    {"constant_of_three_values",
-     [](Fis& f) {
-       f.output[0].mf[1].params = {1.0, 2.0, 3.0};
-     },
-     {},
-     nullptr,
-     "Error reading TSK's consequent parameters.\n\n"},
-    {"linear_consequent_too_long",
-     [](Fis& f) {
-       f.output[1].mf[0].params = {0.5, -1.0, 2.0, 7.0};
-     },
-     {},
-     nullptr,
-     "Error reading TSK's consequent parameters.\n\n"},
+    Refusal("constant_of_three_values")
+        .change([](Fis& f) {
+          f.output[0].mf[1].params = {1.0, 2.0, 3.0};
+        })
+        .prints("Error reading TSK's consequent parameters.\n\n"),
+    Refusal("linear_consequent_too_long")
+        .change([](Fis& f) {
+          f.output[1].mf[0].params = {0.5, -1.0, 2.0, 7.0};
+        })
+        .prints("Error reading TSK's consequent parameters.\n\n"),
     // A TSK consequent is linear or constant: another function has no value
     // that stands for it.
-    {"consequent_trimf",
-     [](Fis& f) {
-       f.output[0].mf[1] = {"trimf", {1.0, 2.0, 3.0}};
-     },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
-    {"consequent_constmf",
-     [](Fis& f) { f.output[0].mf[1].type = "constmf"; },
-     {},
-     nullptr,
-     "Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"},
+    Refusal("consequent_trimf")
+        .change([](Fis& f) {
+          f.output[0].mf[1] = {"trimf", {1.0, 2.0, 3.0}};
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"),
+    Refusal("consequent_constmf")
+        .change([](Fis& f) { f.output[0].mf[1].type = "constmf"; })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 2.\n\n"),
     // Variables, functions and rules are addressed by their place in a row:
     // a matrix of them has no such order.
-    {"inputs_as_a_matrix",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(s, 0, "input", reshaped(inputs_of(s), 2, 2)); },
-     kMalformed},
-    {"outputs_as_a_column",
-     nullptr,
-     {},
-     [](mxArray* s) { replace(s, 0, "output", reshaped(mxGetField(s, 0, "output"), 2, 1)); },
-     kMalformed},
-    {"rules_as_a_matrix",
-     [](Fis& f) { f.rule.push_back(f.rule[0]); },
-     {},
-     [](mxArray* s) { replace(s, 0, "rule", reshaped(rules_of(s), 2, 2)); },
-     kMalformed},
-    {"input_mfs_as_a_matrix",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       mxArray* mfs = mxGetField(inputs_of(s), 0, "mf");
-       replace(inputs_of(s), 0, "mf", reshaped(mfs, 2, 2));
-     },
-     "Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"},
-    {"output_mfs_as_a_column",
-     nullptr,
-     {},
-     [](mxArray* s) {
-       mxArray* outputs = mxGetField(s, 0, "output");
-       replace(outputs, 0, "mf", reshaped(mxGetField(outputs, 0, "mf"), 2, 1));
-     },
-     "Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"},
-    {"output_params_missing", nullptr, {"output.mf.params"}, nullptr, kMalformed},
-    {"range_of_one_number", [](Fis& f) { f.input[1].range = {0.0}; }, {}, nullptr, kMalformed},
-    {"range_missing", nullptr, {"output.range"}, nullptr, kMalformed},
+    Refusal("inputs_as_a_matrix")
+        .edit([](mxArray* s) { replace(s, 0, "input", reshaped(inputs_of(s), 2, 2)); })
+        .prints(kMalformed),
+    Refusal("outputs_as_a_column")
+        .edit(
+            [](mxArray* s) { replace(s, 0, "output", reshaped(mxGetField(s, 0, "output"), 2, 1)); })
+        .prints(kMalformed),
+    Refusal("rules_as_a_matrix")
+        .change([](Fis& f) { f.rule.push_back(f.rule[0]); })
+        .edit([](mxArray* s) { replace(s, 0, "rule", reshaped(rules_of(s), 2, 2)); })
+        .prints(kMalformed),
+    Refusal("input_mfs_as_a_matrix")
+        .edit([](mxArray* s) {
+          mxArray* mfs = mxGetField(inputs_of(s), 0, "mf");
+          replace(inputs_of(s), 0, "mf", reshaped(mfs, 2, 2));
+        })
+        .prints("Error reading model.\nError reading membership function type: 1, Input: 1.\n\n"),
+    Refusal("output_mfs_as_a_column")
+        .edit([](mxArray* s) {
+          mxArray* outputs = mxGetField(s, 0, "output");
+          replace(outputs, 0, "mf", reshaped(mxGetField(outputs, 0, "mf"), 2, 1));
+        })
+        .prints("Error reading model.\nIt is not posible read consequent type in rule: 1.\n\n"),
+    Refusal("output_params_missing").omit({"output.mf.params"}).prints(kMalformed),
+    Refusal("range_of_one_number")
+        .change([](Fis& f) { f.input[1].range = {0.0}; })
+        .prints(kMalformed),
+    Refusal("range_missing").omit({"output.range"}).prints(kMalformed),
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
