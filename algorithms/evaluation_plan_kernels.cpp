@@ -598,52 +598,69 @@ void plan_parts::rows_minimum(PlanView const& plan, PlanView const*, bool, doubl
     flags[r] = minimum_point(plan, x + r * plan.n, y + r * plan.m, s.values, s.sums);
 }
 
+namespace {
+
+// The function values of a plan at one point whose input k is input(k).
+template <typename Input>
+void point_values(PlanView const& plan, Input input, double* values) {
+  for (int k = 0; k < plan.n; ++k) {
+    std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];
+    values[first] = 1.0;
+    for (std::uint32_t e = first + 1; e < last; ++e)
+      values[e] = shape_value(plan.function_type[e],
+                              &plan.function_params[e * EvaluationPlan::kMaxParams], input(k));
+  }
+}
+
+// Output o's sums into s.sums and its weight, by the point_sums of the
+// plan's number of inputs: with few, the sums stay in registers.
+double output_point_sums(PlanView const& plan, int o, EvaluationPlan::Scratch& s) {
+  double weight = 0.0;
+  switch (plan.n) {
+    case 1:
+      point_sums<2>(plan, o, s, weight);
+      break;
+    case 2:
+      point_sums<3>(plan, o, s, weight);
+      break;
+    case 3:
+      point_sums<4>(plan, o, s, weight);
+      break;
+    case 4:
+      point_sums<5>(plan, o, s, weight);
+      break;
+    case 5:
+      point_sums<6>(plan, o, s, weight);
+      break;
+    case 6:
+      point_sums<7>(plan, o, s, weight);
+      break;
+    case 7:
+      point_sums<8>(plan, o, s, weight);
+      break;
+    case 8:
+      point_sums<9>(plan, o, s, weight);
+      break;
+    default:
+      point_sums<0>(plan, o, s, weight);
+      break;
+  }
+  return weight;
+}
+
+}  // namespace
+
 int PlanKernels::point(Plan const& plan, double const* x, double* y, Plan::Scratch& s) {
   if (plan.conjunction_ == tskfuzzy::Conjunction::Minimum)
     return minimum_point(view(plan), x, y, s.values, s.sums);
-  int const n = plan.n, m = plan.m;
-  for (int k = 0; k < n; ++k) {
-    std::uint32_t const first = plan.function_begin[k], last = plan.function_begin[k + 1];
-    s.values[first] = 1.0;
-    for (std::uint32_t e = first + 1; e < last; ++e)
-      s.values[e] =
-          shape_value(plan.function_type[e], &plan.function_params[e * Plan::kMaxParams], x[k]);
-  }
-  int flag = 1;
   PlanView const v = view(plan);
+  int const n = plan.n, m = plan.m;
+  point_values(
+      v, [x](int k) { return x[k]; }, s.values);
+  int flag = 1;
   s.products[0] = 1.0;
   for (int o = 0; o < m; ++o) {
-    double weight = 0.0;
-    // With few inputs the sums stay in registers across the rules.
-    switch (n) {
-      case 1:
-        point_sums<2>(v, o, s, weight);
-        break;
-      case 2:
-        point_sums<3>(v, o, s, weight);
-        break;
-      case 3:
-        point_sums<4>(v, o, s, weight);
-        break;
-      case 4:
-        point_sums<5>(v, o, s, weight);
-        break;
-      case 5:
-        point_sums<6>(v, o, s, weight);
-        break;
-      case 6:
-        point_sums<7>(v, o, s, weight);
-        break;
-      case 7:
-        point_sums<8>(v, o, s, weight);
-        break;
-      case 8:
-        point_sums<9>(v, o, s, weight);
-        break;
-      default:
-        point_sums<0>(v, o, s, weight);
-        break;
-    }
+    double const weight = output_point_sums(v, o, s);
     double const* const sums = s.sums;
     // The regressor is 1 then the state values; the external terms follow.
     double num = 0.0;
@@ -651,6 +668,47 @@ int PlanKernels::point(Plan const& plan, double const* x, double* y, Plan::Scrat
     for (int p = 1; p <= n; ++p) num += sums[p] * x[p - 1];
     double const out = weighted_average(num, weight);
     y[o] = out;
+    if (flag == 1 && is_too_large(out)) flag = -1;
+  }
+  return flag;
+}
+
+int PlanKernels::fed_point(Plan const& plan, Plan const& feeder, double const* x, double* y,
+                           Plan::Scratch& s, Plan::Scratch& f) {
+  PlanView const v = view(plan), w = view(feeder);
+  int const m = plan.m, q = feeder.m;
+  // The feeder at the state values: its consequents' weighted averages F
+  // (position p, output k at F[p * q + k]) and its outputs g.
+  double* const F = f.out;
+  double* const g = f.out + (m + 1) * q;
+  point_values(
+      w, [x](int k) { return x[k]; }, f.values);
+  f.products[0] = 1.0;
+  for (int k = 0; k < q; ++k) {
+    double const weight = output_point_sums(w, k, f);
+    double out = 0.0;
+    for (int p = 0; p <= m; ++p) {
+      double const value = weighted_average(f.sums[p], weight);
+      F[p * q + k] = value;
+      out += (p == 0 ? 1.0 : x[p - 1]) * value;
+    }
+    g[k] = out;
+  }
+  // This plan at the state values followed by the feeder's outputs.
+  point_values(
+      v, [x, m, g](int k) { return k < m ? x[k] : g[k - m]; }, s.values);
+  s.products[0] = 1.0;
+  int flag = 1;
+  for (int i = 0; i < m; ++i) {
+    double const weight = output_point_sums(v, i, s);
+    double total = 0.0;
+    for (int p = 0; p <= m; ++p) {
+      double fed_sum = 0.0;
+      for (int k = 0; k < q; ++k) fed_sum += s.sums[m + 1 + k] * F[p * q + k];
+      total += (s.sums[p] + fed_sum) * (p == 0 ? 1.0 : x[p - 1]);
+    }
+    double const out = weighted_average(total, weight);
+    y[i] = out;
     if (flag == 1 && is_too_large(out)) flag = -1;
   }
   return flag;
@@ -673,6 +731,23 @@ int EvaluationPlan::evaluate(double const* x, double* y) const {
   Scratch s;
   s.size(entries(), n + 1, m, n + 1);
   int const flag = PlanKernels::point(*this, x, s.out, s);
+  std::copy(s.out, s.out + m, y);
+  return flag;
+}
+
+int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y) const {
+  if (!ready() || !feeder.ready() || feeder.n != m || n != m + feeder.m) return 0;
+  if (conjunction_ != tskfuzzy::Conjunction::Product ||
+      feeder.conjunction_ != tskfuzzy::Conjunction::Product)
+    return 0;
+  if (m == 0) return 1;
+  // As the one-point form, each model's work memory of its own; the outputs
+  // go through the spare room first, as y may overlap x.
+  std::size_t const q = static_cast<std::size_t>(feeder.m);
+  Scratch s, f;
+  s.size(entries(), n + 1, m, n + 1);
+  f.size(feeder.entries(), feeder.n + 1, (m + 1) * q + q, feeder.n + 1);
+  int const flag = PlanKernels::fed_point(*this, feeder, x, s.out, s, f);
   std::copy(s.out, s.out + m, y);
   return flag;
 }

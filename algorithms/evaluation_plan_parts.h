@@ -140,6 +140,11 @@ struct PlanKernels {
   // One point x of the single-model form, its m outputs into y
   // (evaluation_plan_kernels.cpp).
   static int point(Plan const& plan, double const* x, double* y, Plan::Scratch& s);
+  // One point x (m state values) of the two-model form, plan fed by feeder,
+  // its m outputs into y; s is the plan's work memory, f the feeder's, with
+  // room for (m + 2) q values in its out (evaluation_plan_kernels.cpp).
+  static int fed_point(Plan const& plan, Plan const& feeder, double const* x, double* y,
+                       Plan::Scratch& s, Plan::Scratch& f);
   // A batch, on the threads options ask for (evaluation_plan_threads.cpp).
   static int batch(Plan const& plan, Plan const* feeder, double const* x, double* y,
                    std::size_t points, Plan::BatchOptions const& options);

@@ -183,16 +183,6 @@ int EvaluationPlan::evaluate(double const* x, double* y, std::size_t points,
   return PlanKernels::batch(*this, nullptr, x, y, points, options);
 }
 
-int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y) const {
-  BatchOptions options;
-  int flag = 0;
-  options.flags = &flag;
-  std::vector<double> out(m > 0 ? m : 0);
-  int const result = evaluate_fed(feeder, x, out.data(), 1, options);
-  if (result != 0) std::copy(out.begin(), out.end(), y);
-  return result;
-}
-
 int EvaluationPlan::evaluate_fed(EvaluationPlan const& feeder, double const* x, double* y,
                                  std::size_t points, BatchOptions const& options) const {
   if (!ready() || !feeder.ready() || feeder.n != m || n != m + feeder.m) return 0;

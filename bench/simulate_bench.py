@@ -73,8 +73,8 @@ def main():
                              t_eval=np.linspace(0.0, until, 101))
         scipy_time = time.perf_counter() - start
         scipy_rate = calls[0] / scipy_time
-        # Both give the state at the same 101 times: solve_ivp by its dense
-        # output, the library by integrating from row to row.
+        # Both give the state at the same 101 times from their dense output,
+        # the library with y = f(x, u) evaluated at each of them as well.
         ours = best_of(3, lambda: model.simulate(x0, until=until, dt=until / 100,
                                                  reading="continuous", u=table))
         t, x, _, _ = model.simulate(x0, until=until, dt=until / 100, reading="continuous", u=table)
