@@ -81,6 +81,8 @@ Model from_core(const tskfuzzy::Model& m) {
     result.names.inputs.push_back({v.labelled ? "" : v.name, v.range.min, v.range.max});
   for (const tskfuzzy::Variable& v : d.outputs)
     result.names.outputs.push_back({v.labelled ? "" : v.name, v.range.min, v.range.max});
+  // The same model as core_model would make of the result: kept, not made again.
+  result.core = std::make_shared<const tskfuzzy::Model>(m);
   return result;
 }
 
