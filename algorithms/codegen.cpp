@@ -277,7 +277,7 @@ class Generator {
           " * Single precision: every value a float, every parameter rounded to the nearest\n"
           " * float. The outputs then differ from the library's double results by rounding:\n"
           " * within the input ranges, by a few millionths of the outputs' size (at most\n"
-          " * 2.8e-6 on the benchmark models M1 to M3, as codegen_bench measures it; models\n"
+          " * 6.5e-6 on the benchmark models M1 to M4, as codegen_bench measures it; models\n"
           " * whose degrees nearly cancel or all become tiny lose more, as a float's exp\n"
           " * underflows to 0 sooner than a double's).\n";
     } else {
