@@ -43,6 +43,22 @@ int rule_activation(System const& model, int o, int r, double const* x, double* 
 
 namespace {
 
+// How many rules ahead of its use a walk fetches a rule's block.
+constexpr int kFetchAhead = 4;
+
+// Asks the processor to fetch bytes of the rule's block: the walk reads
+// pointers stored in it, and would otherwise wait for each block in turn.
+inline void fetch_ahead(Rule const& rule, std::size_t bytes) {
+#if defined(__GNUC__)
+  char const* const p = static_cast<char const*>(rule.data());
+  if (p == nullptr) return;
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+#else
+  (void)rule;
+  (void)bytes;
+#endif
+}
+
 // The degree-weighted sums of the coefficients of count rules at the n values
 // x (sums[p] for position p = 0 to n) and the sum of the degrees; false for an
 // empty slot. An input count N > 0 fixed when compiled unrolls the loops and
@@ -56,7 +72,10 @@ bool sums_over(Rule const* rules, int count, int n_any, double const* x,
   double* const s = N > 0 ? fixed : sums;
   for (int p = 0; p <= n; ++p) s[p] = 0.0;
   double total = 0.0;
+  std::size_t const bytes = Rule::data_bytes(n);
+  for (int j = 0; j < count && j < kFetchAhead; ++j) fetch_ahead(rules[j], bytes);
   for (int j = 0; j < count; ++j) {
+    if (j + kFetchAhead < count) fetch_ahead(rules[j + kFetchAhead], bytes);
     double w;
     if (!inference::firing_degree<C>(rules[j], n, x, known, w)) return false;
     total += w;

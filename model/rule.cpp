@@ -1,6 +1,8 @@
 // One TSK rule: an owned membership function per input and its coefficients.
 #include "rule.h"
 
+#include <cstddef>
+#include <new>
 #include <utility>
 
 #include "mex.h"
@@ -27,9 +29,9 @@ Rule::~Rule() { end_functions(); }
 
 // Ends the life of every function in the slots, which stay empty.
 void Rule::end_functions() noexcept {
-  for (Membership*& mf : antecedent) {
-    if (mf != nullptr) mf->~Membership();
-    mf = nullptr;
+  for (int i = 0; i < (block ? num_inputs : 0); ++i) {
+    if (antecedent[i] != nullptr) antecedent[i]->~Membership();
+    antecedent[i] = nullptr;
   }
 }
 
@@ -37,12 +39,14 @@ void Rule::end_functions() noexcept {
 void Rule::take_from(Rule& other) noexcept {
   end_functions();
   num_inputs = other.num_inputs;
-  tsk = std::move(other.tsk);
-  antecedent = std::move(other.antecedent);
-  places = std::move(other.places);
+  block = std::move(other.block);
+  tsk = other.tsk;
+  places = other.places;
+  antecedent = other.antecedent;
   other.num_inputs = 0;
-  other.tsk.clear();
-  other.antecedent.clear();
+  other.tsk = nullptr;
+  other.places = nullptr;
+  other.antecedent = nullptr;
 }
 
 // An empty slot of other stays empty in the copy.
@@ -54,19 +58,51 @@ void Rule::copy_from(Rule const& other) {
     antecedent[i] = construct_function(source->type(), &places[i]);
     if (antecedent[i]) *antecedent[i] = *source;
   }
-  for (int index = 0; index <= num_inputs && index < static_cast<int>(other.tsk.size()); ++index)
-    tsk[index] = other.read_TSK(index);
+  for (int index = 0; index < other.coefficient_count(); ++index) tsk[index] = other.tsk[index];
+}
+
+namespace {
+
+// The block is an array of doubles: the functions and pointers that follow
+// the coefficients start at a multiple of a double, which is aligned for them.
+static_assert(alignof(FunctionPlace) <= alignof(double), "a place's alignment");
+static_assert(alignof(Membership*) <= alignof(double), "a pointer's alignment");
+
+// The doubles that hold count objects of the given size, rounded up.
+std::size_t doubles_for(std::size_t count, std::size_t size) {
+  return (count * size + sizeof(double) - 1) / sizeof(double);
+}
+
+// Where the functions and the pointers start in a block for n inputs, and
+// its whole size, in doubles.
+struct BlockLayout {
+  explicit BlockLayout(int n)
+      : function_at(static_cast<std::size_t>(n) + 1),
+        pointer_at(function_at + doubles_for(static_cast<std::size_t>(n), sizeof(FunctionPlace))),
+        size(pointer_at + doubles_for(static_cast<std::size_t>(n), sizeof(Membership*))) {}
+  std::size_t function_at, pointer_at, size;
+};
+
+}  // namespace
+
+std::size_t Rule::data_bytes(int n) { return BlockLayout(n).size * sizeof(double); }
+
+void Rule::lay_out(int n) {
+  end_functions();
+  if (!block || n != num_inputs) {
+    BlockLayout const layout(n);
+    block.reset(new double[layout.size]);
+    num_inputs = n;
+    tsk = block.get();
+    places = reinterpret_cast<FunctionPlace*>(block.get() + layout.function_at);
+    antecedent = reinterpret_cast<Membership**>(block.get() + layout.pointer_at);
+    for (int i = 0; i < n; ++i) new (&antecedent[i]) Membership*(nullptr);
+  }
+  for (int index = 0; index <= n; ++index) tsk[index] = 0.0;
 }
 
 // A negative count is taken as 0 inputs.
-void Rule::initialize(int n) {
-  if (n < 0) n = 0;
-  end_functions();
-  num_inputs = n;
-  tsk.assign(static_cast<size_t>(n) + 1, 0.0);
-  antecedent.assign(static_cast<size_t>(n), nullptr);
-  places.reset(new FunctionPlace[static_cast<size_t>(n)]);
-}
+void Rule::initialize(int n) { lay_out(n < 0 ? 0 : n); }
 
 int Rule::change_function(TYPE_MF t, int i) {
   if (i < 0 || i >= num_inputs) return 0;
@@ -96,7 +132,7 @@ Membership* Rule::function_out_of_range() {
 
 // A rule made by Rule() has no coefficient array yet: every index is out of range.
 int Rule::write_TSK(double value, int index) {
-  if (index < 0 || index >= static_cast<int>(tsk.size())) return 0;
+  if (index < 0 || index >= coefficient_count()) return 0;
   tsk[index] = value;
   return 1;
 }
@@ -107,7 +143,7 @@ double Rule::coefficient_out_of_range() {
 }
 
 int Rule::test() const {
-  if (antecedent.empty() || num_inputs == 0) return 0;
+  if (!block || num_inputs == 0) return 0;
   for (int i = 0; i < num_inputs; ++i) {
     Membership const* mf = antecedent[i];
     if (!mf || !mf->test()) return 0;

@@ -2,8 +2,8 @@
 #ifndef TSK_MODEL_RULE_H
 #define TSK_MODEL_RULE_H
 
+#include <cstddef>
 #include <memory>
-#include <vector>
 
 #include "function_place.h"
 #include "membership.h"
@@ -35,7 +35,7 @@ class Rule {
   // tsk[0] is the constant term, tsk[i+1] the coefficient of input i.
   int write_TSK(double value, int index);
   double read_TSK(int index) const {
-    if (index < 0 || index >= static_cast<int>(tsk.size())) return coefficient_out_of_range();
+    if (index < 0 || index >= coefficient_count()) return coefficient_out_of_range();
     return tsk[index];
   }
   // 1 when the rule has at least one input and every slot holds a function.
@@ -45,7 +45,12 @@ class Rule {
   // function in slot i (0 <= i < n_inputs()), null for an empty slot:
   Membership const* function(int i) const { return antecedent[i]; }
   // The n_inputs() + 1 coefficients, tsk[0] first:
-  double const* coefficients() const { return tsk.data(); }
+  double const* coefficients() const { return tsk; }
+  // The one block that holds all of the above, for a walk that fetches the
+  // rules ahead of their use (null for a rule without a block), and the size
+  // in bytes of the block of a rule of n inputs.
+  void const* data() const { return block.get(); }
+  static std::size_t data_bytes(int n);
 
  private:
   void copy_from(Rule const& other);
@@ -54,13 +59,24 @@ class Rule {
   static Membership* function_out_of_range();
   static double coefficient_out_of_range();
 
+  // The number of coefficients: n_inputs() + 1, or 0 for a rule without
+  // a block (made by Rule() or moved from).
+  int coefficient_count() const { return block ? num_inputs + 1 : 0; }
+  // Gives the rule a block for n inputs, or keeps the one it has when it is
+  // already of that size, so that a model's rules stay where they were laid
+  // out; the slots are empty and the coefficients 0.0.
+  void lay_out(int n);
+
   int num_inputs;
-  std::vector<double> tsk;
-  // The rule's functions live side by side in places, one place per slot,
-  // allocated when the coefficients are, so that a rule's data lie together;
-  // antecedent[i] is the function in place i, null for an empty slot.
-  std::vector<Membership*> antecedent;
-  std::unique_ptr<FunctionPlace[]> places;
+  // One allocation holds all of the rule's data side by side, so that a walk
+  // over a model's rules reads one block per rule: the n + 1 coefficients,
+  // then the places of the n functions, then the n function pointers.
+  // tsk[0] is the constant term; antecedent[i] is the function in place i,
+  // null for an empty slot. All null for a rule without a block.
+  std::unique_ptr<double[]> block;
+  double* tsk = nullptr;
+  FunctionPlace* places = nullptr;
+  Membership** antecedent = nullptr;
 };
 
 #endif

@@ -125,6 +125,41 @@ TEST(Rule, CopiesAreDeepAndTakeTheSourceShape) {
   EXPECT_EQ(source.read_function(1)->read(0), -1.0);
 }
 
+// A copy into a rule of as many inputs reuses its room: every slot and
+// coefficient is the source's after it, empty slots included both ways.
+TEST(Rule, CopyingOverARuleOfAsManyInputsReplacesEverySlot) {
+  Rule target(3);
+  target.change_function(TRAP2MF, 0);
+  for (int k = 0; k < 8; ++k) target.read_function(0)->edit(k, k + 1.0);
+  target.change_function(GAUSSMF, 2);
+  for (int j = 0; j <= 3; ++j) target.write_TSK(9.0, j);
+  Rule source(3);
+  source.change_function(TRIMF, 0);
+  source.read_function(0)->edit(2, 4.0);
+  source.change_function(BELLMF, 1);
+  for (int j = 0; j <= 3; ++j) source.write_TSK(j + 1.0, j);
+
+  target = source;
+  ASSERT_EQ(target.n_inputs(), 3);
+  EXPECT_EQ(target.read_function(0)->type(), TRIMF);
+  EXPECT_EQ(target.read_function(0)->n_param(), 3);
+  EXPECT_EQ(target.read_function(0)->read(2), 4.0);
+  EXPECT_EQ(target.read_function(1)->type(), BELLMF);
+  EXPECT_EQ(target.read_function(1)->read(0), source.read_function(1)->read(0));
+  EXPECT_EQ(target.read_function(2), nullptr);
+  for (int j = 0; j <= 3; ++j) EXPECT_EQ(target.read_TSK(j), j + 1.0);
+  EXPECT_NE(target.read_function(0), source.read_function(0));
+
+  target.initialize(3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(target.read_function(i), nullptr);
+  for (int j = 0; j <= 3; ++j) EXPECT_EQ(target.read_TSK(j), 0.0);
+  Rule const none;
+  target = none;  // as a rule without inputs: one constant term
+  EXPECT_EQ(target.n_inputs(), 0);
+  EXPECT_EQ(target.write_TSK(1.0, 0), 1);
+  EXPECT_EQ(target.write_TSK(1.0, 1), 0);
+}
+
 TEST(Rule, CopyingKeepsAnEmptySlotEmpty) {
   Rule source(3);
   source.change_function(GAUSSMF, 0);
