@@ -203,6 +203,51 @@ TEST(FittingLeastSquares, DependentColumnsGiveAFiniteSolution) {
   EXPECT_LT(fitting::rmse(s, copy.view(), tskfuzzy::Conjunction::Product, 1), 0.01);
 }
 
+TEST(FittingLeastSquares, ManyChunksGiveTheOptimumOfAllRows) {
+  // Rows enough for many chunks, whose factors are merged, and a target no
+  // model of the grid fits exactly: at the least-squares solution the
+  // error's gradient in each consequent, 2 sum e_i dy_i/dc_j + 2 lambda c_j,
+  // is zero. The outputs are linear in the consequents, so that a central
+  // difference of Evaluate gives dy_i/dc_j exactly but for rounding.
+  Table const t = table(6007, 2, 2, 17, [](const double* x, double* y) {
+    y[0] = std::sin(7 * x[0]) * std::cos(3 * x[1]);
+    y[1] = x[0] * x[1] - std::exp(x[1]);
+  });
+  for (double lambda : {0.0, 0.3}) {
+    for (unsigned threads : {1u, 3u}) {
+      FitOptions options;
+      options.functions = {3, 2};
+      options.type = GAUSSMF;
+      options.ridge = lambda;
+      options.threads = threads;
+      System s = fitting::structure(t.view(), options);
+      fitting::least_squares(s, t.view(), options);
+      std::vector<double> const c = consequents(s);
+      std::vector<double> e = evaluated(s, t).y;
+      for (std::size_t i = 0; i < e.size(); ++i) e[i] -= t.y[i];
+      int const per_output = static_cast<int>(c.size()) / 2;
+      for (std::size_t j = 0; j < c.size(); ++j) {
+        System up = s, down = s;
+        std::vector<double> shifted = c;
+        shifted[j] = c[j] + 1;
+        setConsequents(up, shifted.data());
+        shifted[j] = c[j] - 1;
+        setConsequents(down, shifted.data());
+        std::vector<double> const yu = evaluated(up, t).y, yd = evaluated(down, t).y;
+        int const o = static_cast<int>(j) / per_output;
+        double gradient = lambda * c[j], scale = std::fabs(lambda * c[j]);
+        for (std::size_t i = 0; i < t.rows; ++i) {
+          double const dy = (yu[2 * i + o] - yd[2 * i + o]) / 2;
+          gradient += e[2 * i + o] * dy;
+          scale += std::fabs(e[2 * i + o] * dy);
+        }
+        EXPECT_LT(std::fabs(gradient), 1e-9 * scale)
+            << "coefficient " << j << ", lambda " << lambda << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
 // Data made by a grid model of Gaussians; tuning starts from the grid over
 // the data's range, whose centres and widths differ from the truth's.
 struct Problem {
