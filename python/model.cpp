@@ -86,29 +86,9 @@ Model from_core(const tskfuzzy::Model& m) {
   return result;
 }
 
-namespace {
-
-// Why the evaluations refuse a model, or "" when they take it.
-std::string unevaluable(const Model& m, const char* which) {
-  switch (m.plan().status()) {
-    case EvaluationPlan::Status::Ready:
-      return "";
-    case EvaluationPlan::Status::FewerInputsThanOutputs:
-      return std::string(which) + " has " + std::to_string(m.system.inputs()) + " inputs and " +
-             std::to_string(m.system.outputs()) +
-             " outputs: its first inputs must be one per output";
-    case EvaluationPlan::Status::TooLarge:
-      return std::string(which) + " is too large to evaluate";
-    default:
-      return std::string(which) + " has a rule without a function for some input";
-  }
-}
-
-}  // namespace
-
-void check_evaluable(const Model& m, const char* which) {
-  const std::string why = unevaluable(m, which);
-  if (!why.empty()) throw py::value_error(why);
+void check_evaluable(const Model& m) {
+  // The core API's refusal, before any point is looked at.
+  core_model(m).evaluate(nullptr, nullptr, 0);
 }
 namespace {
 

@@ -54,8 +54,9 @@ ModelClass model_class(py::module_& module);
 tskfuzzy::Model core_model(const Model& m);
 Model from_core(const tskfuzzy::Model& m);
 
-// Raises ValueError, naming the model as which, when the evaluations refuse it.
-void check_evaluable(const Model& m, const char* which = "the model");
+// Raises the core API's refusal (a ValueError) when the evaluations refuse
+// the model: the same text as tsk's.
+void check_evaluable(const Model& m);
 
 }  // namespace tskpython
 

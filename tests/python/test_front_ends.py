@@ -155,3 +155,19 @@ def test_refused_selection_is_subsystems_report(models):
     assert str(refused.value) == report
     out = octave("try, subsystem('%s', [1 1], [1 2]); catch e, disp(e.message); end" % plant)
     assert "At least, 1 rule for each output is needed." in out
+
+
+# --- Row: a model of fewer inputs than outputs is refused for that reason ---
+
+def test_model_with_fewer_inputs_than_outputs_is_refused_alike(models):
+    feeder = str(models / "feeder.fis")
+    reason = "the model cannot be evaluated: it has 1 input, fewer than its 2 outputs"
+    status, out, err = run([PROBE, "eval", feeder, "-", "0.3"])
+    assert status == 1 and out == "refused: " + reason + "\n"
+    status, out, err = run([TSK, "eval", feeder], "0.3\n")
+    assert status == 3 and err == "tsk: " + feeder + ": " + reason + "\n"
+    model = tskfuzzy.Model.read(feeder)
+    for call in (lambda: model.evaluate([0.3]), lambda: model.linearize([0.3, 0.1])):
+        with pytest.raises(ValueError) as refused:
+            call()
+        assert str(refused.value) == reason
