@@ -16,11 +16,11 @@ bool valid_type(int t) { return t >= 0 && t < MF_TYPE_COUNT; }
 
 // ---- Membership ----
 
-Membership::Membership() : num_params(0), mf_type(NOMF), params() {}
+Membership::Membership() : params(), num_params(0), mf_type(NOMF) {}
 
 // Every class constructor passes at most kMaxParams values.
 Membership::Membership(TYPE_MF t, std::initializer_list<double> values)
-    : num_params(static_cast<int>(values.size())), mf_type(t), params() {
+    : params(), num_params(static_cast<int>(values.size())), mf_type(t) {
   int k = 0;
   for (double v : values) params[k++] = v;
 }

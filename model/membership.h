@@ -49,12 +49,11 @@ class Membership {
   // itself, which saves evaluation a second indirection.
   static constexpr int kMaxParams = 8;
 
-  // The count and the tag come first, so that they share a cache line with
-  // the first parameters, which are all most shapes read.
+  // The fields in their declared order. Kept in the object so that const
+  // shapes' test can repair parameters in place.
+  mutable double params[kMaxParams];
   int num_params;
   TYPE_MF mf_type;
-  // Kept in the object so that const shapes' test can repair parameters in place.
-  mutable double params[kMaxParams];
 };
 
 // Marks an input the rule does not test. Evaluating it ends the MEX call
