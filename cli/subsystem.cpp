@@ -85,7 +85,7 @@ int run_subsystem(const Args& args) {
     return usage("expected MODEL alone with --select FILE");
   const std::string* out = option(args, "-o");
   if (out && cli::format_of(*out) == Format::None)
-    return usage("-o " + *out + ": the file name must end in .fis or .txt");
+    return usage("-o " + *out + ": the file name must end in .fis, .txt, .fll or .fcl");
   Matrix outputs, rules;
   std::string error;
   if (select) {
