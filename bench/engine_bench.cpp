@@ -7,9 +7,12 @@
 // are taken with the thread pinned to one core (Linux).
 //
 //   engine_bench [--quick] [--scaling] [--threads] [--linearization] [--floor]
+//                [--evaluate]
 //
 // --quick takes fewer repetitions; --scaling adds the 100k- and 1M-rule
-// models; --threads, --linearization and --floor give that table alone.
+// models; --threads, --linearization, --floor and --evaluate give that table
+// alone (--evaluate: Evaluate against the plain loop on M1 to M4 and on the
+// generated grids of 16k, 100k and 1M rules).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -619,6 +622,52 @@ void thread_scaling(std::vector<std::unique_ptr<Bench>>& models) {
   std::printf("\nLoad averages after: %s.\n", load_average().c_str());
 }
 
+// Evaluate against the plain loop on one core, raced side by side: ns per
+// rule evaluation and the median of Evaluate's time over the loop's.
+void evaluate_against_loop(Bench& b) {
+  Pinned pinned;
+  std::vector<double> y(static_cast<std::size_t>(b.m) * b.count);
+  const Race r = race({[&] {
+                         for (int k = 0; k < b.count; ++k)
+                           reference_evaluate(b.flat, &b.points[k * b.n], &y[k * b.m]);
+                         sink = y[0];
+                       },
+                       [&] {
+                         for (int k = 0; k < b.count; ++k)
+                           Evaluate(&b.points[k * b.n], &y[k * b.m], b.system);
+                         sink = y[0];
+                       }});
+  const double over_loop = 1 / r.ratio[1];
+  std::printf("| %s | %zu | %s | %s | %s | %s |\n", b.name.c_str(), b.plan.rules(),
+              fixed(ns_per_rule(b, r.seconds[0] / b.count)).c_str(),
+              fixed(ns_per_rule(b, r.seconds[1] / b.count)).c_str(), fixed(over_loop).c_str(),
+              over_loop <= 1.0 ? "met" : "missed");
+}
+
+// The table of Evaluate against the plain loop: M1 to M4, then the grids
+// built in memory (16 points each; the largest with fewer repetitions).
+void evaluate_table(std::vector<std::unique_ptr<Bench>>& models, bool large_grids) {
+  std::printf(
+      "\n## Evaluate against the plain loop, one core (load %s)\n\n"
+      "ns per rule evaluation; Evaluate / loop: the median over repetitions of Evaluate's time "
+      "over the loop's (goal: at most 1.0).\n\n"
+      "| model | rules | plain loop | Evaluate | Evaluate / loop | goal |\n"
+      "|---|---|---|---|---|---|\n",
+      load_average().c_str());
+  for (auto& b : models) evaluate_against_loop(*b);
+  std::vector<const char*> grids = {"Grid16k"};
+  if (large_grids) grids.insert(grids.end(), {"Grid100k", "Grid1M"});
+  for (const char* name : grids) {
+    Bench b;
+    if (!load(b, name, false, 16)) continue;
+    const int saved = repetitions;
+    if (b.plan.rules() > 100000) repetitions = std::min(repetitions, 5);
+    evaluate_against_loop(b);
+    repetitions = saved;
+  }
+  std::printf("\nLoad after: %s.\n", load_average().c_str());
+}
+
 }  // namespace
 
 void linearization_table(std::vector<std::unique_ptr<Bench>>& models) {
@@ -631,13 +680,15 @@ void linearization_table(std::vector<std::unique_ptr<Bench>>& models) {
 }
 
 int main(int argc, char** argv) {
-  bool scaling = false, threads_only = false, linearization_only = false, floor_only = false;
+  bool scaling = false, threads_only = false, linearization_only = false, floor_only = false,
+       evaluate_only = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--quick") == 0) repetitions = 3;
     if (std::strcmp(argv[k], "--scaling") == 0) scaling = true;
     if (std::strcmp(argv[k], "--threads") == 0) threads_only = true;
     if (std::strcmp(argv[k], "--linearization") == 0) linearization_only = true;
     if (std::strcmp(argv[k], "--floor") == 0) floor_only = true;
+    if (std::strcmp(argv[k], "--evaluate") == 0) evaluate_only = true;
   }
   std::vector<std::unique_ptr<Bench>> models;
   for (char const* name : {"M1", "M2", "M3", "M4"}) {
@@ -654,6 +705,10 @@ int main(int argc, char** argv) {
   }
   if (linearization_only) {
     linearization_table(models);
+    return 0;
+  }
+  if (evaluate_only) {
+    evaluate_table(models, true);
     return 0;
   }
   std::printf(
@@ -706,6 +761,7 @@ int main(int argc, char** argv) {
       "|---|---|---|---|\n");
   for (auto& b : models)
     if (b->name == "M3" || b->name == "M4") kernels(*b);
+  evaluate_table(models, scaling);
   floor_table(models);
   std::printf("\n## Fast exp\n\n");
   exp_errors();
