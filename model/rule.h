@@ -67,16 +67,18 @@ class Rule {
   // out; the slots are empty and the coefficients 0.0.
   void lay_out(int n);
 
+  // The declared fields, in their order: tsk[0] is the constant term;
+  // antecedent[i] is the function in place i, null for an empty slot. Both
+  // are null for a rule without a block.
   int num_inputs;
-  // One allocation holds all of the rule's data side by side, so that a walk
-  // over a model's rules reads one block per rule: the n + 1 coefficients,
-  // then the places of the n functions, then the n function pointers.
-  // tsk[0] is the constant term; antecedent[i] is the function in place i,
-  // null for an empty slot. All null for a rule without a block.
-  std::unique_ptr<double[]> block;
   double* tsk = nullptr;
-  FunctionPlace* places = nullptr;
   Membership** antecedent = nullptr;
+  // One allocation, the block, holds all of the rule's data side by side, so
+  // that a walk over a model's rules reads one block per rule: the n + 1
+  // coefficients, then the places of the n functions, then the n function
+  // pointers.
+  FunctionPlace* places = nullptr;
+  std::unique_ptr<double[]> block;
 };
 
 #endif
