@@ -1,9 +1,10 @@
 // The MEX functions beside subsystem that open the library to MATLAB and
 // Octave: tskeval, tsklinearize, tskfiring, tskparams, tskread, tskwrite,
-// tsklist, tskcodegen. Each gateway/NAME.cpp holds the mexFunction of one of them.
+// tsklist, tskcodegen, tskfit, tskgenfis, tsksim, tskequilibria. Each
+// gateway/NAME.cpp holds the mexFunction of one of them.
 //
 // Errors are raised, with an identifier ("tsk:arguments", "tsk:model",
-// "tsk:file", "tsk:evaluation") and a message that starts with the function's
+// "tsk:file", "tsk:evaluation", "tsk:data") and a message that starts with the function's
 // name. MATLAB's and Octave's mexErrMsgIdAndTxt do not return, and MATLAB
 // does not unwind the C++ frames it leaves, so an error is raised only where
 // no object with a destructor is alive: each function does its work in its
@@ -34,6 +35,10 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tskwrite(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tsklist(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 Failure tskcodegen(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+Failure tskfit(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+Failure tskgenfis(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+Failure tsksim(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+Failure tskequilibria(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 // The warnings work left for the end of the call, one at a time: false when
 // there is none left. Each is taken out before it is raised, since a warning

@@ -1,31 +1,12 @@
 // tskcodegen (see tsk_functions.h and toolbox/tskcodegen.m): a model as
 // stand-alone C code, NAME.c and NAME.h.
-#include <cctype>
 #include <string>
 
 #include "algorithms/codegen.h"
 #include "api/error.h"
-#include "tsk_support.h"
+#include "tsk_options.h"
 
 namespace tskmex {
-
-namespace {
-
-// A true or false option value: a logical or real numeric scalar.
-bool switch_value(const mxArray* a, bool& value) {
-  if (a == nullptr || mxGetNumberOfElements(a) != 1 || mxIsComplex(a) ||
-      !(mxIsLogical(a) || mxIsNumeric(a)))
-    return false;
-  value = mxGetScalar(a) != 0;
-  return true;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 Failure tskcodegen(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   if (nrhs < 2 || nrhs % 2 != 0)

@@ -2,7 +2,8 @@ function build_subsystem(outdir)
 %BUILD_SUBSYSTEM  Build the MEX functions subsystem, subsistema and the tsk functions.
 %   BUILD_SUBSYSTEM builds the MEX functions subsystem, subsistema,
 %   tsknormalize, tskeval, tsklinearize, tskfiring, tskparams, tskread,
-%   tskwrite, tsklist and tskcodegen into the folder build/toolbox of the source tree,
+%   tskwrite, tsklist, tskcodegen, tskfit and tskgenfis into the folder
+%   build/toolbox of the source tree,
 %   and copies beside them their help files, the m-function tskrestore, the
 %   example model greenhouse (.fis and .txt) and the membership functions
 %   nomf, bellmf, constmf, sig2mf and trap2mf that the Fuzzy Logic Toolbox
@@ -14,6 +15,11 @@ function build_subsystem(outdir)
 %
 %   It runs from any folder, in GNU Octave and in MATLAB, with a C++17
 %   compiler set up for mex. Nothing is written into the source tree.
+%   tskfit and tskgenfis need the headers of Eigen 3 (Debian: libeigen3-dev),
+%   and the simulation Boost's (libboost-dev): they are looked for in the
+%   folders named by the environment variables EIGEN3_INCLUDE_DIR and
+%   BOOST_INCLUDE_DIR, then in /usr/include and /usr/local/include (Eigen in
+%   their eigen3 folders) and Homebrew's /opt/homebrew/include.
 %
 %   See also subsystem, subsistema, mex.
 
@@ -36,8 +42,23 @@ library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')) & ...
                   cellfun(@isempty, strfind(library, 'fll_fcl.cpp')));
 shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_files'}), ...
           {fullfile(root, 'api', 'model.cpp'), fullfile(root, 'algorithms', 'fll_fcl.cpp')}];
-functions = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', 'tsklist', ...
-             'tskcodegen'};
+shared = [shared, sources_of(root, {}, {'tsk_options'})];
+% The modelling functions also hold the fitting engine, the simulation and
+% the equilibria, which take Eigen's and Boost's headers.
+modelling_functions = {'tskfit', 'tskgenfis'};
+modelling = [sources_of(root, {}, {'tsk_fit'}), ...
+             cellfun(@(f) fullfile(root, f), {'api/fit.cpp', 'algorithms/fitting.cpp', ...
+                     'algorithms/simulation.cpp', 'algorithms/equilibria.cpp'}, ...
+                     'UniformOutput', false)];
+header_flags = {header_flag(getenv('EIGEN3_INCLUDE_DIR'), ...
+                            {'/usr/include/eigen3', '/usr/local/include/eigen3', ...
+                             '/opt/homebrew/include/eigen3'}, ...
+                            'signature_of_eigen3_matrix_library', 'Eigen 3 (libeigen3-dev)'), ...
+                header_flag(getenv('BOOST_INCLUDE_DIR'), ...
+                            {'/usr/include', '/usr/local/include', '/opt/homebrew/include'}, ...
+                            fullfile('boost', 'numeric', 'odeint.hpp'), 'Boost (libboost-dev)')};
+functions = [{'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', ...
+              'tsklist', 'tskcodegen'}, modelling_functions];
 
 % mex writes its results into the current folder. The shared sources are
 % compiled once, in a scratch folder, and linked into each MEX file.
@@ -53,6 +74,7 @@ outdir = pwd;
 scratch = tempname();
 library_objects = compiled(root, fullfile(scratch, 'library'), library);
 shared_objects = compiled(root, fullfile(scratch, 'shared'), shared);
+modelling_objects = compiled(root, fullfile(scratch, 'modelling'), modelling, header_flags);
 cd(outdir);
 
 for name = [{'subsystem', 'subsistema', 'tsknormalize'}, functions]
@@ -60,6 +82,9 @@ for name = [{'subsystem', 'subsistema', 'tsknormalize'}, functions]
   objects = library_objects;
   if any(strcmp(name{1}, functions))
     objects = [objects, shared_objects]; %#ok<AGROW>
+  end
+  if any(strcmp(name{1}, modelling_functions))
+    objects = [objects, modelling_objects]; %#ok<AGROW>
   end
   mex(['-I' root], objects{:}, fullfile(root, 'gateway', [name{1} '.cpp']), '-output', name{1});
 end
@@ -100,8 +125,8 @@ function sources = sources_of(root, folders, gateway)
 sources = {};
 for folder = folders
   files = dir(fullfile(root, folder{1}, '*.cpp'));
-  % The fitting engine, simulation and equilibria need Eigen 3's or Boost's
-  % headers and none of these functions.
+  % The fitting engine, simulation and equilibria are the modelling
+  % functions' own.
   files = files(~ismember({files.name}, {'fitting.cpp', 'simulation.cpp', 'equilibria.cpp'}));
   for k = 1:numel(files)
     sources{end + 1} = fullfile(root, folder{1}, files(k).name); %#ok<AGROW>
@@ -115,10 +140,41 @@ end
 end
 
 % Compiles the sources into folder and returns the object files' paths.
-function objects = compiled(root, folder, sources)
+function objects = compiled(root, folder, sources, flags)
+if nargin < 4
+  flags = {};
+end
 mkdir(folder);
 cd(folder);
-mex('-c', ['-I' root], sources{:});
+mex('-c', ['-I' root], flags{:}, sources{:});
 files = dir(fullfile(folder, '*.o*'));  % .o, or .obj with MATLAB on Windows
 objects = cellfun(@(f) fullfile(folder, f), {files.name}, 'UniformOutput', false);
+end
+
+% The compiler's option for the folder of a library's headers: the folder
+% given (if not empty), else the first candidate that holds probe. Octave's
+% mex passes -isystem on, so that warnings in the library's headers are not
+% reported as the sources' own (and -Werror takes none of them); MATLAB's
+% takes -I. A folder the compiler searches anyway (/usr/include) gets -I,
+% which the compiler leaves out: -isystem would reorder the system headers.
+function flag = header_flag(given, candidates, probe, what)
+if ~isempty(given)
+  candidates = {given};
+end
+found = '';
+for k = 1:numel(candidates)
+  if exist(fullfile(candidates{k}, probe), 'file')
+    found = candidates{k};
+    break;
+  end
+end
+if isempty(found)
+  error('build_subsystem:headers', '%s not found in %s: install it, or name its folder', ...
+        what, strjoin(candidates, ', '));
+end
+if exist('OCTAVE_VERSION', 'builtin') && ~any(strcmp(found, {'/usr/include', '/usr/local/include'}))
+  flag = ['-isystem' found];
+else
+  flag = ['-I' found];
+end
 end

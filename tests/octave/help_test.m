@@ -58,7 +58,7 @@
 %! ## the tsk functions: each is the MEX file (tskrestore an m-function) with
 %! ## its help, which names its call form and its errors, and whose example runs
 %! names = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', ...
-%!          'tsklist', 'tskrestore', 'tskcodegen'};
+%!          'tsklist', 'tskrestore', 'tskcodegen', 'tskfit', 'tskgenfis'};
 %! for k = 1:numel(names)
 %!   name = names{k};
 %!   [~, ~, extension] = fileparts(which(name));
