@@ -2,10 +2,10 @@ function build_subsystem(outdir)
 %BUILD_SUBSYSTEM  Build the MEX functions subsystem, subsistema and the tsk functions.
 %   BUILD_SUBSYSTEM builds the MEX functions subsystem, subsistema,
 %   tsknormalize, tskeval, tsklinearize, tskfiring, tskparams, tskread,
-%   tskwrite, tsklist, tskcodegen, tskfit and tskgenfis into the folder
-%   build/toolbox of the source tree,
+%   tskwrite, tsklist, tskcodegen, tskfit, tskgenfis, tsksim and
+%   tskequilibria into the folder build/toolbox of the source tree,
 %   and copies beside them their help files, the m-function tskrestore, the
-%   example model greenhouse (.fis and .txt) and the membership functions
+%   example models greenhouse (.fis and .txt), tank and level_controller, and the membership functions
 %   nomf, bellmf, constmf, sig2mf and trap2mf that the Fuzzy Logic Toolbox
 %   needs to evaluate the models they return. Add that folder to the path to
 %   use them.
@@ -15,8 +15,8 @@ function build_subsystem(outdir)
 %
 %   It runs from any folder, in GNU Octave and in MATLAB, with a C++17
 %   compiler set up for mex. Nothing is written into the source tree.
-%   tskfit and tskgenfis need the headers of Eigen 3 (Debian: libeigen3-dev),
-%   and the simulation Boost's (libboost-dev): they are looked for in the
+%   tskfit, tskgenfis, tsksim and tskequilibria need the headers of Eigen 3
+%   (Debian: libeigen3-dev) and Boost (libboost-dev): they are looked for in the
 %   folders named by the environment variables EIGEN3_INCLUDE_DIR and
 %   BOOST_INCLUDE_DIR, then in /usr/include and /usr/local/include (Eigen in
 %   their eigen3 folders) and Homebrew's /opt/homebrew/include.
@@ -45,8 +45,8 @@ shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_fi
 shared = [shared, sources_of(root, {}, {'tsk_options'})];
 % The modelling functions also hold the fitting engine, the simulation and
 % the equilibria, which take Eigen's and Boost's headers.
-modelling_functions = {'tskfit', 'tskgenfis'};
-modelling = [sources_of(root, {}, {'tsk_fit'}), ...
+modelling_functions = {'tskfit', 'tskgenfis', 'tsksim', 'tskequilibria'};
+modelling = [sources_of(root, {}, {'tsk_fit', 'tsk_simulation'}), ...
              cellfun(@(f) fullfile(root, f), {'api/fit.cpp', 'algorithms/fitting.cpp', ...
                      'algorithms/simulation.cpp', 'algorithms/equilibria.cpp'}, ...
                      'UniformOutput', false)];
@@ -94,8 +94,8 @@ for name = [{'subsystem', 'subsistema', 'tsknormalize', 'tskrestore', 'nomf', 'b
              'constmf', 'sig2mf', 'trap2mf'}, functions]
   copyfile(fullfile(here, [name{1} '.m']), outdir);
 end
-% The example model, which the help examples use.
-for name = {'greenhouse.fis', 'greenhouse.txt'}
+% The example models, which the help examples use.
+for name = {'greenhouse.fis', 'greenhouse.txt', 'tank.fis', 'level_controller.fis'}
   copyfile(fullfile(root, 'examples', name{1}), outdir);
 end
 fprintf('Built into %s\nTo use it: addpath(''%s'')\n', outdir, outdir);

@@ -58,7 +58,8 @@
 %! ## the tsk functions: each is the MEX file (tskrestore an m-function) with
 %! ## its help, which names its call form and its errors, and whose example runs
 %! names = {'tskeval', 'tsklinearize', 'tskfiring', 'tskparams', 'tskread', 'tskwrite', ...
-%!          'tsklist', 'tskrestore', 'tskcodegen', 'tskfit', 'tskgenfis'};
+%!          'tsklist', 'tskrestore', 'tskcodegen', 'tskfit', 'tskgenfis', 'tsksim', ...
+%!          'tskequilibria'};
 %! for k = 1:numel(names)
 %!   name = names{k};
 %!   [~, ~, extension] = fileparts(which(name));

@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 
+import numpy
 import pytest
 
 import tskfuzzy
@@ -171,3 +172,47 @@ def test_model_with_fewer_inputs_than_outputs_is_refused_alike(models):
         with pytest.raises(ValueError) as refused:
             call()
         assert str(refused.value) == reason
+
+
+# --- Row: the same data and options give the same fitted model ---
+
+def test_fit_gives_one_model(tmp_path):
+    power = os.path.join(EXAMPLES, "power.csv")
+    written = str(tmp_path / "fitted.fis")
+    status, out, err = run([TSK, "fit", power, "--functions", "3", "--epochs", "6",
+                            "-o", written])
+    assert status == 0, err
+    expected = tskfuzzy.Model.read(written)
+    vectors = lambda m: [list(m.parameters(k)) for k in ("antecedents", "consequents")]
+    data = numpy.loadtxt(power, delimiter=",", skiprows=1)
+    fitted, history = tskfuzzy.fit(data[:, :2], data[:, 2], structure="grid", functions=3,
+                                   epochs=6, input_names=["speed", "load"],
+                                   output_names=["power"])
+    assert vectors(fitted) == vectors(expected)
+    assert fitted.input_names == expected.input_names == ["speed", "load"]
+    out = octave("d = dlmread('%s', ',', 1, 0); fis = tskfit(d(:, 1:2), d(:, 3), "
+                 "'Functions', 3, 'Epochs', 6); "
+                 "printf('%%.17g\\n', tskparams(fis, 'antecedents')); disp('--'); "
+                 "printf('%%.17g\\n', tskparams(fis, 'consequents'))" % power)
+    antecedents, consequents = out.strip().split("--")
+    assert [[float(v) for v in antecedents.split()],
+            [float(v) for v in consequents.split()]] == vectors(expected)
+
+
+# --- Row: a discrete closed loop gives one trajectory ---
+
+def test_simulation_gives_one_trajectory(tmp_path):
+    tank = os.path.join(EXAMPLES, "tank.fis")
+    controller = os.path.join(EXAMPLES, "level_controller.fis")
+    csv = str(tmp_path / "run.csv")
+    status, out, err = run([TSK, "simulate", tank, "--controller", controller, "--x0", "0.2",
+                            "--steps", "12", "-o", csv])
+    assert status == 0, err
+    expected = numpy.loadtxt(csv, delimiter=",", skiprows=1)
+    t, x, u, y = tskfuzzy.Model.read(tank).simulate(
+        [0.2], steps=12, controller=tskfuzzy.Model.read(controller))
+    assert numpy.column_stack([t, x, u, y]).tolist() == expected.tolist()
+    out = octave("[t, x, u, y] = tsksim('%s', 0.2, 'Controller', '%s', 'Steps', 12); "
+                 "printf('%%.17g %%.17g %%.17g %%.17g\\n', [t x u y]')" % (tank, controller))
+    assert [[float(v) for v in line.split()] for line in out.strip().splitlines()] == \
+        expected.tolist()
