@@ -43,7 +43,7 @@ Failure tskequilibria(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 // The warnings work left for the end of the call, one at a time: false when
 // there is none left. Each is taken out before it is raised, since a warning
 // that the user made an error leaves the frame.
-bool next_warning(char (&text)[1024]);
+bool next_warning(char (&identifier)[32], char (&text)[1024]);
 void drop_warnings();
 
 // Runs work, raises its warnings and then its failure, if any. The only
@@ -53,8 +53,8 @@ template <Work work>
 void run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   drop_warnings();
   const Failure failure = work(nlhs, plhs, nrhs, prhs);
-  char text[1024];
-  while (next_warning(text)) mexWarnMsgIdAndTxt("tsk:normalized", "%s", text);
+  char identifier[32], text[1024];
+  while (next_warning(identifier, text)) mexWarnMsgIdAndTxt(identifier, "%s", text);
   if (failure.failed) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
 }
 

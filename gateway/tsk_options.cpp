@@ -4,8 +4,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <utility>
 
 namespace tskmex {
 
@@ -85,68 +83,6 @@ Failure options_argument(int nrhs, const mxArray* prhs[], int first, const char*
     options.push_back({lower(name), prhs[k + 1]});
   }
   return success();
-}
-
-Failure failure_of(const tskfuzzy::Error& error) {
-  switch (error.kind()) {
-    case tskfuzzy::ErrorKind::Usage:
-      return failure(kArguments, "%s", error.what());
-    case tskfuzzy::ErrorKind::Data:
-      return failure(kData, "%s", error.what());
-    case tskfuzzy::ErrorKind::File:
-      return failure(kFile, "%s", error.what());
-    case tskfuzzy::ErrorKind::Model:
-      return failure(kModel, "%s", error.what());
-    default:
-      return failure(kEvaluation, "%s", error.what());
-  }
-}
-
-Failure model_argument(const mxArray* a, tskfuzzy::Model& model) {
-  System system;
-  FisNames names;
-  const Failure f = model_argument(a, system, names);
-  if (f.failed) return f;
-  tskfuzzy::Description description;
-  description.name = names.name;
-  for (const NamedVariable& v : names.inputs)
-    description.inputs.push_back({v.name, {v.min, v.max}});
-  for (const NamedVariable& v : names.outputs)
-    description.outputs.push_back({v.name, {v.min, v.max}});
-  try {
-    model = tskfuzzy::Model(std::move(system), std::move(description));
-  } catch (const tskfuzzy::Error& error) {
-    return failure_of(error);
-  }
-  return success();
-}
-
-namespace {
-
-// Plain characters, so that nothing is left to destroy when a warning raised
-// as an error leaves the MEX function.
-struct DeferredWarning {
-  char identifier[32];
-  char message[512];
-};
-DeferredWarning deferred[kMaxWarnings];
-int deferred_count = 0;
-
-}  // namespace
-
-void defer_warning(const char* identifier, const std::string& message) {
-  if (deferred_count == kMaxWarnings) return;
-  DeferredWarning& w = deferred[deferred_count++];
-  std::snprintf(w.identifier, sizeof w.identifier, "%s", identifier);
-  std::snprintf(w.message, sizeof w.message, "%s", message.c_str());
-}
-
-void give_warnings_and_raise(const Failure& failure) {
-  const int count = deferred_count;
-  deferred_count = 0;
-  for (int k = 0; k < count; ++k)
-    mexWarnMsgIdAndTxt(deferred[k].identifier, "%s", deferred[k].message);
-  if (failure.failed) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
 }
 
 }  // namespace tskmex

@@ -1,6 +1,5 @@
-// What tskfit, tskgenfis, tsksim and tskequilibria share beside
-// tsk_support.h: option names and values, tables of samples, and the
-// library's errors as failures.
+// What tskcodegen, tskfit, tskgenfis, tsksim and tskequilibria share beside
+// tsk_support.h: option names and values, and tables of samples.
 #ifndef TSK_GATEWAY_TSK_OPTIONS_H
 #define TSK_GATEWAY_TSK_OPTIONS_H
 
@@ -8,13 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "api/error.h"
-#include "api/model.h"
 #include "tsk_support.h"
 
 namespace tskmex {
-
-inline constexpr char kData[] = "tsk:data";
 
 std::string lower(std::string text);
 
@@ -44,29 +39,6 @@ struct Option {
 };
 Failure options_argument(int nrhs, const mxArray* prhs[], int first, const char* names,
                          std::vector<Option>& options);
-
-// The library's error as the failure of a tsk function: Usage as
-// tsk:arguments, Data as tsk:data, File as tsk:file, Model as tsk:model and
-// the rest as tsk:evaluation.
-Failure failure_of(const tskfuzzy::Error& error);
-
-// The model argument as the core API's Model, read as model_argument reads
-// it, with the names and ranges it gives.
-Failure model_argument(const mxArray* a, tskfuzzy::Model& model);
-
-// A warning to give once the call's work is done and its frame has gone: a
-// warning may be turned into an error (warning('error', ...)), which must not
-// leave a frame that holds objects. The first kMaxWarnings are kept.
-inline constexpr int kMaxWarnings = 16;
-void defer_warning(const char* identifier, const std::string& message);
-
-// Gives the deferred warnings, then raises the failure, if any (see run).
-void give_warnings_and_raise(const Failure& failure);
-
-template <Work work>
-void run_with_warnings(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  give_warnings_and_raise(work(nlhs, plhs, nrhs, prhs));
-}
 
 }  // namespace tskmex
 

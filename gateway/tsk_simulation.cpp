@@ -61,7 +61,7 @@ Failure tsksim(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (f.failed) return f;
   tskfuzzy::Model plant, controller;
   if ((f = model_argument(prhs[0], plant)).failed) return f;
-  if ((f = evaluable(plant.system(), "PLANT")).failed) return f;
+  if ((f = evaluable(plant, "PLANT")).failed) return f;
   std::vector<double> x0;
   if ((f = vector_argument({prhs[1], "X0", "state"}, static_cast<size_t>(plant.outputs()), x0))
           .failed)
@@ -138,11 +138,11 @@ Failure tsksim(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return failure(kEvaluation, "not enough memory for the trajectory");
   }
   for (const tskfuzzy::RangeExit& e : r.range_exits)
-    defer_warning("tsk:range", e.variable + " left its range [" + shortest_text(e.range.min) +
-                                   ", " + shortest_text(e.range.max) + "] at step " +
-                                   std::to_string(e.step) + " (t = " + shortest_text(e.t) +
-                                   "): " + shortest_text(e.value));
-  if (!r.stop.empty()) defer_warning("tsk:stopped", r.stop);
+    warn_at_end(e.variable + " left its range [" + shortest_text(e.range.min) + ", " +
+                    shortest_text(e.range.max) + "] at step " + std::to_string(e.step) +
+                    " (t = " + shortest_text(e.t) + "): " + shortest_text(e.value),
+                "tsk:range");
+  if (!r.stop.empty()) warn_at_end(r.stop, "tsk:stopped");
   const size_t rows = r.rows(), m = static_cast<size_t>(r.states);
   Array results[4] = {column_matrix(r.t, rows, 1), column_matrix(r.x, rows, m),
                       column_matrix(r.u, rows, q), column_matrix(r.y, rows, m)};
@@ -160,7 +160,7 @@ Failure tskequilibria(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   if (f.failed) return f;
   tskfuzzy::Model plant, controller;
   if ((f = model_argument(prhs[0], plant)).failed) return f;
-  if ((f = evaluable(plant.system(), "PLANT")).failed) return f;
+  if ((f = evaluable(plant, "PLANT")).failed) return f;
   tskfuzzy::EquilibriumOptions options;
   for (const Option& o : given) {
     const std::string& n = o.name;

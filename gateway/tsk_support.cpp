@@ -113,14 +113,6 @@ Failure field_count(const mxArray* fis) {
 
 }  // namespace
 
-namespace {
-
-std::deque<std::string>& pending_warnings() {
-  static std::deque<std::string> pending;
-  return pending;
-}
-
-// An Error of the library as the failure of a tsk function.
 Failure failure_of(const tskfuzzy::Error& error) {
   switch (error.kind()) {
     case tskfuzzy::ErrorKind::File:
@@ -129,9 +121,22 @@ Failure failure_of(const tskfuzzy::Error& error) {
       return failure(kArguments, "%s", error.what());
     case tskfuzzy::ErrorKind::Evaluation:
       return failure(kEvaluation, "%s", error.what());
+    case tskfuzzy::ErrorKind::Data:
+      return failure(kData, "%s", error.what());
     default:
       return failure(kModel, "%s", error.what());
   }
+}
+
+namespace {
+
+struct PendingWarning {
+  std::string identifier, text;
+};
+
+std::deque<PendingWarning>& pending_warnings() {
+  static std::deque<PendingWarning> pending;
+  return pending;
 }
 
 // --- The models of the last arguments ---
@@ -319,12 +324,15 @@ Failure model_of_structure(const mxArray* fis, tskfuzzy::Model& model) {
 
 }  // namespace
 
-void warn_at_end(const std::string& text) { pending_warnings().push_back(text); }
+void warn_at_end(const std::string& text, const char* identifier) {
+  pending_warnings().push_back({identifier, text});
+}
 
-bool next_warning(char (&text)[1024]) {
-  std::deque<std::string>& pending = pending_warnings();
+bool next_warning(char (&identifier)[32], char (&text)[1024]) {
+  std::deque<PendingWarning>& pending = pending_warnings();
   if (pending.empty()) return false;
-  std::snprintf(text, sizeof text, "%s", pending.front().c_str());
+  std::snprintf(identifier, sizeof identifier, "%s", pending.front().identifier.c_str());
+  std::snprintf(text, sizeof text, "%s", pending.front().text.c_str());
   pending.pop_front();
   return true;
 }

@@ -20,8 +20,13 @@ inline constexpr char kArguments[] = "tsk:arguments";
 inline constexpr char kModel[] = "tsk:model";
 inline constexpr char kFile[] = "tsk:file";
 inline constexpr char kEvaluation[] = "tsk:evaluation";
+inline constexpr char kData[] = "tsk:data";
 
 Failure success();
+// An Error of the library as the failure of a tsk function: File as
+// tsk:file, Usage as tsk:arguments, Evaluation as tsk:evaluation, Data as
+// tsk:data and the rest as tsk:model.
+Failure failure_of(const tskfuzzy::Error& error);
 // A failure with the formatted message. Hosts show the function's name
 // with it themselves (Octave's message starts with "NAME: ", MATLAB's
 // report with "Error using NAME").
@@ -67,8 +72,9 @@ Failure model_argument(const mxArray* a, tskfuzzy::Model& model);
 // the model's names, and andMethod min for a min model.
 Failure model_structure(const tskfuzzy::Model& model, Array& fis);
 
-// A warning for the end of the call (see tsk_functions.h's run).
-void warn_at_end(const std::string& text);
+// A warning for the end of the call (see tsk_functions.h's run), by default
+// one of the normalising import's.
+void warn_at_end(const std::string& text, const char* identifier = "tsk:normalized");
 
 // Refuses a model that the evaluations cannot take: fewer inputs than outputs.
 Failure evaluable(const tskfuzzy::Model& model, const char* which);
