@@ -78,7 +78,7 @@ struct TermText {
 
 struct VariableText {
   std::string name;
-  double min = -100.0, max = 100.0;
+  double min = kDefaultRangeMin, max = kDefaultRangeMax;
   std::vector<TermText> terms;
   int line = 0;
 };
@@ -166,7 +166,7 @@ EngineText parse_fll(const std::string& text, const std::string& path,
       if (value.size() != 1) malformed(path, number, "a variable's name is one word");
       section = key == "InputVariable" ? Section::Input : Section::Output;
       std::vector<VariableText>& list = section == Section::Input ? engine.inputs : engine.outputs;
-      list.push_back(VariableText{value[0], -100.0, 100.0, {}, number});
+      list.push_back(VariableText{value[0], kDefaultRangeMin, kDefaultRangeMax, {}, number});
     } else if (key == "RuleBlock") {
       section = Section::Block;
       block_enabled = true;
@@ -320,7 +320,7 @@ EngineText parse_fcl(const std::string& text, const std::string& path,
       if (!assignment(s.text, name, value) || words(name).size() != 1)
         malformed(path, s.line, "expected NAME : REAL");
       std::vector<VariableText>& list = block == Block::Inputs ? engine.inputs : engine.outputs;
-      list.push_back(VariableText{name, -100.0, 100.0, {}, s.line});
+      list.push_back(VariableText{name, kDefaultRangeMin, kDefaultRangeMax, {}, s.line});
     } else if (keyword(head, "FUZZIFY") || keyword(head, "DEFUZZIFY")) {
       if (w.size() != 2) malformed(path, s.line, "expected " + head + " NAME");
       const bool input = keyword(head, "FUZZIFY");

@@ -12,10 +12,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ascii.h"
+#include "mf_type.h"
 #include "utilities.h"
 #include "whole_file.h"
 
@@ -175,18 +177,6 @@ class Scanner {
   long item_line_ = 1;
 };
 
-// The type whose name equals the token of length characters, ignoring ASCII
-// letter case; -1 for none.
-int type_of(char const* token, std::size_t length) {
-  for (int t = 0; t < MF_TYPE_COUNT; ++t) {
-    char const* name = MF_NAMES[t];
-    std::size_t k = 0;
-    while (k < length && name[k] && ascii_lower(token[k]) == ascii_lower(name[k])) ++k;
-    if (k == length && !name[k]) return t;
-  }
-  return -1;
-}
-
 // Everything a TXT model file holds, in the order of the file. Storage grows
 // with what was actually read, so counts in a header that the file cannot back
 // end the read when the items run out instead of asking for memory up front.
@@ -265,7 +255,7 @@ bool read_content(Scanner& in, TxtContent& c, TxtRefusal* why) {
             "the membership function of input " + std::to_string(i + 1) + " in " + rule_item(o, r);
         if (!in.read_name(name, length))
           return refuse.item(item, "a type name of at most 15 characters");
-        int type = type_of(name, length);
+        int type = mf_type_of(std::string_view(name, length));
         if (type < 0) {
           // The token is shown when it is plain text.
           std::string token(name, length);

@@ -43,3 +43,32 @@ for k = 1:numel(names)
 end
 printf('(tskread and tskeval: medians of %d runs, tskeval on 2000 points from the structure;\n', repeats);
 printf(' readfis and evalfis: one run, evalfis on 2 points)\n');
+
+% One point a call, as a simulation loop in Octave calls tskeval: the model
+% and its evaluation plan are kept between calls on the same structure or
+% file, against calls that cycle through three structures that differ in one
+% consequent (more than the two models kept), so that every call reads its
+% model and builds its plan again.
+printf('\n%-5s %8s | %14s %14s %14s %9s\n', 'model', 'rules', 'kept struct us', ...
+       'kept file us', 'rebuilt us', 'ratio');
+for k = 1:numel(names)
+  file = fullfile(models, [names{k} '.fis']);
+  ours = tskread(file);
+  n = numel(ours.input);
+  point = arrayfun(@(v) mean(v.range), ours.input);
+  others = {ours, ours, ours};
+  for j = 2:3
+    others{j}.output(1).mf(1).params(end) += j * 1e-3;
+  end
+  kept_calls = 2000;
+  rebuilt_calls = 30;
+  tskeval(ours, point);
+  t_struct = median_time(@() loop_calls(@() tskeval(ours, point), kept_calls), repeats) / kept_calls;
+  tskeval(file, point);
+  t_file = median_time(@() loop_calls(@() tskeval(file, point), kept_calls), repeats) / kept_calls;
+  t_rebuilt = median_time(@() loop_calls(@(j) tskeval(others{mod(j, 3) + 1}, point), ...
+                                         rebuilt_calls), repeats) / rebuilt_calls;
+  printf('%-5s %8d | %14.3g %14.3g %14.3g %9.0f\n', names{k}, numel(ours.rule), 1e6 * t_struct, ...
+         1e6 * t_file, 1e6 * t_rebuilt, t_rebuilt / t_struct);
+end
+printf('(medians of %d runs; ratio: rebuilt against kept, from the structure)\n', repeats);

@@ -17,19 +17,13 @@
 #include "cli/shape.h"
 #include "cli/verbs.h"
 #include "matlab/fis_names.h"
+#include "matlab/mx_array.h"
 #include "mex.h"
 #include "model/constants.h"
 
 namespace cli {
 
 namespace {
-
-// The text of a character array, or "" when it is none.
-std::string text_of(const mxArray* array) {
-  char text[256] = "";
-  if (!array || !mxIsChar(array) || mxGetString(array, text, sizeof text) != 0) return "";
-  return text;
-}
 
 // How many functions of each type: "2 TRIMF, 1 NOMF", in the order met.
 void count_function(std::vector<std::pair<std::string, int>>& counts, const std::string& type) {
@@ -75,7 +69,7 @@ std::vector<ShownVariable> variables_of_structure(const mxArray* fis, const char
     const mxArray* mfs = array ? mxGetField(array, k, "mf") : nullptr;
     if (mfs && mxIsStruct(mfs))
       for (std::size_t j = 0; j < mxGetNumberOfElements(mfs); ++j) {
-        const std::string type = text_of(mxGetField(mfs, j, "type"));
+        const std::string type = array_text(mxGetField(mfs, j, "type"));
         count_function(variable.functions, type.empty() ? "(no type)" : type);
       }
     variables.push_back(variable);
@@ -161,7 +155,7 @@ int run_show(const Args& args) {
       // The report's lines, without the blank line that ends it in the MATLAB window.
       shape.report = trimmed_report(error.what());
     }
-    shape.kind = text_of(mxGetField(fis.get(), 0, "type"));
+    shape.kind = array_text(mxGetField(fis.get(), 0, "type"));
   } else {
     tskfuzzy::Model model;
     if (const int status = load_model(name, model)) return status;

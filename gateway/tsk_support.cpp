@@ -23,10 +23,6 @@ namespace tskmex {
 
 namespace {
 
-constexpr int kMinFields = 10;  // the field counts readModel takes
-constexpr int kMaxFields = 13;
-constexpr size_t kNameLength = 256;  // as readModel: at most 255 characters
-
 void set_text(mxArray* structure, size_t index, const char* field, const std::string& text) {
   const int number = mxGetFieldNumber(structure, field);
   if (number < 0 || text.empty()) return;
@@ -72,12 +68,10 @@ bool is_real_doubles(const mxArray* a) {
 bool text_of(const mxArray* a, std::string& text) {
   if (a == nullptr || !mxIsChar(a) || mxGetNumberOfDimensions(a) != 2 || mxGetM(a) > 1)
     return false;
-  std::string buffer(mxGetNumberOfElements(a) + 1, '\0');
-  if (mxGetString(a, &buffer[0], buffer.size()) != 0) return false;
-  buffer.pop_back();
+  std::string read;
   // A NUL inside would cut the text short: a file name would name another file.
-  if (buffer.find('\0') != std::string::npos) return false;
-  text = buffer;
+  if (!array_text(a, read) || read.size() != mxGetNumberOfElements(a)) return false;
+  text = read;
   return true;
 }
 
@@ -105,9 +99,9 @@ namespace {
 
 Failure field_count(const mxArray* fis) {
   const int fields = mxIsStruct(fis) ? mxGetNumberOfFields(fis) : 0;
-  if (fields < kMinFields || fields > kMaxFields || mxGetNumberOfElements(fis) != 1)
+  if (!has_fis_field_count(fis) || mxGetNumberOfElements(fis) != 1)
     return failure(kModel, "a FIS structure is 1-by-1 with %d to %d fields; this one has %d fields",
-                   kMinFields, kMaxFields, fields);
+                   kMinFisFields, kMaxFisFields, fields);
   return success();
 }
 
@@ -148,9 +142,9 @@ std::deque<PendingWarning>& pending_warnings() {
 // dimensions, field names and data, read without converting anything), an
 // argument that holds anything else (a sparse or complex array, an object) is
 // not kept. A file's key is its name and what stat tells of it (device,
-// inode, size, times); a file whose time of change is less than a second
-// before it was read may change again within the clock's step unseen, and is
-// read again until it is older.
+// inode, size, times); a file changed less than a second before it was read
+// may change again within the file system clock's step unseen, and is read
+// again until it is older.
 
 struct Kept {
   std::string key;
@@ -256,9 +250,12 @@ std::string structure_key(const mxArray* fis) {
   return append_bytes(fis, key) ? key : std::string();
 }
 
-// The key of a file, and whether it is old enough to be kept by it.
+// The key of a file, and whether it is old enough to be kept by it. Only
+// where stat tells the time of the last change in nanoseconds, and that time
+// is set by every write (Linux's ctime); elsewhere a file is read each time.
 std::string file_key(const std::string& name, bool& settled) {
   settled = false;
+#if defined(__linux__)
   struct stat info;
   if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
   std::string key = "F" + name;
@@ -266,20 +263,17 @@ std::string file_key(const std::string& name, bool& settled) {
   append_value(key, info.st_dev);
   append_value(key, info.st_ino);
   append_value(key, info.st_size);
-#if defined(__linux__)
   append_value(key, info.st_mtim.tv_sec);
   append_value(key, info.st_mtim.tv_nsec);
   append_value(key, info.st_ctim.tv_sec);
   append_value(key, info.st_ctim.tv_nsec);
   const std::time_t changed = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
-#else
-  // Times in whole seconds: only a file older than two of them is kept.
-  append_value(key, info.st_mtime);
-  append_value(key, info.st_ctime);
-  const std::time_t changed = std::max(info.st_mtime, info.st_ctime) + 1;
-#endif
   settled = changed + 1 < std::time(nullptr);
   return key;
+#else
+  (void)name;
+  return "";
+#endif
 }
 
 Failure model_of_file(const std::string& name, tskfuzzy::Model& model) {

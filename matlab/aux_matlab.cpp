@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../algorithms/ascii.h"
+#include "../algorithms/mf_type.h"
 #include "../algorithms/utilities.h"
 #include "../model/constants.h"
 #include "fis_fields.h"
@@ -28,16 +29,6 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr int kMethodLength = 256;  // buffer for the top-level method names
 constexpr int kMfTypeLength = 16;   // buffer for membership-function type names
 constexpr int kNameLength = 256;    // buffer for a file name
-
-// The value of field name in element index of a structure, borrowed; null when absent.
-const mxArray* field(const mxArray* structure, size_t index, const char* name) {
-  if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure)) {
-    return nullptr;
-  }
-  int number = mxGetFieldNumber(structure, name);
-  if (number < 0) return nullptr;
-  return mxGetFieldByNumber(structure, index, number);
-}
 
 // True when the text fits the buffer (length includes the terminating NUL).
 bool read_text(const mxArray* value, char* buffer, size_t length) {
@@ -85,18 +76,10 @@ int bad_structure() {
   return 0;
 }
 
-// Index of the MF_NAMES entry equal to name, or -1.
-int mf_type_of(const char* name) {
-  for (int t = 0; t < MF_TYPE_COUNT; ++t) {
-    if (same_ascii_text(name, MF_NAMES[t])) return t;
-  }
-  return -1;
-}
-
 // Reads the top-level method field; 0 unreadable, 1 equal to expected, 2 another text.
 int method_is(const mxArray* fis, const char* name, const char* expected) {
   char text[kMethodLength];
-  if (!read_text(field(fis, 0, name), text, kMethodLength)) return 0;
+  if (!read_text(field_of(fis, 0, name), text, kMethodLength)) return 0;
   return same_ascii_text(text, expected) ? 1 : 2;
 }
 
@@ -106,7 +89,7 @@ bool read_ranges(const mxArray* variables, size_t count, std::vector<double>& mi
   minimum.resize(count);
   maximum.resize(count);
   for (size_t v = 0; v < count; ++v) {
-    const mxArray* range = field(variables, v, "range");
+    const mxArray* range = field_of(variables, v, "range");
     if (!is_real_double(range) || mxGetNumberOfElements(range) < 2) return false;
     minimum[v] = numeric_element(range, 0);
     maximum[v] = numeric_element(range, 1);
@@ -127,10 +110,10 @@ double fis_param(const Membership& mf, int p) {
 
 // Installs the MF that the FIS names for input l of the rule; 1 when done.
 int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rule) {
-  const mxArray* mfs = field(inputs, l, "mf");
+  const mxArray* mfs = field_of(inputs, l, "mf");
   long long a = is_struct_list(mfs) ? named_element(index, list_length(mfs)) : -1;
   char type[kMfTypeLength];
-  if (a < 0 || !read_text(field(mfs, a, "type"), type, kMfTypeLength)) {
+  if (a < 0 || !read_text(field_of(mfs, a, "type"), type, kMfTypeLength)) {
     print_report("%s\n", E_Model);
     print_report("%s %d, %s %d.\n\n", E_MFType, j, O_Input, l + 1);
     return 0;
@@ -140,7 +123,7 @@ int read_antecedent(const mxArray* inputs, double index, int j, int l, Rule& rul
     print_report("%s %s %d, %s %d.\n\n", E_BadMF, O_Rule, j, O_Input, l + 1);
     return 0;
   }
-  const mxArray* params = field(mfs, a, "params");
+  const mxArray* params = field_of(mfs, a, "params");
   if (!is_real_double(params)) return bad_structure();
   if (column_count(params) != static_cast<size_t>(MF_PARAM_NUMBER[t])) {
     print_report("%s %s %d. %s %d.\n\n", E_NumberParam, O_MF, l + 1, O_Rule, j);
@@ -230,9 +213,9 @@ struct FisLists {
 
 // Reads the lists and checks their sizes; 1 when the model can be built.
 int read_sizes(const mxArray* fis, FisLists& lists) {
-  lists.inputs = field(fis, 0, "input");
-  lists.outputs = field(fis, 0, "output");
-  lists.rules = field(fis, 0, "rule");
+  lists.inputs = field_of(fis, 0, "input");
+  lists.outputs = field_of(fis, 0, "output");
+  lists.rules = field_of(fis, 0, "rule");
   if (!is_struct_list(lists.inputs) || !is_struct_list(lists.outputs) ||
       !is_struct_list(lists.rules)) {
     return bad_structure();
@@ -265,9 +248,9 @@ int read_sizes(const mxArray* fis, FisLists& lists) {
 int count_rules(const FisLists& lists, std::vector<int>& counts) {
   counts.assign(lists.n_out, 0);
   for (int i = 0; i < lists.n_rules; ++i) {
-    const mxArray* weight = field(lists.rules, i, "weight");
-    const mxArray* connection = field(lists.rules, i, "connection");
-    const mxArray* consequent = field(lists.rules, i, "consequent");
+    const mxArray* weight = field_of(lists.rules, i, "weight");
+    const mxArray* connection = field_of(lists.rules, i, "connection");
+    const mxArray* consequent = field_of(lists.rules, i, "consequent");
     if (!is_real_double(weight) || mxIsEmpty(weight)) return bad_structure();
     if (numeric_element(weight, 0) != 1.0) {
       print_report("%s %d %s 1.\n\n", O_RuleWeigh, i + 1, O_DifferentOf);
@@ -333,30 +316,30 @@ int place_rule(const FisLists& lists, const mxArray* antecedent, int j, int k,
 int place_rules(const FisLists& lists, System& read) {
   std::vector<int> placed(lists.n_out, 0);
   for (int j = 1; j <= lists.n_rules; ++j) {
-    const mxArray* antecedent = field(lists.rules, j - 1, "antecedent");
+    const mxArray* antecedent = field_of(lists.rules, j - 1, "antecedent");
     if (!is_real_double(antecedent)) return bad_structure();
     if (column_count(antecedent) != static_cast<size_t>(lists.n_in)) {
       print_report("%s %d %s", O_AntecedentSize, j, O_IsNotCorrect);
       return 0;
     }
-    const mxArray* consequent = field(lists.rules, j - 1, "consequent");
+    const mxArray* consequent = field_of(lists.rules, j - 1, "consequent");
     for (int k = 0; k < lists.n_out; ++k) {
       // 0 means no consequent; a negative index or a fraction names no MF.
       double named = numeric_element(consequent, k);
       if (named == 0.0) continue;
-      const mxArray* mfs = field(lists.outputs, k, "mf");
+      const mxArray* mfs = field_of(lists.outputs, k, "mf");
       long long c = is_struct_list(mfs) ? named_element(named, list_length(mfs)) : -1;
       char type[kMfTypeLength];
       // A TSK consequent is linear or constant; any other function (a trimf of
       // a Mamdani output) has no value that stands for it.
-      const bool readable = c >= 0 && read_text(field(mfs, c, "type"), type, kMfTypeLength);
+      const bool readable = c >= 0 && read_text(field_of(mfs, c, "type"), type, kMfTypeLength);
       const bool linear = readable && same_ascii_text(type, "LINEAR");
       if (!linear && !(readable && same_ascii_text(type, "CONSTANT"))) {
         print_report("%s\n", E_Model);
         print_report("%s %d.\n\n", E_Conseq, j);
         return 0;
       }
-      const mxArray* params = field(mfs, c, "params");
+      const mxArray* params = field_of(mfs, c, "params");
       if (!place_rule(lists, antecedent, j, k, params, linear, placed, read)) {
         return 0;
       }
@@ -579,8 +562,7 @@ bool has_extension(const char* name, const char* extension) {
 }  // namespace
 
 int FIS2System(const mxArray* fis, System& model) {
-  if (fis == nullptr || !mxIsStruct(fis) || mxGetNumberOfFields(fis) < 10 ||
-      mxGetNumberOfFields(fis) > 13) {
+  if (!has_fis_field_count(fis)) {
     print_report("%s\n", E_NoFIS);
     print_report("%s\n\n", U_SeeManual);
     return 0;
@@ -609,10 +591,7 @@ const mxArray* as_fis_structure(const mxArray* value, MxArrayPtr& converted) {
   return converted.get();
 }
 
-bool is_fis_structure(const mxArray* source) {
-  return source != nullptr && mxIsStruct(source) && mxGetNumberOfFields(source) >= 10 &&
-         mxGetNumberOfFields(source) <= 13;
-}
+bool is_fis_structure(const mxArray* source) { return has_fis_field_count(source); }
 
 bool names_fis_file(const mxArray* source) {
   char name[kNameLength];

@@ -15,6 +15,15 @@ inline const char* const kFisFields[] = {"name",         "type",      "andMethod
                                          "defuzzMethod", "impMethod", "aggMethod", "input",
                                          "output",       "rule"};
 constexpr int kFisFieldCount = sizeof kFisFields / sizeof kFisFields[0];
+// The top-level field counts the FIS reader takes: the ten above, and up to
+// three more that the toolkits add (version, ...).
+constexpr int kMinFisFields = 10;
+constexpr int kMaxFisFields = 13;
+// A structure with a top level of that many fields, whatever they are.
+inline bool has_fis_field_count(const mxArray* fis) {
+  return fis != nullptr && mxIsStruct(fis) && mxGetNumberOfFields(fis) >= kMinFisFields &&
+         mxGetNumberOfFields(fis) <= kMaxFisFields;
+}
 // The top level as the fuzzy-logic-toolkit's readfis makes it: with the file's
 // version, and the methods in another order.
 inline const char* const kToolkitFisFields[] = {

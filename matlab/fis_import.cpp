@@ -12,27 +12,11 @@
 #include <utility>
 
 #include "../algorithms/ascii.h"
+#include "../algorithms/mf_type.h"
 #include "../model/constants.h"
 #include "fis_fields.h"
 
 namespace {
-
-// The value of field name in element index, borrowed; null when absent.
-mxArray* field_of(const mxArray* structure, size_t index, const char* name) {
-  if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure)) {
-    return nullptr;
-  }
-  return mxGetField(structure, index, name);
-}
-
-// The text a character array holds; false for anything else.
-bool text_of(const mxArray* value, std::string& text) {
-  if (value == nullptr || !mxIsChar(value)) return false;
-  std::vector<char> buffer(mxGetNumberOfElements(value) + 1);
-  if (mxGetString(value, buffer.data(), buffer.size()) != 0) return false;
-  text = buffer.data();
-  return true;
-}
 
 // A real double row (or empty array), full or sparse, as FIS2System reads
 // params and indices.
@@ -88,14 +72,6 @@ std::string listed(const char* what, const std::vector<int>& items) {
 }
 
 bool is_whole(double value) { return std::floor(value) == value && std::isfinite(value); }
-
-// The library's type for a toolbox name; -1 when it has none.
-int library_type(const std::string& name) {
-  for (int t = 0; t < MF_TYPE_COUNT; ++t) {
-    if (same_ascii_text(name, MF_NAMES[t])) return t;
-  }
-  return -1;
-}
 
 // An MF added to an input: a nomf for the rules that do not test it, or a
 // constmf holding a rule's weight.
@@ -186,7 +162,7 @@ class Importer {
 
   std::string method(const char* name) {
     std::string text;
-    if (!text_of(field_of(fis_.get(), 0, name), text)) return std::string();
+    if (!array_text(field_of(fis_.get(), 0, name), text)) return std::string();
     return text;
   }
 
@@ -260,7 +236,7 @@ class Importer {
 
   std::string mf_label(const char* kind, size_t variable, size_t k, const mxArray* mfs) {
     std::string name;
-    text_of(field_of(mfs, k, "name"), name);
+    array_text(field_of(mfs, k, "name"), name);
     return std::string(kind) + " " + std::to_string(variable + 1) + ", MF " +
            std::to_string(k + 1) + " ('" + name + "')";
   }
@@ -272,7 +248,7 @@ class Importer {
       mxArray* mfs = field_of(inputs, v, "mf");
       for (size_t k = 0; k < length(mfs); ++k) {
         std::string type;
-        if (!text_of(field_of(mfs, k, "type"), type)) continue;
+        if (!array_text(field_of(mfs, k, "type"), type)) continue;
         mxArray* params = field_of(mfs, k, "params");
         if (same_ascii_text(type, "gbellmf")) {
           rename(mfs, k, "bellmf",
@@ -291,7 +267,7 @@ class Importer {
                      "over the input's range");
           type = "sig2mf";
         }
-        int t = library_type(type);
+        int t = mf_type_of(type);
         if (t < 0 || !is_row(params)) continue;
         std::vector<double> values = values_of(params);
         size_t k0 = static_cast<size_t>(MF_PARAM_NUMBER[t]);
@@ -375,7 +351,7 @@ class Importer {
         const mxArray* mfs = field_of(inputs, l, "mf");
         long long k = named(a[l], mfs);
         std::string type;
-        if (k >= 0 && text_of(field_of(mfs, k, "type"), type) &&
+        if (k >= 0 && array_text(field_of(mfs, k, "type"), type) &&
             same_ascii_text(type, "function")) {
           return refuse(where + ": MF " + std::to_string(k + 1) +
                         " is a fuzzylite function term, which cannot be represented");
@@ -395,7 +371,7 @@ class Importer {
         const mxArray* mfs = field_of(outputs, o, "mf");
         long long k = named(c[o], mfs);
         std::string type;
-        if (k < 0 || !text_of(field_of(mfs, k, "type"), type)) continue;
+        if (k < 0 || !array_text(field_of(mfs, k, "type"), type)) continue;
         if (same_ascii_text(type, "function")) {
           return refuse(where + ": MF " + std::to_string(k + 1) +
                         " is a fuzzylite function term, which cannot be represented");

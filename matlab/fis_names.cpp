@@ -5,21 +5,6 @@
 
 namespace {
 
-const mxArray* field_of(const mxArray* structure, size_t index, const char* name) {
-  if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure))
-    return nullptr;
-  int number = mxGetFieldNumber(structure, name);
-  return number < 0 ? nullptr : mxGetFieldByNumber(structure, index, number);
-}
-
-std::string text_of(const mxArray* value) {
-  if (value == nullptr || !mxIsChar(value)) return {};
-  std::string text(mxGetNumberOfElements(value) + 1, '\0');
-  if (mxGetString(value, &text[0], text.size()) != 0) return {};
-  text.resize(text.find('\0'));  // a name holding NUL is cut there
-  return text;
-}
-
 bool is_struct_list(const mxArray* value) {
   return value == nullptr || mxIsStruct(value) || mxIsEmpty(value);
 }
@@ -29,7 +14,7 @@ std::vector<NamedVariable> variables_of(const mxArray* list) {
   if (list == nullptr || !mxIsStruct(list)) return variables;
   variables.resize(mxGetNumberOfElements(list));
   for (size_t v = 0; v < variables.size(); ++v) {
-    variables[v].name = text_of(field_of(list, v, "name"));
+    variables[v].name = array_text(field_of(list, v, "name"));
     const mxArray* range = field_of(list, v, "range");
     if (range != nullptr && mxIsDouble(range) && !mxIsComplex(range) &&
         has_numeric_elements(range) && mxGetNumberOfElements(range) >= 2) {
@@ -48,7 +33,7 @@ int read_fis_names(const mxArray* fis, FisNames& names) {
   const mxArray* inputs = field_of(fis, 0, "input");
   const mxArray* outputs = field_of(fis, 0, "output");
   if (!is_struct_list(inputs) || !is_struct_list(outputs)) return 0;
-  names.name = text_of(field_of(fis, 0, "name"));
+  names.name = array_text(field_of(fis, 0, "name"));
   names.inputs = variables_of(inputs);
   names.outputs = variables_of(outputs);
   return 1;

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "../model/constants.h"
 #include "mex.h"
 
 struct NamedVariable {
   std::string name;  // "" when the structure gives none as text
-  double min = -100.0;
-  double max = 100.0;
+  double min = kDefaultRangeMin;
+  double max = kDefaultRangeMax;
 };
 
 struct FisNames {

@@ -2,7 +2,9 @@
 #include "mx_array.h"
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,26 @@ double sparse_element(const mxArray* array, size_t k) {
 }
 
 }  // namespace
+
+mxArray* field_of(const mxArray* structure, size_t index, const char* name) {
+  if (structure == nullptr || !mxIsStruct(structure) || index >= mxGetNumberOfElements(structure))
+    return nullptr;
+  const int number = mxGetFieldNumber(structure, name);
+  return number < 0 ? nullptr : mxGetFieldByNumber(structure, index, number);
+}
+
+bool array_text(const mxArray* value, std::string& text) {
+  if (value == nullptr || !mxIsChar(value)) return false;
+  std::vector<char> buffer(mxGetNumberOfElements(value) + 1);
+  if (mxGetString(value, buffer.data(), buffer.size()) != 0) return false;
+  text = buffer.data();
+  return true;
+}
+
+std::string array_text(const mxArray* value) {
+  std::string text;
+  return array_text(value, text) ? text : std::string();
+}
 
 size_t column_count(const mxArray* array) {
   size_t rows = mxGetM(array);

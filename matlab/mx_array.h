@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mex.h"
@@ -17,6 +18,16 @@ struct MxArrayDeleter {
 // An array owned until it is released (into a structure or a result slot) or
 // destroyed with everything stored in it.
 using MxArrayPtr = std::unique_ptr<mxArray, MxArrayDeleter>;
+
+// The value of field name in element index of a structure, borrowed; null
+// when structure is none, or has no such element or field.
+mxArray* field_of(const mxArray* structure, size_t index, const char* name);
+
+// The text a character array holds (its elements in column order), up to
+// its first NUL; false for any other array.
+bool array_text(const mxArray* value, std::string& text);
+// The same text, or "" for any other array.
+std::string array_text(const mxArray* value);
 
 // The number of columns: the product of every dimension after the first (0
 // for an array without rows). It is worked out from the element count, since

@@ -29,6 +29,11 @@ inline constexpr const char* MF_NAMES[MF_TYPE_COUNT] = {
 
 inline constexpr int MF_PARAM_NUMBER[MF_TYPE_COUNT] = {0, 3, 1, 2, 4, 4, 4, 2, 2, 4, 4, 8, 3, 2};
 
+// The range of a variable that a model gives none: System's, the FIS
+// reader's and every description's default.
+inline constexpr double kDefaultRangeMin = -100.0;
+inline constexpr double kDefaultRangeMax = 100.0;
+
 // Guard added to the denominators of TRAP2MF and subtracted by the parameter
 // repairs of the piecewise-linear shapes.
 inline constexpr double EPSILON = 1e-16;

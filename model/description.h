@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "constants.h"
+
 namespace tskfuzzy {
 
 struct Range {
-  double min = -100.0;
-  double max = 100.0;
+  double min = kDefaultRangeMin;
+  double max = kDefaultRangeMax;
 };
 
 struct Variable {

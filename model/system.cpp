@@ -3,12 +3,8 @@
 
 #include <utility>
 
+#include "constants.h"
 #include "mex.h"
-
-namespace {
-constexpr double kDefaultMin = -100.0;
-constexpr double kDefaultMax = 100.0;
-}  // namespace
 
 System::System() : num_inputs(0), num_outputs(0) {}
 
@@ -55,10 +51,10 @@ void System::take_from(System& other) noexcept {
 void System::size(int inputs, int outputs, int const* rules) {
   num_inputs = inputs < 0 ? 0 : inputs;
   num_outputs = outputs < 0 ? 0 : outputs;
-  in_mins.assign(num_inputs, kDefaultMin);
-  in_maxs.assign(num_inputs, kDefaultMax);
-  out_mins.assign(num_outputs, kDefaultMin);
-  out_maxs.assign(num_outputs, kDefaultMax);
+  in_mins.assign(num_inputs, kDefaultRangeMin);
+  in_maxs.assign(num_inputs, kDefaultRangeMax);
+  out_mins.assign(num_outputs, kDefaultRangeMin);
+  out_maxs.assign(num_outputs, kDefaultRangeMax);
   num_rules.assign(num_outputs, 0);
   rule_sets.clear();
   rule_sets.resize(num_outputs);
@@ -98,7 +94,7 @@ int System::output_out_of_range(int fallback) {
 double System::in_min(int i) const {
   if (i < 0 || i >= num_inputs) {
     mexPrintf("%s\n", E_InputExceded);
-    return kDefaultMin;
+    return kDefaultRangeMin;
   }
   return in_mins[i];
 }
@@ -106,7 +102,7 @@ double System::in_min(int i) const {
 double System::in_max(int i) const {
   if (i < 0 || i >= num_inputs) {
     mexPrintf("%s\n", E_InputExceded);
-    return kDefaultMax;
+    return kDefaultRangeMax;
   }
   return in_maxs[i];
 }
@@ -114,7 +110,7 @@ double System::in_max(int i) const {
 double System::out_min(int o) const {
   if (o < 0 || o >= num_outputs) {
     mexPrintf("%s\n", E_OutputExceded);
-    return kDefaultMin;
+    return kDefaultRangeMin;
   }
   return out_mins[o];
 }
@@ -122,7 +118,7 @@ double System::out_min(int o) const {
 double System::out_max(int o) const {
   if (o < 0 || o >= num_outputs) {
     mexPrintf("%s\n", E_OutputExceded);
-    return kDefaultMax;
+    return kDefaultRangeMax;
   }
   return out_maxs[o];
 }

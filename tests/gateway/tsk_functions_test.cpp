@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -176,6 +178,81 @@ TEST(TskEval, AFeederMayHaveMoreOutputsThanInputs) {
   ASSERT_EQ(r.status, 0) << r.printed;
   EXPECT_NEAR(mxGetPr(r.values[0].get())[0], 1 + 0.5 + 2 * 1.0 - 3, 1e-12);
   EXPECT_NEAR(mxGetPr(r.values[0].get())[1], 1 + 2.0 + 2 * 4.0 - 3, 1e-12);
+}
+
+// The models of the last calls are kept: a call on an argument that differs
+// in any byte, or a file written since, must read it again.
+TEST(TskModels, AChangedStructureIsReadAgain) {
+  MxArrayPtr name = text(kTwo + ".fis");
+  Result read = call(kTskread, "tskread", 1, {name.get()});
+  ASSERT_EQ(read.status, 0) << read.printed;
+  mxArray* fis = read.values[0].get();
+  MxArrayPtr x = row({0.4, 0.6});
+  Result before = call(kTskeval, "tskeval", 1, {fis, x.get()});
+  ASSERT_EQ(before.status, 0) << before.printed;
+  // The first consequent's constant term, changed in place; then a name.
+  mxArray* params = mxGetField(mxGetField(mxGetField(fis, 0, "output"), 0, "mf"), 0, "params");
+  mxGetPr(params)[mxGetNumberOfElements(params) - 1] += 1.0;
+  Result after = call(kTskeval, "tskeval", 1, {fis, x.get()});
+  ASSERT_EQ(after.status, 0) << after.printed;
+  System changed;
+  ASSERT_EQ(FIS2System(fis, changed), 1);
+  double y[2];
+  ASSERT_EQ(Evaluate(mxGetPr(x.get()), y, changed), 1);
+  EXPECT_NE(values(after.values[0].get())[0], values(before.values[0].get())[0]);
+  EXPECT_EQ(values(after.values[0].get()), (std::vector<double>{y[0], y[1]}));
+  mxArray* input = mxGetField(fis, 0, "input");
+  mxArray* old = mxGetField(input, 1, "name");
+  mxSetField(input, 1, "name", mxCreateString("x9"));
+  mxDestroyArray(old);
+  Result listed = call(kTsklist, "tsklist", 1, {fis});
+  ASSERT_EQ(listed.status, 0) << listed.printed;
+  char buffer[4096];
+  mxGetString(listed.values[0].get(), buffer, sizeof buffer);
+  EXPECT_NE(std::string(buffer).find("x9"), std::string::npos) << buffer;
+}
+
+TEST(TskModels, AFileWrittenAgainIsReadAgain) {
+  // At x = 2: (w1 (1 + 2x) + 0.75 * 3) / (w1 + 0.75), w1 the first constmf.
+  const auto expected = [](double w1) { return (w1 * 5 + 0.75 * 3) / (w1 + 0.75); };
+  const std::string path = write_text("rewritten.txt", kConstantWeights);
+  MxArrayPtr name = text(path);
+  MxArrayPtr x = scalar(2.0);
+  // An old file, kept; then a fresh one of the same size, with the old time
+  // of modification set back: the time of change still tells them apart.
+  const auto old_time = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, old_time);
+  for (const char* weight : {"0.25", "0.35", "0.45"}) {
+    std::string model = kConstantWeights;
+    model.replace(model.find("0.25"), 4, weight);
+    std::ofstream(path) << model;
+    std::filesystem::last_write_time(path, old_time);
+    for (int k = 0; k < 2; ++k) {
+      Result r = call(kTskeval, "tskeval", 1, {name.get(), x.get()});
+      ASSERT_EQ(r.status, 0) << r.printed;
+      EXPECT_NEAR(mxGetScalar(r.values[0].get()), expected(std::stod(weight)), 1e-15) << weight;
+    }
+  }
+}
+
+TEST(TskModels, AKeptModelGivesItsWarningsAgain) {
+  // A rule that tests no input by the index 0: the import makes it a nomf and
+  // says so, on every call.
+  MxArrayPtr name = text(kTwo + ".fis");
+  Result read = call(kTskread, "tskread", 1, {name.get()});
+  ASSERT_EQ(read.status, 0);
+  mxArray* rules = mxGetField(read.values[0].get(), 0, "rule");
+  mxArray* antecedent = mxGetField(rules, 0, "antecedent");
+  mxGetPr(antecedent)[1] = 0.0;  // a new nomf of input 2, its fourth function
+  MxArrayPtr x = row({0.4, 0.6});
+  std::string printed[2];
+  for (std::string& text : printed) {
+    Result r = call(kTskeval, "tskeval", 1, {read.values[0].get(), x.get()});
+    ASSERT_EQ(r.status, 0) << r.printed;
+    text = r.printed;
+  }
+  EXPECT_EQ(printed[0], "Warning: input 2: antecedent 0 of rule 1 becomes its MF 4, a nomf\n");
+  EXPECT_EQ(printed[1], printed[0]);
 }
 
 TEST(TskLinearize, ClosedFormAndDifferencesOfALinearPlant) {

@@ -35,24 +35,19 @@ def fed_output(s):
     return (w1 * (s + u1 + u2) + w2 * (-s + 2 * u1 + 1)) / (w1 + w2)
 
 
-def octave_diverges(request, reason):
-    """A row where the Octave functions still decide on their own, until
-    they are built on the core API's Model for it."""
-    request.applymarker(pytest.mark.xfail(reason=reason, strict=False))
-
-
 def run(command, stdin=""):
     done = subprocess.run(command, input=stdin, capture_output=True, text=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
-def octave(code):
+def octave(code, toolkit=True):
     if not OCTAVE or not MEX_DIR:
         pytest.skip("Octave's MEX files are not built")
     status, out, err = run([OCTAVE, "--quiet", "--no-history", "--no-init-file",
                             "--no-window-system", "--eval",
-                            "pkg load fuzzy-logic-toolkit; addpath('%s'); %s"
-                            % (MEX_DIR.replace("'", "''"), code)])
+                            "%saddpath('%s'); %s"
+                            % ("pkg load fuzzy-logic-toolkit; " if toolkit else "",
+                               MEX_DIR.replace("'", "''"), code)])
     assert status == 0, err
     return out
 
@@ -72,7 +67,7 @@ def models(tmp_path):
 
 # --- Row: a feeder with more outputs than inputs evaluates in series ---
 
-def test_feeder_with_more_outputs_than_inputs(models, request):
+def test_feeder_with_more_outputs_than_inputs(models):
     expected = [fed_output(s) for s in STATES]
     fed, feeder = str(models / "fed.fis"), str(models / "feeder.fis")
     status, out, err = run([PROBE, "eval", fed, feeder] + [repr(s) for s in STATES])
@@ -84,7 +79,6 @@ def test_feeder_with_more_outputs_than_inputs(models, request):
     y = tskfuzzy.Model.read(fed).evaluate([[s] for s in STATES],
                                           feeder=tskfuzzy.Model.read(feeder))
     assert list(y.ravel()) == pytest.approx(expected, rel=1e-13)
-    octave_diverges(request, "the Octave functions read a .fis name with the toolkit's readfis")
     out = octave("disp(num2str(tskeval('%s', [%s]', '%s'), 17))" %
                  (fed, " ".join(map(repr, STATES)), feeder))
     assert [float(v) for v in out.split()] == pytest.approx(expected, rel=1e-13)
@@ -114,7 +108,7 @@ def test_reduced_model_keeps_the_sources_ranges(models, tmp_path):
 
 # --- Row: repeated variable names get the label of their place ---
 
-def test_repeated_names_get_labels(models, request):
+def test_repeated_names_get_labels(models):
     twins = str(models / "twins.fis")
     expected = ["level", "Input2"]
     status, out, err = run([PROBE, "read", twins])
@@ -123,15 +117,17 @@ def test_repeated_names_get_labels(models, request):
     assert status == 0, err
     assert "Input2" in out and "level" in out
     assert tskfuzzy.Model.read(twins).input_names == expected
-    octave_diverges(request, "the Octave functions label only empty names")
     out = octave("disp(tsklist('%s'))" % twins)
     assert "Input2" in out
+    out = octave("f = tskread('%s'); s = tskparams(f, tskparams(f, 'consequents'), 'consequents'); "
+                 "printf('%%s\\n', s.input.name)" % twins)
+    assert out.splitlines() == expected
 
 
 # --- Row: one rule for model file names ---
 
 @pytest.mark.parametrize("name", ["plant.FIS", "plantfis"])
-def test_one_extension_rule(models, name, request):
+def test_one_extension_rule(models, name):
     path = str(models / name)
     status, out, err = run([PROBE, "read", path])
     assert status == 0, out
@@ -139,6 +135,20 @@ def test_one_extension_rule(models, name, request):
     status, out, err = run([TSK, "show", path])
     assert status == 0, err
     assert tskfuzzy.Model.read(path).inputs == 2
+    out = octave("f = tskparams('%s', tskparams('%s', 'antecedents'), 'antecedents'); "
+                 "disp(numel(f.input))" % (path, path))
+    assert out.split() == ["2"]
+
+
+# --- Row: a .fis name needs no toolkit: the library reads it ---
+
+def test_fis_name_read_without_the_toolkit(models):
+    plant = str(models / "plant.fis")
+    x = [0.4, 1.5]
+    expected = tskfuzzy.Model.read(plant).evaluate([x])[0]
+    out = octave("disp(num2str(tskeval('%s', [%r %r]), 17))" % (plant, x[0], x[1]),
+                 toolkit=False)
+    assert [float(v) for v in out.split()] == pytest.approx(list(expected), rel=1e-15)
 
 
 # --- Row: a refused selection gives subsystem's report everywhere ---
