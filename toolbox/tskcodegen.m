@@ -21,7 +21,7 @@
 %                 linearization (as tsklinearize with the declared form)
 %     'Float'     true for single precision (float) throughout
 %
-%   MODEL is read as subsystem reads its model. Errors: tsk:arguments,
+%   MODEL is read as tskeval reads it. Errors: tsk:arguments,
 %   tsk:model, tsk:evaluation (a model that cannot be evaluated), tsk:file
 %   (a file that cannot be written).
 %

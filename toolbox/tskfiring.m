@@ -9,7 +9,7 @@
 %   degree with respect to the inputs: DW(r, j) is the derivative of W(r)
 %   with respect to input j (0 for an input the rule does not test).
 %
-%   MODEL is read as subsystem reads its model. Errors: tsk:arguments (for
+%   MODEL is read as tskeval reads it. Errors: tsk:arguments (for
 %   instance OUTPUT not an output of the model, or X of the wrong length),
 %   tsk:model, tsk:file.
 %

@@ -17,8 +17,8 @@
 %   [A, B, Y0] = TSKLINEARIZE(MODEL, X, U, H) takes forward differences of
 %   step H (finite, not 0, added to one coordinate at a time) instead.
 %
-%   MODEL is read as subsystem reads its model (a FIS structure, a .fis or
-%   a .txt file). Errors: tsk:arguments (wrong number or size of the
+%   MODEL is read as tskeval reads it (a FIS structure or object, or a
+%   model file's name). Errors: tsk:arguments (wrong number or size of the
 %   arguments), tsk:model (a model that cannot be read, or with fewer
 %   inputs than outputs), tsk:file, and tsk:evaluation (with H, when an
 %   output is infinite or at least 2^53 in magnitude at the point or a

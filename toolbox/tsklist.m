@@ -14,7 +14,7 @@
 %   outputs with the cell arrays of texts INPUTS and OUTPUTS, one per
 %   variable.
 %
-%   MODEL is read as subsystem reads its model. Errors: tsk:arguments,
+%   MODEL is read as tskeval reads it. Errors: tsk:arguments,
 %   tsk:model, tsk:file.
 %
 %   Example:

@@ -23,7 +23,7 @@
 %   the ranges of MODEL and, when MODEL is a FIS structure or file, its
 %   names. MODEL itself is not changed.
 %
-%   MODEL is read as subsystem reads its model. Errors: tsk:arguments
+%   MODEL is read as tskeval reads it. Errors: tsk:arguments
 %   (KIND not one of the two words, OUTPUT or RULE out of range, P of the
 %   wrong length), tsk:model, tsk:file.
 %

@@ -1,6 +1,8 @@
 %TSKWRITE  Write a model as a TXT model file or a FIS file.
 %   TSKWRITE(MODEL, FILE) writes MODEL into FILE: a TXT model file when the
-%   name ends in .txt, a FIS file when it ends in .fis. A file written
+%   name ends in .txt, a FIS file when it ends in .fis (andMethod 'min' for
+%   a min model, which a TXT file cannot hold), an FLL or FCL file when it
+%   ends in .fll or .fcl. A file written
 %   fails as a whole: an existing FILE is replaced only by a complete one.
 %
 %   A FIS file is one that the toolkit's readfis reads back: it keeps the
@@ -12,7 +14,7 @@
 %   the same outputs, firing degrees and derivatives, but its antecedent
 %   parameter vector (tskparams) holds that 1 for each such input.
 %
-%   MODEL is read as subsystem reads its model. Errors: tsk:arguments,
+%   MODEL is read as tskeval reads it. Errors: tsk:arguments,
 %   tsk:model, tsk:file (a file that cannot be written).
 %
 %   Example:
