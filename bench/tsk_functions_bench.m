@@ -60,9 +60,11 @@ for k = 1:numel(names)
   for j = 2:3
     others{j}.output(1).mf(1).params(end) += j * 1e-3;
   end
-  kept_calls = 2000;
-  rebuilt_calls = 30;
-  tskeval(ours, point);
+  % As many calls as take about half a second, from one of each.
+  start = tic(); tskeval(others{3}, point); once = toc(start);
+  rebuilt_calls = max(3, min(30, round(0.5 / once)));
+  start = tic(); tskeval(others{3}, point); once = toc(start);
+  kept_calls = max(10, min(2000, round(0.5 / once)));
   t_struct = median_time(@() loop_calls(@() tskeval(ours, point), kept_calls), repeats) / kept_calls;
   tskeval(file, point);
   t_file = median_time(@() loop_calls(@() tskeval(file, point), kept_calls), repeats) / kept_calls;
