@@ -193,13 +193,16 @@ void append_value(std::string& key, const T& value) {
 // tell exactly.
 bool append_bytes(const mxArray* a, std::string& key, int depth = 0) {
   if (a == nullptr || depth > 16 || mxIsSparse(a) || mxIsComplex(a)) return false;
+  // The shape by its rows and element count: Octave's mxGetDimensions (and
+  // mxGetN) leak on every call for an array held in a structure. An array of
+  // more than two dimensions is not told so; an empty one of no rows is empty
+  // whatever its columns, as the readers take it.
+  if (mxGetNumberOfDimensions(a) != 2) return false;
   const mxClassID id = mxGetClassID(a);
-  const size_t dimensions = mxGetNumberOfDimensions(a);
-  const mwSize* sizes = mxGetDimensions(a);
-  append_value(key, id);
-  append_value(key, dimensions);
-  for (size_t d = 0; d < dimensions; ++d) append_value(key, static_cast<size_t>(sizes[d]));
   const size_t count = mxGetNumberOfElements(a);
+  append_value(key, id);
+  append_value(key, static_cast<size_t>(mxGetM(a)));
+  append_value(key, count);
   switch (id) {
     case mxSTRUCT_CLASS: {
       const int fields = mxGetNumberOfFields(a);
