@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/ascii.h"
 #include "algorithms/utilities.h"
 #include "api/model.h"
 #include "matlab/fis_fields.h"
@@ -114,13 +115,32 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   return success();
 }
 
+// The same in a structure that the FIS writer made (a function of its own
+// for each rule on every input): each nomf of an input as a constmf of 1.
+void untested_as_constant(mxArray* fis) {
+  mxArray* inputs = field_of(fis, 0, "input");
+  const size_t count = inputs == nullptr ? 0 : mxGetNumberOfElements(inputs);
+  for (size_t i = 0; i < count; ++i) {
+    mxArray* mfs = field_of(inputs, i, "mf");
+    const size_t functions = mfs == nullptr ? 0 : mxGetNumberOfElements(mfs);
+    const int type = mfs == nullptr ? -1 : mxGetFieldNumber(mfs, "type");
+    const int params = mfs == nullptr ? -1 : mxGetFieldNumber(mfs, "params");
+    for (size_t j = 0; j < functions && type >= 0 && params >= 0; ++j) {
+      if (!same_ascii_text(array_text(mxGetFieldByNumber(mfs, j, type)), "nomf")) continue;
+      mxDestroyArray(mxGetFieldByNumber(mfs, j, type));
+      mxSetFieldByNumber(mfs, j, type, mxCreateString("constmf"));
+      mxDestroyArray(mxGetFieldByNumber(mfs, j, params));
+      mxSetFieldByNumber(mfs, j, params, mxCreateDoubleScalar(1.0));
+    }
+  }
+}
+
 Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis) {
-  System system = model.system();
-  untested_as_constant(system);
-  const Failure f = model_structure(
-      tskfuzzy::Model(std::move(system), model.description(), model.conjunction()), fis);
+  const Failure f = model_structure(model, fis);
+  if (f.failed) return f;
+  untested_as_constant(fis.get());
   // The library's outputs are weighted averages: the toolkit's sum.
-  if (!f.failed) set_string(fis.get(), "aggMethod", "sum");
+  set_string(fis.get(), "aggMethod", "sum");
   return f;
 }
 
