@@ -90,26 +90,30 @@ TEST(ParameterDerivatives, AgreeWithCentralDifferencesOnEveryShapeAtEveryPoint) 
 }
 
 TEST(ParameterDerivatives, TakeTheMeanOfTheTwoSidesAtCorners) {
+  // The shape's parameters and the expected derivatives in fixed arrays
+  // (unused entries 0): GCC 12 warns falsely of vectors in nested aggregates
+  // in an optimised build.
   struct Case {
-    Shape shape;
+    TYPE_MF type;
+    double params[4];
     double x;
-    std::vector<double> expected;
+    double expected[4];
   };
-  const std::vector<Case> cases = {
+  const Case cases[] = {
       // Foot a of a triangle: the rising side has d/da = -1/(b - a), outside 0.
-      {{TRIMF, {0.0, 0.5, 1.0}}, 0.0, {-1.0, 0.0, 0.0}},
+      {TRIMF, {0.0, 0.5, 1.0}, 0.0, {-1.0, 0.0, 0.0}},
       // Its peak: d/db is -1/(b - a) on the left and 1/(c - b) on the right.
-      {{TRIMF, {0.0, 0.25, 1.0}}, 0.25, {0.0, 0.5 * (1 / 0.75 - 4), 0.0}},
+      {TRIMF, {0.0, 0.25, 1.0}, 0.25, {0.0, 0.5 * (1 / 0.75 - 4), 0.0}},
       // A trapezoid's shoulder b: -1/(b - a) below it, 0 on the plateau.
-      {{TRAPMF, {0.0, 0.5, 0.6, 1.0}}, 0.5, {0.0, -1.0, 0.0, 0.0}},
+      {TRAPMF, {0.0, 0.5, 0.6, 1.0}, 0.5, {0.0, -1.0, 0.0, 0.0}},
       // A bell's centre: d/dc and d/db are 0.
-      {{BELLMF, {0.3, 0.25, 0.2}}, 0.2, {0.0, 0.0, 0.0}},
+      {BELLMF, {0.3, 0.25, 0.2}, 0.2, {0.0, 0.0, 0.0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(MF_NAMES[c.shape.type]);
+    SCOPED_TRACE(MF_NAMES[c.type]);
     double d[8];
-    shapes::parameter_derivatives(c.shape.type, c.shape.params.data(), c.x, d);
-    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(d[i], c.expected[i], 1e-12) << i;
+    shapes::parameter_derivatives(c.type, c.params, c.x, d);
+    for (int i = 0; i < MF_PARAM_NUMBER[c.type]; ++i) EXPECT_NEAR(d[i], c.expected[i], 1e-12) << i;
   }
 }
 
