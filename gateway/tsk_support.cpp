@@ -193,11 +193,9 @@ void append_value(std::string& key, const T& value) {
 // tell exactly.
 bool append_bytes(const mxArray* a, std::string& key, int depth = 0) {
   if (a == nullptr || depth > 16 || mxIsSparse(a) || mxIsComplex(a)) return false;
-  // The shape by its rows and element count: Octave's mxGetDimensions (and
-  // mxGetN) leak on every call for an array held in a structure. An array of
-  // more than two dimensions is not told so; an empty one of no rows is empty
-  // whatever its columns, as the readers take it.
-  if (mxGetNumberOfDimensions(a) != 2) return false;
+  // The shape by its rows and element count, as the readers take it (see
+  // is_one_row: Octave leaks on every question of dimensions of an array held
+  // in a structure). An empty one of no rows is empty whatever its columns.
   const mxClassID id = mxGetClassID(a);
   const size_t count = mxGetNumberOfElements(a);
   append_value(key, id);

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -631,8 +632,36 @@ const char* mxGetFieldNameByNumber(const mxArray* array, int field) {
   return names_of(array)->fields[field].c_str();
 }
 
+namespace {
+
+// Octave leaks memory on every question of the dimensions of an array held
+// in a structure (mxGetNumberOfDimensions, mxGetDimensions, mxGetN). While
+// tests watch, the arrays that mxGetFieldByNumber hands out are kept here,
+// and each such question about one of them is counted.
+std::atomic<bool> watching_fields{false};
+std::mutex watched_mutex;
+std::unordered_set<const mxArray*> watched_fields;
+unsigned long field_dimension_questions = 0;
+
+const mxArray* watch_field(const mxArray* value) {
+  if (value && watching_fields.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> lock(watched_mutex);
+    watched_fields.insert(value);
+  }
+  return value;
+}
+
+void note_dimension_question(const mxArray* array) {
+  if (!array || !watching_fields.load(std::memory_order_relaxed)) return;
+  std::lock_guard<std::mutex> lock(watched_mutex);
+  if (watched_fields.count(array)) ++field_dimension_questions;
+}
+
+}  // namespace
+
 mxArray* mxGetFieldByNumber(const mxArray* array, mwIndex index, int field) {
   mxArray** slot = field_slot(array, index, field);
+  if (slot) watch_field(*slot);
   return slot ? *slot : nullptr;
 }
 
@@ -665,6 +694,7 @@ mwSize mxGetM(const mxArray* array) { return array ? dims_of(array)[0] : 0; }
 
 mwSize mxGetN(const mxArray* array) {
   if (!array) return 0;
+  note_dimension_question(array);
   mwSize n = 1;
   for (std::uint32_t d = 1; d < array->ndim; ++d) n *= dims_of(array)[d];
   return n;
@@ -674,9 +704,15 @@ mwSize mxGetNumberOfElements(const mxArray* array) { return array ? count_of(arr
 
 size_t mxGetElementSize(const mxArray* array) { return array ? element_size(class_of(array)) : 0; }
 
-mwSize mxGetNumberOfDimensions(const mxArray* array) { return array ? array->ndim : 0; }
+mwSize mxGetNumberOfDimensions(const mxArray* array) {
+  note_dimension_question(array);
+  return array ? array->ndim : 0;
+}
 
-const mwSize* mxGetDimensions(const mxArray* array) { return array ? dims_of(array) : nullptr; }
+const mwSize* mxGetDimensions(const mxArray* array) {
+  note_dimension_question(array);
+  return array ? dims_of(array) : nullptr;
+}
 
 mxClassID mxGetClassID(const mxArray* array) { return array ? class_of(array) : mxUNKNOWN_CLASS; }
 
@@ -837,6 +873,18 @@ const mxArray* object_contents(const mxArray* object) {
 }
 
 unsigned long class_name_queries() { return class_names_asked; }
+
+void watch_field_dimensions(bool on) {
+  std::lock_guard<std::mutex> lock(watched_mutex);
+  watched_fields.clear();
+  field_dimension_questions = 0;
+  watching_fields.store(on, std::memory_order_relaxed);
+}
+
+unsigned long field_dimension_queries() {
+  std::lock_guard<std::mutex> lock(watched_mutex);
+  return field_dimension_questions;
+}
 
 }  // namespace mexhost
 

@@ -47,7 +47,7 @@ bool is_real_double(const mxArray* value) {
 bool is_struct_list(const mxArray* value) {
   if (value == nullptr) return false;
   if (mxIsEmpty(value)) return true;
-  return mxIsStruct(value) && mxGetNumberOfDimensions(value) == 2 && mxGetM(value) == 1;
+  return mxIsStruct(value) && is_one_row(value);
 }
 
 size_t list_length(const mxArray* value) { return mxIsStruct(value) ? column_count(value) : 0; }

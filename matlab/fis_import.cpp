@@ -22,7 +22,7 @@ namespace {
 // params and indices.
 bool is_row(const mxArray* value) {
   return value != nullptr && mxIsDouble(value) && !mxIsComplex(value) &&
-         has_numeric_elements(value) && mxGetNumberOfDimensions(value) == 2 && mxGetM(value) <= 1;
+         has_numeric_elements(value) && mxGetM(value) <= 1;
 }
 
 size_t length(const mxArray* list) {
@@ -201,8 +201,7 @@ class Importer {
   // row of structures (1-by-n); a matrix of them (2-by-2) has no such order.
   // A value that is no structure array is left for FIS2System to report.
   static bool is_list(const mxArray* value) {
-    return value == nullptr || !mxIsStruct(value) || mxIsEmpty(value) ||
-           (mxGetNumberOfDimensions(value) == 2 && mxGetM(value) == 1);
+    return value == nullptr || !mxIsStruct(value) || mxIsEmpty(value) || is_one_row(value);
   }
 
   static std::string size_of(const mxArray* value) {

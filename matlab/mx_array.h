@@ -34,6 +34,12 @@ std::string array_text(const mxArray* value);
 // Octave's mxGetN leaks memory on every call for an array held in a structure.
 size_t column_count(const mxArray* array);
 
+// True for an array of one row. The shape is told by the row count alone,
+// since Octave's mxGetNumberOfDimensions and mxGetDimensions leak memory on
+// every call for an array held in a structure: an array of one row and more
+// than two dimensions (1-by-2-by-2) counts as the row of its elements.
+inline bool is_one_row(const mxArray* array) { return mxGetM(array) == 1; }
+
 // True when numeric_element reads the array: a numeric or logical array, full,
 // or sparse with row and column indices that describe its nonzeros (rows
 // ascending within each column, all within the array).

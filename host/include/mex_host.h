@@ -89,6 +89,15 @@ const mxArray* object_contents(const mxArray* object);
 // otherwise; tests count the calls.
 unsigned long class_name_queries();
 
+// Octave leaks memory on every question of the dimensions of an array held in
+// a structure (mxGetNumberOfDimensions, mxGetDimensions, mxGetN), so that a
+// function called in a loop must tell such an array's shape by mxGetM and
+// mxGetNumberOfElements. Watching (on) forgets what was counted and counts,
+// from then on, each such question about an array that mxGetFieldByNumber
+// (or mxGetField) has handed out; off stops watching.
+void watch_field_dimensions(bool on);
+unsigned long field_dimension_queries();
+
 // --- Functions mexCallMATLAB finds by name ---
 // The built-in ones: convertToStruct, the host's own, and those the code
 // above the host adds with add_builtin (readfis and writefis, which the FIS

@@ -540,6 +540,27 @@ TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
   EXPECT_EQ(mexhost::class_name_queries(), before);
 }
 
+// Octave leaks on every question of the dimensions of an array held in a
+// structure: the model argument and subsystem tell the shapes of a FIS
+// structure's arrays by their rows and element counts alone.
+TEST(TskModelArguments, AreReadWithoutAskingTheDimensionsOfTheirFields) {
+  MxArrayPtr name = text(kTwo + ".fis");
+  Result read = call(kTskread, "tskread", 1, {name.get()});
+  ASSERT_EQ(read.status, 0) << read.printed;
+  const mxArray* fis = read.values[0].get();
+  MxArrayPtr point = row({0.3, 0.6});
+  MxArrayPtr output = MxArrayPtr(mxCreateDoubleScalar(1));
+  MxArrayPtr kind = text("consequents");
+  mexhost::watch_field_dimensions(true);
+  EXPECT_EQ(call(kTskeval, "tskeval", 1, {fis, point.get()}).status, 0);
+  EXPECT_EQ(call(kTsklist, "tsklist", 1, {fis}).status, 0);
+  EXPECT_EQ(call(kTskfiring, "tskfiring", 1, {fis, output.get(), point.get()}).status, 0);
+  EXPECT_EQ(call(kTskparams, "tskparams", 1, {fis, kind.get()}).status, 0);
+  const unsigned long asked = mexhost::field_dimension_queries();
+  mexhost::watch_field_dimensions(false);
+  EXPECT_EQ(asked, 0u);
+}
+
 // What the system says when the file cannot be opened (a name too long for
 // it, on one system or another).
 std::string open_error(const std::string& name) {
