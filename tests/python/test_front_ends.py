@@ -186,7 +186,7 @@ def test_model_with_fewer_inputs_than_outputs_is_refused_alike(models):
 
 # --- Row: the same data and options give the same fitted model ---
 
-def test_fit_gives_one_model(tmp_path, request):
+def test_fit_gives_one_model(tmp_path):
     power = os.path.join(EXAMPLES, "power.csv")
     written = str(tmp_path / "fitted.fis")
     status, out, err = run([TSK, "fit", power, "--functions", "3", "--epochs", "6",
@@ -202,15 +202,12 @@ def test_fit_gives_one_model(tmp_path, request):
     assert [[float(v) for v in antecedents.split()],
             [float(v) for v in consequents.split()]] == vectors(expected)
     data = numpy.loadtxt(power, delimiter=",", skiprows=1)
-    fitted, history = tskfuzzy.fit(data[:, :2], data[:, 2], structure="grid", functions=3,
-                                   epochs=6, input_names=["speed", "load"],
-                                   output_names=["power"])
-    assert fitted.input_names == expected.input_names == ["speed", "load"]
-    request.applymarker(pytest.mark.xfail(
-        reason="the module's fit differs from tsk fit's in the last bits (6.6e-15 in the "
-               "least-squares consequents already), the same library built into another "
-               "binary", strict=False))
-    assert vectors(fitted) == vectors(expected)
+    # A strided view of the table and a column-major copy: the same model.
+    for x in (data[:, :2], numpy.asfortranarray(data[:, :2])):
+        fitted, history = tskfuzzy.fit(x, data[:, 2], structure="grid", functions=3, epochs=6,
+                                       input_names=["speed", "load"], output_names=["power"])
+        assert fitted.input_names == expected.input_names == ["speed", "load"]
+        assert vectors(fitted) == vectors(expected)
 
 
 # --- Row: a discrete closed loop gives one trajectory ---
