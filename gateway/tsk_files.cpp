@@ -51,24 +51,6 @@ void set_string(mxArray* structure, const char* field, const char* text) {
   mxDestroyArray(old);
 }
 
-// The model with each input that a rule does not test (NOMF) as a constant
-// factor of exactly 1, which the toolkit's readfis can read: it cannot read a
-// function without parameters.
-void untested_as_constant(System& model) {
-  std::unique_ptr<Membership> one(createMF(CONSTMF));
-  one->edit(0, 1.0);
-  for (int o = 0; o < model.outputs(); ++o) {
-    for (int r = 0; r < model.rules(o); ++r) {
-      Rule* rule = model.read_Rule(r, o);
-      for (int i = 0; rule != nullptr && i < model.inputs(); ++i) {
-        Membership* mf = rule->read_function(i);
-        if (mf != nullptr && mf->type() == NOMF && rule->change_function(CONSTMF, i))
-          rule->write_function(*one, i);
-      }
-    }
-  }
-}
-
 Failure read_model_file(const std::string& name, tskfuzzy::Model& model) {
   try {
     model = tskfuzzy::Model::read(name);
@@ -141,13 +123,6 @@ Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis) {
   untested_as_constant(fis.get());
   // The library's outputs are weighted averages: the toolkit's sum.
   set_string(fis.get(), "aggMethod", "sum");
-  return f;
-}
-
-Failure fis_file_structure(System& model, const FisNames& names, Array& fis) {
-  untested_as_constant(model);
-  const Failure f = model_structure(model, names, fis);
-  if (!f.failed) set_string(fis.get(), "aggMethod", "sum");
   return f;
 }
 

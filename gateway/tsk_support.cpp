@@ -21,23 +21,6 @@
 
 namespace tskmex {
 
-namespace {
-
-void set_text(mxArray* structure, size_t index, const char* field, const std::string& text) {
-  const int number = mxGetFieldNumber(structure, field);
-  if (number < 0 || text.empty()) return;
-  mxArray* old = mxGetFieldByNumber(structure, index, number);
-  mxSetFieldByNumber(structure, index, number, mxCreateString(text.c_str()));
-  mxDestroyArray(old);
-}
-
-void set_names(mxArray* variables, const std::vector<NamedVariable>& named) {
-  if (variables == nullptr || mxGetNumberOfElements(variables) != named.size()) return;
-  for (size_t v = 0; v < named.size(); ++v) set_text(variables, v, "name", named[v].name);
-}
-
-}  // namespace
-
 Failure success() {
   Failure f;
   f.failed = false;
@@ -377,17 +360,6 @@ Failure evaluable(const tskfuzzy::Model& model, const char* which) {
     return failure(kModel,
                    "%s has %d inputs and %d outputs: its first inputs must be one per output",
                    which, model.inputs(), model.outputs());
-  return success();
-}
-
-Failure model_structure(System& model, const FisNames& names, Array& fis) {
-  Array made = create_fis_structure();
-  if (made == nullptr || !System2FIS(model, made.get()))
-    return failure(kModel, "the model cannot be written as a FIS structure (see above)");
-  set_text(made.get(), 0, "name", names.name);
-  set_names(mxGetField(made.get(), 0, "input"), names.inputs);
-  set_names(mxGetField(made.get(), 0, "output"), names.outputs);
-  fis = std::move(made);
   return success();
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "api/model.h"
-#include "matlab/fis_names.h"
 #include "matlab/mx_array.h"
 #include "mex.h"
 #include "model/system.h"
@@ -83,11 +82,6 @@ Failure evaluable(const tskfuzzy::Model& model, const char* which);
 // each input a rule does not test as a constant factor 1 (the toolkits read no
 // function without parameters) and aggMethod sum.
 Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis);
-
-// The System forms of the two above, for the Python module until it holds
-// Models (model is changed as above).
-Failure model_structure(System& model, const FisNames& names, Array& fis);
-Failure fis_file_structure(System& model, const FisNames& names, Array& fis);
 
 }  // namespace tskmex
 
