@@ -600,3 +600,82 @@ TEST(ModelConstruct, DescriptionGivesNamesAndRanges) {
 }
 
 }  // namespace
+
+// Each rule of three inputs tests one or two of them: the untested ones
+// become constants of exactly 1, every other function stays as it was, in
+// the copy only, and the outputs stay the same.
+TEST(ModelUntestedAsConstant, ReplacesOnlyTheUntestedSlots) {
+  const Model source = Model::read(written("untested.fis", R"([System]
+Name='untested'
+Type='sugeno'
+NumInputs=3
+NumOutputs=1
+NumRules=4
+AndMethod='prod'
+OrMethod='probor'
+ImpMethod='prod'
+AggMethod='sum'
+DefuzzMethod='wtaver'
+
+[Input1]
+Name='a'
+Range=[0 1]
+NumMFs=2
+MF1='lo':'trimf',[-1 0 1]
+MF2='hi':'trimf',[0 1 2]
+
+[Input2]
+Name='b'
+Range=[0 1]
+NumMFs=2
+MF1='lo':'gaussmf',[0.3 0]
+MF2='hi':'trapmf',[0 0.5 1 1.5]
+
+[Input3]
+Name='c'
+Range=[0 1]
+NumMFs=1
+MF1='mid':'gbellmf',[0.5 2 0.5]
+
+[Output1]
+Name='y'
+Range=[-5 5]
+NumMFs=4
+MF1='p':'linear',[1 2 3 4]
+MF2='q':'linear',[-1 0.5 0 1]
+MF3='r':'constant',[2]
+MF4='s':'linear',[0 0 1 0]
+
+[Rules]
+1 0 0, 1 (1) : 1
+0 2 1, 2 (1) : 1
+2 1 0, 3 (1) : 1
+0 0 1, 4 (1) : 1
+)"));
+  const Model constant = tskfuzzy::untested_as_constant(source);
+  System before = source.system();
+  System after = constant.system();
+  for (int r = 0; r < before.rules(0); ++r) {
+    for (int i = 0; i < before.inputs(); ++i) {
+      SCOPED_TRACE("rule " + std::to_string(r) + ", input " + std::to_string(i));
+      const Membership* was = before.read_Rule(r, 0)->function(i);
+      const Membership* is = after.read_Rule(r, 0)->function(i);
+      ASSERT_NE(was, nullptr);
+      ASSERT_NE(is, nullptr);
+      if (was->type() == NOMF) {
+        EXPECT_EQ(is->type(), CONSTMF);
+        EXPECT_EQ(is->read(0), 1.0);
+        continue;
+      }
+      EXPECT_EQ(is->type(), was->type());
+      for (int k = 0; k < was->n_param(); ++k) EXPECT_EQ(is->read(k), was->read(k)) << k;
+    }
+  }
+  for (const double x : {0.1, 0.45, 0.8}) {
+    const double point[3] = {x, 1 - x, 0.5 * x};
+    double y0 = 0, y1 = 0;
+    source.evaluate(point, &y0);
+    constant.evaluate(point, &y1);
+    EXPECT_EQ(y0, y1) << x;
+  }
+}
