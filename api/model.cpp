@@ -24,12 +24,12 @@
 
 #include "algorithms/conjunction.h"
 #include "algorithms/evaluation_plan.h"
-#include "algorithms/fll_fcl.h"
 #include "algorithms/selection.h"
 #include "algorithms/txt_model.h"
 #include "algorithms/utilities.h"
 #include "algorithms/whole_file.h"
 #include "api/fis_structure.h"
+#include "api/fll_fcl.h"
 #include "matlab/aux_matlab.h"
 #include "matlab/fis_fields.h"
 #include "matlab/fis_files.h"

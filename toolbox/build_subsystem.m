@@ -36,19 +36,19 @@ end
 % and writefis of the substitute host, which MATLAB and Octave have their
 % own of); the sources the tsk functions share (with the core API); and one
 % gateway source per MEX function, holding its mexFunction.
-% The FLL and FCL codec is the core API's, which subsystem does not link.
+% The core API (with the FLL and FCL codec) is the tsk functions', which
+% subsystem does not link.
 library = sources_of(root, {'model', 'algorithms', 'matlab'});
-library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')) & ...
-                  cellfun(@isempty, strfind(library, 'fll_fcl.cpp')));
+library = library(cellfun(@isempty, strfind(library, 'fis_builtins.cpp')));
 shared = [sources_of(root, {}, {'tsk_support', 'tsk_eval', 'tsk_params', 'tsk_files'}), ...
-          {fullfile(root, 'api', 'model.cpp'), fullfile(root, 'algorithms', 'fll_fcl.cpp')}];
+          {fullfile(root, 'api', 'model.cpp'), fullfile(root, 'api', 'fll_fcl.cpp')}];
 shared = [shared, sources_of(root, {}, {'tsk_options'})];
 % The modelling functions also hold the fitting engine, the simulation and
 % the equilibria, which take Eigen's and Boost's headers.
 modelling_functions = {'tskfit', 'tskgenfis', 'tsksim', 'tskequilibria'};
 modelling = [sources_of(root, {}, {'tsk_fit', 'tsk_simulation'}), ...
              cellfun(@(f) fullfile(root, f), {'api/fit.cpp', 'algorithms/fitting.cpp', ...
-                     'algorithms/simulation.cpp', 'algorithms/equilibria.cpp'}, ...
+                     'api/simulation.cpp', 'api/equilibria.cpp'}, ...
                      'UniformOutput', false)];
 header_flags = {header_flag(getenv('EIGEN3_INCLUDE_DIR'), ...
                             {'/usr/include/eigen3', '/usr/local/include/eigen3', ...
@@ -125,9 +125,8 @@ function sources = sources_of(root, folders, gateway)
 sources = {};
 for folder = folders
   files = dir(fullfile(root, folder{1}, '*.cpp'));
-  % The fitting engine, simulation and equilibria are the modelling
-  % functions' own.
-  files = files(~ismember({files.name}, {'fitting.cpp', 'simulation.cpp', 'equilibria.cpp'}));
+  % The fitting engine is the modelling functions' own.
+  files = files(~ismember({files.name}, {'fitting.cpp'}));
   for k = 1:numel(files)
     sources{end + 1} = fullfile(root, folder{1}, files(k).name); %#ok<AGROW>
   end

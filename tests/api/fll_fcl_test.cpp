@@ -3,7 +3,7 @@
 // writes the files we read; the Takagi-Sugeno examples of Debian's package
 // and their .fld tables of expected outputs check our evaluation. Without
 // the fuzzylite command these tests are skipped.
-#include "algorithms/fll_fcl.h"
+#include "api/fll_fcl.h"
 
 #include <gtest/gtest.h>
 

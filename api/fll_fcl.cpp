@@ -14,10 +14,10 @@
 #include <set>
 #include <utility>
 
+#include "../algorithms/ascii.h"
+#include "../algorithms/number_text.h"
 #include "../model/constants.h"
 #include "../model/membership.h"
-#include "ascii.h"
-#include "number_text.h"
 
 namespace tskfuzzy {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "algorithms/number_text.h"
-#include "algorithms/output_models.h"
+#include "api/output_models.h"
 
 namespace tskfuzzy {
 

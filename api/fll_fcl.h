@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "../api/model.h"
+#include "model.h"
 
 namespace tskfuzzy {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "algorithms/output_models.h"
+#include "api/output_models.h"
 #include "api/simulation.h"
 
 namespace tskfuzzy {
