@@ -25,10 +25,7 @@
 #include <tuple>
 #include <utility>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
+#include "evaluation_plan.h"
 #include "model/shape_parameters.h"
 #include "model/shapes.h"
 
@@ -1144,17 +1141,7 @@ void check_options(const FitOptions& options, int inputs, int outputs) {
 }  // namespace
 
 unsigned thread_count(unsigned threads) {
-  if (threads != 0) return threads;
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    int const count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#endif
-  unsigned const cores = std::thread::hardware_concurrency();
-  return cores > 0 ? cores : 1;
+  return threads != 0 ? threads : EvaluationPlan::available_threads();
 }
 
 void check_data(const DataView& data, int inputs, int outputs, const std::string& what) {
@@ -1166,8 +1153,8 @@ void check_data(const DataView& data, int inputs, int outputs, const std::string
   if (data.inputs < 1 || data.outputs < 1)
     refuse(ErrorKind::Data, "The " + what + " need at least one input and one output.");
   if (data.rows < 2)
-    refuse(ErrorKind::Data,
-           "The " + what + " have " + std::to_string(data.rows) + " rows: at least 2 are needed.");
+    refuse(ErrorKind::Data, "The " + what + " have " + std::to_string(data.rows) +
+                                (data.rows == 1 ? " row" : " rows") + ": at least 2 are needed.");
   if (data.x == nullptr || data.y == nullptr)
     refuse(ErrorKind::Data, "The " + what + " are missing.");
   for (std::size_t i = 0; i < data.rows; ++i) {

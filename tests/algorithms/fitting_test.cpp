@@ -457,7 +457,7 @@ TEST(FittingData, BadDataIsRefusedWithAReason) {
        "The training data hold inf at row 8, output 1: every value must be a finite number."},
       {"constant", constant,
        "Input 2 of the training data is constant (4): it cannot be partitioned; leave it out."},
-      {"one row", one_row, "The training data have 1 rows: at least 2 are needed."},
+      {"one row", one_row, "The training data have 1 row: at least 2 are needed."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

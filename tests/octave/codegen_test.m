@@ -54,14 +54,6 @@
 %!   @() tskcodegen(model, fullfile(folder, 'm.c'), 'Name', 'int'), 'tsk:arguments', 'tskcodegen: the name of the generated code, "int", is not a C identifier (letters, digits and _, not a keyword)'
 %!   @() tskcodegen(model, fullfile(folder, 'no', 'm.c')), 'tsk:file', ['tskcodegen: cannot write ' fullfile(folder, 'no', 'm.h') ': No such file or directory']
 %! };
-%! for k = 1:rows(cases)
-%!   [call, identifier, message] = cases{k, :};
-%!   try
-%!     call();
-%!     error('no error from case %d', k);
-%!   catch err
-%!     assert({err.identifier, err.message}, {identifier, message}, func2str(call));
-%!   end
-%! end
+%! assert_refusals(cases);
 %! confirm_recursive_rmdir(false, 'local');
 %! rmdir(folder, 's');

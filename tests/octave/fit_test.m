@@ -92,14 +92,6 @@
 %!   @() tskfit(X, Y, 'FrozenInputs', 3), 'tsk:arguments', 'tskfit: the value of ''frozeninputs'' must hold inputs from 1 to 2'
 %!   @() tskfit(X, Y, 'InputNames', 'a'), 'tsk:arguments', 'tskfit: the value of ''inputnames'' must be a cell array of input names'
 %!   @() tskgenfis(X, Y, 'Epochs', 3), 'tsk:arguments', 'tskgenfis: unknown option ''epochs'': ''Structure'', ''Functions'', ''Type'', ''Ranges'', ''Radius'', ''Clusters'', ''Exponent'', ''Shared'', ''LeastSquares'', ''Ridge'', ''Seed'', ''Threads'', ''InputNames'', ''OutputNames'', ''Name'''
-%!   @() tskgenfis(X(1, :), Y(1)), 'tsk:data', 'tskgenfis: The training data have 1 rows: at least 2 are needed.'
+%!   @() tskgenfis(X(1, :), Y(1)), 'tsk:data', 'tskgenfis: The training data have 1 row: at least 2 are needed.'
 %! };
-%! for k = 1:rows(cases)
-%!   [call, identifier, message] = cases{k, :};
-%!   try
-%!     call();
-%!     error('no error from case %d', k);
-%!   catch err
-%!     assert({err.identifier, err.message}, {identifier, message}, func2str(call));
-%!   end
-%! end
+%! assert_refusals(cases);

@@ -5,19 +5,6 @@
 ## structure arrays. Each call gives its result or raises its error with an
 ## identifier; none ends Octave or reads another file than the one named.
 
-%!function check_errors(cases)
-%!  ## Each row: the call, then the identifier and message it must raise.
-%!  for k = 1:rows(cases)
-%!    [call, identifier, message] = cases{k, :};
-%!    try
-%!      call();
-%!      error('no error from case %d: %s', k, func2str(call));
-%!    catch err
-%!      assert({err.identifier, err.message}, {identifier, message}, func2str(call));
-%!    end
-%!  end
-%!endfunction
-
 %!function restore_twice(varargin)
 %!  ## tskrestore asked for two results.
 %!  [~, ~] = tskrestore(varargin{:});
@@ -44,7 +31,7 @@
 %! before = fileread(model);
 %! no_nul = 'the model file name must be one row of text without NUL';
 %! no_file = 'FILE must be a file name, one row of text without NUL';
-%! check_errors({
+%! assert_refusals({
 %!   @() tskread(nul), 'tsk:arguments', ['tskread: ' no_file]
 %!   @() tskread([txt char(0)]), 'tsk:arguments', ['tskread: ' no_file]
 %!   @() tskread(['ab.fis'; 'cd.fis']), 'tsk:arguments', ['tskread: ' no_file]
@@ -65,7 +52,7 @@
 %!test
 %! ## Vectors are rows or columns, not arrays of three dimensions; points
 %! ## are rows of as many columns as the model has inputs, or [] for none.
-%! check_errors({
+%! assert_refusals({
 %!   @() tskfiring(fis, 1, zeros(1, 1, 2)), 'tsk:arguments', ...
 %!       'tskfiring: X must be a real double vector of 2, one value per input'
 %!   @() tsklinearize(fis, ones(1, 1, 2), []), 'tsk:arguments', ...
@@ -87,7 +74,7 @@
 %! [status, msg] = symlink('/dev/zero', zero);
 %! assert(status, 0, msg);
 %! cannot = sprintf('cannot read the model %s: a device, not a file', zero);
-%! check_errors({
+%! assert_refusals({
 %!   @() tskeval(zero, 1), 'tsk:file', ['tskeval: ' cannot]
 %!   @() tskfiring(zero, 1, 1), 'tsk:file', ['tskfiring: ' cannot]
 %!   @() tskparams(zero, 'consequents'), 'tsk:file', ['tskparams: ' cannot]
@@ -99,7 +86,7 @@
 %! full_fis = fullfile(folder, 'full.fis');
 %! assert(symlink('/dev/full', full_txt), 0);
 %! assert(symlink('/dev/full', full_fis), 0);
-%! check_errors({
+%! assert_refusals({
 %!   @() tskwrite(fis, full_txt), 'tsk:file', ...
 %!       sprintf("tskwrite: cannot write %s: No space left on device", full_txt)
 %!   @() tskwrite(fis, full_fis), 'tsk:file', ...
@@ -142,7 +129,7 @@
 %!test
 %! ## tskrestore takes lists of variables only as structure arrays.
 %! sub = subsystem(fis, [1 2], [1 1]);
-%! check_errors({
+%! assert_refusals({
 %!   @() tskrestore(setfield(sub, 'input', [1 2]), fis), 'tsk:arguments', ...
 %!       'tskrestore: FIS must be a FIS structure with the 2 inputs and 2 outputs of MODEL'
 %!   @() tskrestore(setfield(sub, 'output', {1, 2}), fis), 'tsk:arguments', ...
@@ -158,7 +145,7 @@
 %! unwind_protect
 %!   not_a_model = ['tskrestore: MODEL must be a FIS structure or the name of a .fis or ' ...
 %!                  '.txt file'];
-%!   check_errors({
+%!   assert_refusals({
 %!     @() tskrestore(sub, fis, 3), 'tsk:arguments', ...
 %!         'tskrestore: expects FIS and MODEL, and gives one result'
 %!     @() tskrestore(sub), 'tsk:arguments', ...

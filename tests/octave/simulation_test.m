@@ -198,12 +198,4 @@
 %!   @() tskequilibria(tank, 'Starts', 0), 'tsk:arguments', 'tskequilibria: the value of ''starts'' must be a whole number from 1 to 1000'
 %!   @() tskequilibria(tank, 'Reading'), 'tsk:arguments', 'tskequilibria: options come in pairs of a name and a value (''Controller'', ''U'', ''Reading'', ''Starts'')'
 %! };
-%! for k = 1:rows(cases)
-%!   [call, identifier, message] = cases{k, :};
-%!   try
-%!     call();
-%!     error('no error from case %d', k);
-%!   catch err
-%!     assert({err.identifier, err.message}, {identifier, message}, func2str(call));
-%!   end
-%! end
+%! assert_refusals(cases);
