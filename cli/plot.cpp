@@ -247,6 +247,27 @@ void curve_colour(cairo_t* c, std::size_t k) {
   cairo_set_source_rgb(c, rgb[0], rgb[1], rgb[2]);
 }
 
+// A curve's next point: a line from the last one, or the start of a new
+// stretch after a gap (a value that could not be drawn).
+void curve_to(cairo_t* c, double px, double py, bool& drawing) {
+  if (drawing)
+    cairo_line_to(c, px, py);
+  else
+    cairo_move_to(c, px, py);
+  drawing = true;
+}
+
+// Entry k of the legend, to the right of the plot: a stroke in the curve's
+// colour (already set) and its label.
+void legend_entry(Picture& picture, std::size_t k, const std::string& label, double size) {
+  cairo_t* c = picture.cr();
+  const double y = kTop + 10 + 20 * static_cast<double>(k);
+  cairo_move_to(c, kRight + 15, y);
+  cairo_line_to(c, kRight + 35, y);
+  cairo_stroke(c);
+  picture.text(label, kRight + 40, y, size, 0);
+}
+
 void scale_colour(cairo_t* c, double t) {
   static const double stops[][3] = {{0.27, 0.0, 0.33},
                                     {0.23, 0.32, 0.55},
@@ -301,21 +322,11 @@ void plot_input(Picture& picture, const std::string& name, System& model, const 
         drawing = false;
         continue;
       }
-      const double py = axes.py(std::min(1.05, std::max(0.0, y)));
-      if (drawing)
-        cairo_line_to(c, axes.px(x), py);
-      else
-        cairo_move_to(c, axes.px(x), py);
-      drawing = true;
+      curve_to(c, axes.px(x), axes.py(std::min(1.05, std::max(0.0, y))), drawing);
     }
     cairo_stroke(c);
-    // The legend, to the right of the plot.
-    const double y = kTop + 10 + 20 * static_cast<double>(k);
-    cairo_move_to(c, kRight + 15, y);
-    cairo_line_to(c, kRight + 35, y);
-    cairo_stroke(c);
-    picture.text(function_label(*functions[k]) + (samples < 0 ? " (not tested)" : ""), kRight + 40,
-                 y, 10, 0);
+    legend_entry(picture, k, function_label(*functions[k]) + (samples < 0 ? " (not tested)" : ""),
+                 10);
   }
   axes.draw(picture, name + ": membership functions of " + names.inputs[i], names.inputs[i],
             "degree of membership");
@@ -509,18 +520,10 @@ int plot_series(const std::string& path, const std::string& title, const std::st
           drawing = false;
           continue;
         }
-        if (drawing)
-          cairo_line_to(c, axes.px(x[p]), axes.py(v));
-        else
-          cairo_move_to(c, axes.px(x[p]), axes.py(v));
-        drawing = true;
+        curve_to(c, axes.px(x[p]), axes.py(v), drawing);
       }
       cairo_stroke(c);
-      const double y = kTop + 10 + 20 * static_cast<double>(k);
-      cairo_move_to(c, kRight + 15, y);
-      cairo_line_to(c, kRight + 35, y);
-      cairo_stroke(c);
-      picture.text(series[k].name, kRight + 40, y, 11, 0);
+      legend_entry(picture, k, series[k].name, 11);
     }
     axes.draw(picture, title, x_name, "");
     status = picture.finish();

@@ -181,6 +181,16 @@ bool append_bytes(const mxArray* a, std::string& key, int depth = 0) {
   // in a structure). An empty one of no rows is empty whatever its columns.
   const mxClassID id = mxGetClassID(a);
   const size_t count = mxGetNumberOfElements(a);
+  // An element of a structure or a cell: marked as absent (an empty field,
+  // no array at all) or present and followed by its own bytes.
+  const auto append_element = [&key, depth](const mxArray* value) {
+    if (value == nullptr) {
+      key += '\0';
+      return true;
+    }
+    key += '\1';
+    return append_bytes(value, key, depth + 1);
+  };
   append_value(key, id);
   append_value(key, static_cast<size_t>(mxGetM(a)));
   append_value(key, count);
@@ -194,28 +204,13 @@ bool append_bytes(const mxArray* a, std::string& key, int depth = 0) {
         key.append(name, std::strlen(name) + 1);
       }
       for (size_t k = 0; k < count; ++k)
-        for (int f = 0; f < fields; ++f) {
-          const mxArray* value = mxGetFieldByNumber(a, k, f);
-          // An empty field: no array at all.
-          if (value == nullptr) {
-            key += '\0';
-            continue;
-          }
-          key += '\1';
-          if (!append_bytes(value, key, depth + 1)) return false;
-        }
+        for (int f = 0; f < fields; ++f)
+          if (!append_element(mxGetFieldByNumber(a, k, f))) return false;
       return true;
     }
     case mxCELL_CLASS:
-      for (size_t k = 0; k < count; ++k) {
-        const mxArray* value = mxGetCell(a, k);
-        if (value == nullptr) {
-          key += '\0';
-          continue;
-        }
-        key += '\1';
-        if (!append_bytes(value, key, depth + 1)) return false;
-      }
+      for (size_t k = 0; k < count; ++k)
+        if (!append_element(mxGetCell(a, k))) return false;
       return true;
     default: {
       // Numbers, logicals and text; a function handle or an object is not told by its bytes.
