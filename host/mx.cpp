@@ -643,12 +643,11 @@ std::mutex watched_mutex;
 std::unordered_set<const mxArray*> watched_fields;
 unsigned long field_dimension_questions = 0;
 
-const mxArray* watch_field(const mxArray* value) {
+void watch_field(const mxArray* value) {
   if (value && watching_fields.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> lock(watched_mutex);
     watched_fields.insert(value);
   }
-  return value;
 }
 
 void note_dimension_question(const mxArray* array) {
@@ -795,11 +794,12 @@ mwSize mxGetNzmax(const mxArray* array) {
 }
 
 namespace {
-unsigned long class_names_asked = 0;
+// Counted on every thread that asks; tests read it while others call.
+std::atomic<unsigned long> class_names_asked{0};
 }  // namespace
 
 const char* mxGetClassName(const mxArray* array) {
-  ++class_names_asked;
+  class_names_asked.fetch_add(1, std::memory_order_relaxed);
   if (!array) return "unknown";
   switch (class_of(array)) {
     case mxCELL_CLASS:
@@ -872,7 +872,7 @@ const mxArray* object_contents(const mxArray* object) {
   return object && object->id == mxOBJECT_CLASS ? items_of(object)[0] : nullptr;
 }
 
-unsigned long class_name_queries() { return class_names_asked; }
+unsigned long class_name_queries() { return class_names_asked.load(std::memory_order_relaxed); }
 
 void watch_field_dimensions(bool on) {
   std::lock_guard<std::mutex> lock(watched_mutex);

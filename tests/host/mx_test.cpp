@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "matlab/mx_array.h"
@@ -597,6 +598,22 @@ TEST(MxClasses, NamesOfTheBuiltInClassesAndOfObjects) {
     EXPECT_FALSE(mxIsClass(a.get(), "mamfis"));
   }
   EXPECT_FALSE(mxIsClass(nullptr, "double"));
+}
+
+// The count the tests read is kept by every thread that asks at once: none
+// of the questions is lost.
+TEST(MxClasses, EveryClassNameAskedFromManyThreadsIsCounted) {
+  constexpr int kThreads = 4;
+  constexpr unsigned long kQuestions = 200000;
+  MxArrayPtr a(mxCreateDoubleScalar(1));
+  const unsigned long before = mexhost::class_name_queries();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&a] {
+      for (unsigned long k = 0; k < kQuestions; ++k) mxGetClassName(a.get());
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mexhost::class_name_queries() - before, kThreads * kQuestions);
 }
 
 TEST(MxObjects, AnObjectIsKnownByItsClassNameAndOwnsWhatItHolds) {
