@@ -1,10 +1,11 @@
 // tskread, tskwrite and tsklist: model files into FIS structures and back,
 // and the rule listing as text.
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "algorithms/ascii.h"
 #include "algorithms/utilities.h"
 #include "api/model.h"
 #include "matlab/fis_fields.h"
@@ -97,30 +98,16 @@ Failure tskread(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   return success();
 }
 
-// The same in a structure that the FIS writer made (a function of its own
-// for each rule on every input): each nomf of an input as a constmf of 1.
-void untested_as_constant(mxArray* fis) {
-  mxArray* inputs = field_of(fis, 0, "input");
-  const size_t count = inputs == nullptr ? 0 : mxGetNumberOfElements(inputs);
-  for (size_t i = 0; i < count; ++i) {
-    mxArray* mfs = field_of(inputs, i, "mf");
-    const size_t functions = mfs == nullptr ? 0 : mxGetNumberOfElements(mfs);
-    const int type = mfs == nullptr ? -1 : mxGetFieldNumber(mfs, "type");
-    const int params = mfs == nullptr ? -1 : mxGetFieldNumber(mfs, "params");
-    for (size_t j = 0; j < functions && type >= 0 && params >= 0; ++j) {
-      if (!same_ascii_text(array_text(mxGetFieldByNumber(mfs, j, type)), "nomf")) continue;
-      mxDestroyArray(mxGetFieldByNumber(mfs, j, type));
-      mxSetFieldByNumber(mfs, j, type, mxCreateString("constmf"));
-      mxDestroyArray(mxGetFieldByNumber(mfs, j, params));
-      mxSetFieldByNumber(mfs, j, params, mxCreateDoubleScalar(1.0));
-    }
+Failure fis_file_structure(tskfuzzy::Model model, Array& fis) {
+  try {
+    model = tskfuzzy::untested_as_constant(model);
+  } catch (const tskfuzzy::Error& error) {
+    return failure_of(error);
+  } catch (const std::bad_alloc&) {
+    return failure(kModel, "not enough memory for the FIS structure");
   }
-}
-
-Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis) {
   const Failure f = model_structure(model, fis);
   if (f.failed) return f;
-  untested_as_constant(fis.get());
   // The library's outputs are weighted averages: the toolkit's sum.
   set_string(fis.get(), "aggMethod", "sum");
   return f;
@@ -149,7 +136,7 @@ Failure tskwrite(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
     return success();
   }
   Array fis;
-  if ((f = fis_file_structure(model, fis)).failed) return f;
+  if ((f = fis_file_structure(std::move(model), fis)).failed) return f;
   std::string error;
   if (!fisfile::write_fis_file(fis.get(), name, &error)) return failure(kFile, "%s", error.c_str());
   return success();

@@ -78,10 +78,11 @@ void warn_at_end(const std::string& text, const char* identifier = "tsk:normaliz
 // Refuses a model that the evaluations cannot take: fewer inputs than outputs.
 Failure evaluable(const tskfuzzy::Model& model, const char* which);
 
-// The structure that tskwrite writes to a .fis file: model_structure's, with
-// each input a rule does not test as a constant factor 1 (the toolkits read no
-// function without parameters) and aggMethod sum.
-Failure fis_file_structure(const tskfuzzy::Model& model, Array& fis);
+// The structure that tskwrite writes to a .fis file: model_structure's of
+// tskfuzzy::untested_as_constant(model) (the toolkits read no function
+// without parameters), with aggMethod sum. The model is taken by value so
+// that a caller done with it need not hold it twice.
+Failure fis_file_structure(tskfuzzy::Model model, Array& fis);
 
 }  // namespace tskmex
 

@@ -140,6 +140,62 @@ def test_one_extension_rule(models, name):
     assert out.split() == ["2"]
 
 
+# --- Row: a FIS file for the toolkits, untested inputs as constmf 1, is one file ---
+
+# An AND-min model with names, its second rule not testing its second input.
+MIN_UNTESTED = """[System]
+Name='min_untested'
+Type='sugeno'
+NumInputs=2
+NumOutputs=1
+NumRules=2
+AndMethod='min'
+OrMethod='max'
+ImpMethod='prod'
+AggMethod='sum'
+DefuzzMethod='wtaver'
+
+[Input1]
+Name='level'
+Range=[0 1]
+NumMFs=2
+MF1='lo':'trimf',[-1 0 1]
+MF2='hi':'gaussmf',[0.25 1]
+
+[Input2]
+Name='flow'
+Range=[-1 1]
+NumMFs=1
+MF1='any':'trapmf',[-2 -1 0.5 2]
+
+[Output1]
+Name='valve'
+Range=[0 10]
+NumMFs=2
+MF1='r1':'linear',[2 -1 0.5]
+MF2='r2':'linear',[-1 3 0.25]
+
+[Rules]
+1 1, 1 (1) : 1
+2 0, 2 (1) : 1
+"""
+
+
+@pytest.mark.parametrize("name", ["two_inputs_trimf_nomf.txt", "min_untested.fis"])
+def test_fis_file_for_the_toolkits_is_one_file(tmp_path, name):
+    source = os.path.join(DATA, name)
+    if name == "min_untested.fis":
+        source = str(tmp_path / name)
+        with open(source, "w") as f:
+            f.write(MIN_UNTESTED)
+    from_python, from_octave = tmp_path / "python.fis", tmp_path / "octave.fis"
+    tskfuzzy.Model.read(source).write(from_python)
+    text = from_python.read_text()
+    assert "nomf" not in text and "'constmf',[1]" in text
+    octave("tskwrite('%s', '%s')" % (source, from_octave), toolkit=False)
+    assert from_octave.read_bytes() == from_python.read_bytes()
+
+
 # --- Row: a .fis name needs no toolkit: the library reads it ---
 
 def test_fis_name_read_without_the_toolkit(models):
