@@ -8,7 +8,6 @@
 
 #include "cli/files.h"
 #include "cli/messages.h"
-#include "matlab/fis_files.h"
 #include "model/constants.h"
 
 namespace cli {
@@ -83,13 +82,6 @@ int check_model_file(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) return kDone;
   return fail(kModel, "cannot open the model " + path + ": " + std::strerror(errno));
-}
-
-int read_fis_structure(const std::string& path, MxArrayPtr& fis) {
-  std::string error;
-  fis.reset(fisfile::read_fis_file(path, fisfile::FisLayout::Host, &error));
-  if (!fis) return fail(kModel, "cannot read the model " + error);
-  return kDone;
 }
 
 int write_model(const tskfuzzy::Model& model, const std::string& path) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "api/model.h"
-#include "matlab/mx_array.h"
 #include "model/system.h"
 
 namespace cli {
@@ -40,10 +39,6 @@ std::vector<const Membership*> distinct_functions(const System& model, int i);
 // kUsage for a name that is not a model file's, kModel for a file that cannot
 // be opened, with the message printed; kDone otherwise.
 int check_model_file(const std::string& path);
-
-// The FIS structure the FIS file reader makes of the file at path, into fis;
-// kDone, or kModel with the message printed.
-int read_fis_structure(const std::string& path, MxArrayPtr& fis);
 
 // Writes model to path, as a FIS or a TXT file by its name.
 int write_model(const tskfuzzy::Model& model, const std::string& path);

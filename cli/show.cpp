@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "algorithms/number_text.h"
-#include "api/fis_structure.h"
+#include "api/fis_listing.h"
 #include "cli/args.h"
 #include "cli/files.h"
 #include "cli/json.h"
@@ -16,9 +16,6 @@
 #include "cli/output.h"
 #include "cli/shape.h"
 #include "cli/verbs.h"
-#include "matlab/fis_names.h"
-#include "matlab/mx_array.h"
-#include "mex.h"
 #include "model/constants.h"
 
 namespace cli {
@@ -52,26 +49,14 @@ ModelShape shape_of_model(const System& model, const ModelNames& names) {
   return shape;
 }
 
-// The variables of one side ("input" or "output") of a FIS structure the
-// library refuses, as far as the structure gives them: names and ranges as
-// the readers take them, and the types of the functions it lists.
-std::vector<ShownVariable> variables_of_structure(const mxArray* fis, const char* side,
-                                                  const std::vector<NamedVariable>& named,
-                                                  const char* stem) {
+// The variables of a FIS structure the library refuses, as the structure
+// lists them.
+std::vector<ShownVariable> shown_variables(const std::vector<tskfuzzy::ListedVariable>& listed) {
   std::vector<ShownVariable> variables;
-  // Labelled by the library's one rule.
-  std::vector<tskfuzzy::Variable> labels;
-  for (const NamedVariable& v : named) labels.push_back({v.name, {v.min, v.max}});
-  tskfuzzy::label_variables(labels, stem);
-  const mxArray* array = mxGetField(fis, 0, side);
-  for (std::size_t k = 0; k < named.size(); ++k) {
-    ShownVariable variable{labels[k].name, named[k].min, named[k].max, {}, -1};
-    const mxArray* mfs = array ? mxGetField(array, k, "mf") : nullptr;
-    if (mfs && mxIsStruct(mfs))
-      for (std::size_t j = 0; j < mxGetNumberOfElements(mfs); ++j) {
-        const std::string type = array_text(mxGetField(mfs, j, "type"));
-        count_function(variable.functions, type.empty() ? "(no type)" : type);
-      }
+  for (const tskfuzzy::ListedVariable& v : listed) {
+    ShownVariable variable{v.variable.name, v.variable.range.min, v.variable.range.max, {}, -1};
+    for (const std::string& type : v.function_types)
+      count_function(variable.functions, type.empty() ? "(no type)" : type);
     variables.push_back(variable);
   }
   return variables;
@@ -138,24 +123,23 @@ int run_show(const Args& args) {
     if (const int status = check_model_file(name)) return status;
     // The structure as readfis reads it, and the model the library makes of
     // it; a refusal is shown with the structure as readfis made it.
-    MxArrayPtr fis;
-    if (const int status = read_fis_structure(name, fis)) return status;
-    std::vector<std::string> warnings;
+    tskfuzzy::FisListing listing;
     try {
-      const tskfuzzy::Model model = tskfuzzy::model_of_fis(fis.get(), &warnings);
-      for (const std::string& line : warnings) warn(name + ": " + line);
-      shape = shape_of_model(model.system(), names_of(model));
+      listing = tskfuzzy::list_fis_file(name);
     } catch (const tskfuzzy::Error& error) {
-      for (const std::string& line : warnings) warn(name + ": " + line);
-      FisNames fis_names;
-      read_fis_names(fis.get(), fis_names);
-      shape.inputs = variables_of_structure(fis.get(), "input", fis_names.inputs, U_FISInput);
-      shape.outputs = variables_of_structure(fis.get(), "output", fis_names.outputs, U_FISOutput);
+      return report(error);
+    }
+    for (const std::string& line : listing.warnings) warn(name + ": " + line);
+    if (listing.refused) {
+      shape.inputs = shown_variables(listing.inputs);
+      shape.outputs = shown_variables(listing.outputs);
       shape.refused = true;
       // The report's lines, without the blank line that ends it in the MATLAB window.
-      shape.report = trimmed_report(error.what());
+      shape.report = trimmed_report(listing.refusal);
+    } else {
+      shape = shape_of_model(listing.model.system(), names_of(listing.model));
     }
-    shape.kind = array_text(mxGetField(fis.get(), 0, "type"));
+    shape.kind = listing.type;
   } else {
     tskfuzzy::Model model;
     if (const int status = load_model(name, model)) return status;
