@@ -125,6 +125,10 @@ class EvaluationPlan {
   // or at least 2^53 in magnitude; 0 with nothing written when the plan is
   // not ready. Each distinct function's value and slope are computed once.
   int linearize(const double* x, const double* u, double** A, double** B, double* y0) const;
+  // The same, its sums in the vectors of kernel (or of the widest below it
+  // that runs here): the numbers do not depend on the kernel.
+  int linearize(const double* x, const double* u, double** A, double** B, double* y0,
+                Kernel kernel) const;
 
   // Work memory of one evaluating thread; each call makes its own.
   struct Scratch;
@@ -145,7 +149,9 @@ class EvaluationPlan {
   std::vector<double> function_params;  // kMaxParams per entry
   // Output o's rules are rule_begin[o] to rule_begin[o + 1] - 1; rule j
   // holds n value-table entries at index[j * n] and its n + 1 coefficients
-  // (constant first) at coefficients[j * (n + 1)].
+  // (constant first) at coefficients[j * (n + 1)]; kCoefficientSlack zeros
+  // follow the last rule's, so that a vector of up to 8 lanes may be read at
+  // any rule's.
   std::vector<std::size_t> rule_begin;
   std::vector<std::uint32_t> index;
   std::vector<double> coefficients;
@@ -156,6 +162,7 @@ class EvaluationPlan {
 
  public:
   static constexpr int kMaxParams = 8;
+  static constexpr int kCoefficientSlack = 7;
 };
 
 #endif

@@ -36,7 +36,7 @@ EvaluationPlan::EvaluationPlan(System const& model)
   for (int o = 0; o < m; ++o) rule_begin[o + 1] = rule_begin[o] + model.rule_count(o);
   std::size_t const total = rule_begin[m];
   index.resize(total * n);
-  coefficients.resize(total * (n + 1));
+  coefficients.resize(total * (n + 1) + kCoefficientSlack);
   std::size_t j = 0;
   for (int o = 0; o < m; ++o)
     for (int r = 0; r < model.rule_count(o); ++r, ++j) {

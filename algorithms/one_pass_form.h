@@ -56,6 +56,12 @@ class CompensatedSums {
   std::vector<double> carry;
 };
 
+// The value of a compensated sum kept as (sum, carry) by a caller of its own,
+// as CompensatedSums::value gives it.
+inline double compensated_value(double sum, double carry) {
+  return std::isfinite(sum) ? sum + carry : sum;
+}
+
 // Whether the rule r of n factors has a function of value and slope 0
 // among finite ones: its product and the product's slopes are then 0, and
 // it adds nothing to any sum (a sum plus 0 is the sum); most rules of a

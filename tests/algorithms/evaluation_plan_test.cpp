@@ -429,6 +429,122 @@ TEST(EvaluationPlan, LinearizationEqualsTheOnePassBitForBit) {
   EXPECT_EQ(EvaluationPlan().linearize(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
+// Models for the product's pass over the plan's tables beside cases(), with
+// points for each: grids of triangles and Gaussians, whose rules go silent
+// at every depth of the rules' shared entries, at random spots, at the
+// functions' centres (where the neighbouring triangles have value 0 and a
+// slope) and far outside, where no rule fires; 8 inputs, the most the pass
+// takes in fixed arrays, and 9; degrees past the largest double beside zero
+// coefficients, negative degrees and coefficients of either zero, and an
+// infinite coefficient.
+struct LinearizationCase {
+  std::string name;
+  System model;
+  std::vector<std::vector<double>> points;
+};
+
+std::vector<LinearizationCase> product_cases() {
+  std::vector<LinearizationCase> all;
+  std::mt19937 rng(41);
+  const GridModelSpec grids[] = {{"4 by 4 by 4, triangles", {4, 4, 4}, 1, true, 3},
+                                 {"8 inputs, 2 outputs", {2, 3, 2, 2, 3, 2, 2, 2}, 2, true, 4},
+                                 {"9 inputs", {2, 2, 3, 2, 2, 2, 2, 2, 2}, 1, true, 5}};
+  for (const GridModelSpec& spec : grids) {
+    const GridModel grid = make_grid_model(spec);
+    LinearizationCase c{spec.name, grid_system(grid), grid_check_points(grid, 4, 6)};
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> centre;
+      for (const auto& functions : grid.functions)
+        centre.push_back(functions[rng() % functions.size()].params[1]);
+      c.points.push_back(centre);
+    }
+    std::vector<double> outside;
+    for (int i = 0; i < grid.inputs; ++i) outside.push_back(grid.in_max[i] + 100.0 * (i + 1));
+    c.points.push_back(outside);
+    all.push_back(std::move(c));
+  }
+  const std::vector<std::vector<double>> spots = {
+      {0.1, -0.4, 0.7}, {-1.2, 0.3, 0.0}, {0.5, 1.5, -0.9}, {0.0, 0.0, 0.0}};
+  // Constants of 1e200, 1e300 and 1e200 (or Gaussians): degrees of
+  // infinity, while every value and slope and the products of the values
+  // before and after input 1 are finite; input 1, of slope 0, has
+  // coefficient 0 in every rule, so that its entries stay 0.
+  System huge = random_model(rng, 3, {4}, smooth_types());
+  for (int r = 0; r < 4; ++r) {
+    Rule& rule = *huge.read_Rule(r, 0);
+    for (int i : {0, 2}) {
+      if ((r + i / 2) % 2 == 0) {
+        set_function(rule, i, CONSTMF, {1e200 * (r + 1)});
+      } else {
+        set_function(rule, i, GAUSSMF, {0.4, 0.3 + 0.2 * i});
+      }
+    }
+    set_function(rule, 1, CONSTMF, {1e300});
+    set_consequent(rule, {0.5 * r, r == 1 ? 0.0 : 1.0, r == 2 ? -0.0 : 0.0, 0.25});
+  }
+  // Negative constants: negative degrees, beside coefficients of 0 and -0.
+  System negative = random_model(rng, 3, {5, 3}, smooth_types());
+  for (int o = 0; o < 2; ++o)
+    for (int r = 0; r < negative.rules(o); ++r) {
+      Rule& rule = *negative.read_Rule(r, o);
+      set_function(rule, r % 3, CONSTMF, {-0.5 - r});
+      set_consequent(rule, {r % 2 == 0 ? -0.0 : 0.3, 0.0, -0.0, 0.1 * r});
+    }
+  // An infinite coefficient: consequents and their weighted mean infinite;
+  // input 1 untested in every rule, so its slopes are 0 against them.
+  System infinite = random_model(rng, 3, {4}, smooth_types());
+  for (int r = 0; r < 4; ++r) {
+    Rule& rule = *infinite.read_Rule(r, 0);
+    set_function(rule, 1, NOMF, {});
+    if (r == 2) {
+      EXPECT_EQ(rule.write_TSK(kInf, 3), 1);
+    }
+  }
+  all.push_back({"degrees past the largest double", std::move(huge), spots});
+  all.push_back({"negative degrees, zero coefficients", std::move(negative), spots});
+  all.push_back({"an infinite coefficient", std::move(infinite), spots});
+  return all;
+}
+
+// The product's pass through the tables is the model's one pass bit for bit
+// with every kernel, on the models and points that take its shortcuts.
+TEST(EvaluationPlan, LinearizationEqualsTheOnePassWithEveryKernel) {
+  for (LinearizationCase& c : product_cases()) {
+    const EvaluationPlan plan(c.model);
+    const int n = c.model.inputs(), m = c.model.outputs(), q = n - m;
+    for (std::size_t p = 0; p < c.points.size(); ++p) {
+      const double* point = c.points[p].data();
+      std::vector<std::vector<double>> a(m, std::vector<double>(m, -7.0)),
+          b(m, std::vector<double>(q, -7.0));
+      std::vector<double*> A, B;
+      for (auto& row : a) A.push_back(row.data());
+      for (auto& row : b) B.push_back(row.data());
+      std::vector<double> y(m, -7.0);
+      const int expected = linearize_system_one_pass(c.model, point, point + m, A.data(), B.data(),
+                                                     y.data(), tskfuzzy::Conjunction::Product);
+      for (Kernel kernel : kKernels) {
+        SCOPED_TRACE(c.name + ", point " + std::to_string(p) + ", " + kernel_name(kernel));
+        std::vector<std::vector<double>> a_plan(m, std::vector<double>(m, -7.0)),
+            b_plan(m, std::vector<double>(q, -7.0));
+        std::vector<double*> A_plan, B_plan;
+        for (auto& row : a_plan) A_plan.push_back(row.data());
+        for (auto& row : b_plan) B_plan.push_back(row.data());
+        std::vector<double> y_plan(m, -7.0);
+        ASSERT_EQ(
+            plan.linearize(point, point + m, A_plan.data(), B_plan.data(), y_plan.data(), kernel),
+            expected);
+        for (int i = 0; i < m; ++i) {
+          for (int t = 0; t < m; ++t)
+            EXPECT_TRUE(same_bits(a[i][t], a_plan[i][t])) << "A " << i << "," << t;
+          for (int l = 0; l < q; ++l)
+            EXPECT_TRUE(same_bits(b[i][l], b_plan[i][l])) << "B " << i << "," << l;
+          EXPECT_TRUE(same_bits(y[i], y_plan[i])) << "output " << i;
+        }
+      }
+    }
+  }
+}
+
 // The fast exp differs from std::exp by at most a few units in the last
 // place of each Gaussian degree; the outputs stay within a few ulps of the
 // output's scale, with every kernel, and do not depend on the number of
