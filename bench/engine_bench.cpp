@@ -495,9 +495,10 @@ void linearizations(Bench& b, bool declared_too) {
 }
 
 // The linearizations at the first point, side by side: the one pass
-// through the plan's tables, the model's one pass (each rule's functions of
-// its own) and forward differences (linearaprox, one evaluation per input),
-// in microseconds and as times the plan's.
+// through the plan's tables (its sums in the widest vectors, and in the
+// baseline's), the model's one pass (each rule's functions of its own) and
+// forward differences (linearaprox, one evaluation per input), in
+// microseconds and as times the plan's.
 void linearization_race(Bench& b) {
   Pinned pinned;
   const int m = b.m, q = b.n - b.m;
@@ -512,6 +513,10 @@ void linearization_race(Bench& b) {
         sink = a[0][0];
       },
       [&] {
+        b.plan.linearize(x, x + m, A.data(), B.data(), nullptr, EvaluationPlan::Kernel::Baseline);
+        sink = a[0][0];
+      },
+      [&] {
         linearization_one_pass(b.system, x, x + m, A.data(), B.data(), nullptr);
         sink = a[0][0];
       },
@@ -520,10 +525,10 @@ void linearization_race(Bench& b) {
         sink = a[0][0];
       },
   });
-  std::printf("| %s | %zu | %s | %s | %s | %sx | %sx |\n", b.name.c_str(), b.plan.rules(),
+  std::printf("| %s | %zu | %s | %s | %s | %s | %sx | %sx |\n", b.name.c_str(), b.plan.rules(),
               fixed(r.seconds[0] * 1e6, 1).c_str(), fixed(r.seconds[1] * 1e6, 1).c_str(),
-              fixed(r.seconds[2] * 1e6, 1).c_str(), fixed(1 / r.ratio[1], 1).c_str(),
-              fixed(1 / r.ratio[2], 1).c_str());
+              fixed(r.seconds[2] * 1e6, 1).c_str(), fixed(r.seconds[3] * 1e6, 1).c_str(),
+              fixed(1 / r.ratio[2], 1).c_str(), fixed(1 / r.ratio[3], 1).c_str());
 }
 
 #ifdef TSK_HAVE_SLEEF
@@ -673,10 +678,12 @@ void evaluate_table(std::vector<std::unique_ptr<Bench>>& models, bool large_grid
 void linearization_table(std::vector<std::unique_ptr<Bench>>& models) {
   std::printf(
       "\n## Linearization side by side, one core (first check point; load %s)\n\n"
-      "| model | rules | plan one pass, us | model one pass, us | differences, us | model / plan "
-      "| differences / plan |\n|---|---|---|---|---|---|---|\n",
+      "| model | rules | plan one pass, us | plan, baseline vectors, us | model one pass, us | "
+      "differences, us | model / plan | differences / plan |\n|---|---|---|---|---|---|---|---|\n",
       load_average().c_str());
   for (auto& b : models) linearization_race(*b);
+  Bench b16;
+  if (load(b16, "Grid16k", false, 16)) linearization_race(b16);
 }
 
 int main(int argc, char** argv) {
