@@ -162,12 +162,14 @@ struct ProductRules {
 // pass's vectors hold n), degree, consequent at the point and place.
 struct KeptRules {
   KeptRules(std::size_t rules, int row)
-      : d(new double[rules * row]),
-        w(new double[rules]),
-        y(new double[rules]),
-        rule(new std::size_t[rules]) {}
-  std::unique_ptr<double[]> d, w, y;
+      : room(new double[rules * (row + 2)]),
+        rule(new std::size_t[rules]),
+        d(room.get()),
+        w(d + rules * row),
+        y(w + rules) {}
+  std::unique_ptr<double[]> room;
   std::unique_ptr<std::size_t[]> rule;
+  double *d, *w, *y;
 };
 
 // The derivatives e[v] of the output, as one_pass::OutputPass::derivatives
@@ -299,7 +301,6 @@ struct ProductPass {
 };
 
 ProductPass product_pass(int n, EvaluationPlan::Kernel kernel) {
-  using Kernel = EvaluationPlan::Kernel;
   static constexpr ProductKernel baseline[] = {
       product_baseline<0>, product_baseline<1>, product_baseline<2>,
       product_baseline<3>, product_baseline<4>, product_baseline<5>,
@@ -311,7 +312,7 @@ ProductPass product_pass(int n, EvaluationPlan::Kernel kernel) {
                                            product_avx2<3>,     product_avx2<4>, product_avx2<5>,
                                            product_avx2<6>,     product_avx2<7>, product_avx2<8>};
   // AVX-512F's wider vectors gain nothing on the few sums of a model.
-  if (kernel != Kernel::Baseline) return {avx2[n], 4};
+  if (kernel != EvaluationPlan::Kernel::Baseline) return {avx2[n], 4};
 #endif
   (void)kernel;
   return {baseline[n], 2};
@@ -359,10 +360,10 @@ int EvaluationPlan::linearize(const double* x, const double* u, double** A, doub
   std::size_t most_rules = 0;
   for (int i = 0; i < m && by_product; ++i)
     most_rules = std::max(most_rules, rule_begin[i + 1] - rule_begin[i]);
-  // Each kept rule's slopes and consequent, for the second pass.
   const ProductPass product = product_pass(n, plan_parts::usable(kernel));
   KeptRules kept(most_rules, rounded_up(n, product.width));
-  one_pass::OutputPass pass(n);
+  std::unique_ptr<one_pass::OutputPass> pass;
+  if (!by_product) pass.reset(new one_pass::OutputPass(n));
   for (int i = 0; i < m; ++i) {
     const std::size_t begin = rule_begin[i];
     if (by_product) {
@@ -372,7 +373,7 @@ int EvaluationPlan::linearize(const double* x, const double* u, double** A, doub
     } else {
       // The least, or a value or slope not finite: each rule's factors
       // looked at on their own.
-      pass.derivatives(
+      pass->derivatives(
           rule_begin[i + 1] - begin, z.data(), conjunction_,
           [&](std::size_t r) {
             const std::size_t j = begin + r;
