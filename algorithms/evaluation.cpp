@@ -45,9 +45,13 @@ namespace {
 
 // How many rules ahead of its use a walk fetches a rule's block.
 constexpr int kFetchAhead = 4;
+// A walk fetches rules ahead only when their blocks take more bytes than
+// this: a smaller model's stay in the cache from one call to the next.
+constexpr std::size_t kFetchedModelBytes = 256 * 1024;
 
-// Asks the processor to fetch bytes of the rule's block: the walk reads
-// pointers stored in it, and would otherwise wait for each block in turn.
+// Asks the processor to fetch bytes of the rule's block: the coefficients and
+// the copy of the functions that the walk reads, which it would otherwise
+// wait for block by block.
 inline void fetch_ahead(Rule const& rule, std::size_t bytes) {
 #if defined(__GNUC__)
   char const* const p = static_cast<char const*>(rule.data());
@@ -72,10 +76,11 @@ bool sums_over(Rule const* rules, int count, int n_any, double const* x,
   double* const s = N > 0 ? fixed : sums;
   for (int p = 0; p <= n; ++p) s[p] = 0.0;
   double total = 0.0;
-  std::size_t const bytes = Rule::data_bytes(n);
-  for (int j = 0; j < count && j < kFetchAhead; ++j) fetch_ahead(rules[j], bytes);
+  std::size_t const bytes = Rule::copy_bytes(n);
+  int const fetched = static_cast<std::size_t>(count) * bytes > kFetchedModelBytes ? count : 0;
+  for (int j = 0; j < fetched && j < kFetchAhead; ++j) fetch_ahead(rules[j], bytes);
   for (int j = 0; j < count; ++j) {
-    if (j + kFetchAhead < count) fetch_ahead(rules[j + kFetchAhead], bytes);
+    if (j + kFetchAhead < fetched) fetch_ahead(rules[j + kFetchAhead], bytes);
     double w;
     if (!inference::firing_degree<C>(rules[j], n, x, known, w)) return false;
     total += w;

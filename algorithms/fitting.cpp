@@ -115,9 +115,9 @@ System unflatten(const System& shape, const Flat& f) {
     for (int r = 0; r < system.rules(o); ++r, ++rule) {
       Rule* target = system.read_Rule(r, o);
       for (int k = 0; k < f.n; ++k) {
-        Membership* mf = target->read_function(k);
         const int at = f.offsets[rule * f.n + k];
-        for (int p = 0; p < mf->n_param(); ++p) mf->edit(p, f.params[at + p]);
+        for (int p = 0; p < target->function(k)->n_param(); ++p)
+          target->edit_function(k, p, f.params[at + p]);
       }
       for (int j = 0; j <= f.n; ++j) target->write_TSK(f.coefs[rule * (f.n + 1) + j], j);
     }
@@ -845,8 +845,8 @@ std::vector<Span> spans_of(const DataView& data, const std::vector<Range>& given
 }
 
 // Function j of count over span, neighbours crossing at 1/2 halfway between
-// their centres.
-void grid_function(TYPE_MF t, Span span, int j, int count, Membership& mf) {
+// their centres, into slot k of the rule.
+void grid_function(TYPE_MF t, Span span, int j, int count, Rule& rule, int k) {
   double const d = count > 1 ? (span.hi - span.lo) / (count - 1) : (span.hi - span.lo);
   double const c = count > 1 ? span.lo + d * j : 0.5 * (span.lo + span.hi);
   std::vector<double> p;
@@ -875,8 +875,8 @@ void grid_function(TYPE_MF t, Span span, int j, int count, Membership& mf) {
       refuse(ErrorKind::Usage, std::string("A grid cannot be made of ") + MF_NAMES[t] +
                                    ": use BELLMF, GAUSSMF, GAUSS2MF, TRIMF, TRAPMF or PIMF.");
   }
-  mf.type(t);
-  for (std::size_t i = 0; i < p.size(); ++i) mf.edit(static_cast<int>(i), p[i]);
+  rule.change_function(t, k);
+  for (std::size_t i = 0; i < p.size(); ++i) rule.edit_function(k, static_cast<int>(i), p[i]);
 }
 
 System grid(const DataView& data, const FitOptions& options) {
@@ -903,10 +903,8 @@ System grid(const DataView& data, const FitOptions& options) {
     std::vector<int> digit(n, 0);
     for (int r = 0; r < per_output[o]; ++r) {
       Rule* rule = system.read_Rule(r, o);
-      for (int k = 0; k < n; ++k) {
-        rule->change_function(GAUSSMF, k);
-        grid_function(options.type, spans[k], digit[k], counts[k], *rule->read_function(k));
-      }
+      for (int k = 0; k < n; ++k)
+        grid_function(options.type, spans[k], digit[k], counts[k], *rule, k);
       for (int k = n - 1; k >= 0; --k) {  // the last input changes fastest
         if (++digit[k] < counts[k]) break;
         digit[k] = 0;
@@ -1099,9 +1097,8 @@ System from_clusters(const DataView& data, const std::vector<std::vector<Cluster
       Rule* rule = system.read_Rule(r, o);
       for (int k = 0; k < data.inputs; ++k) {
         rule->change_function(GAUSSMF, k);
-        Membership* mf = rule->read_function(k);
-        mf->edit(0, per_output[o][r].centre[k]);
-        mf->edit(1, per_output[o][r].width[k]);
+        rule->edit_function(k, 0, per_output[o][r].centre[k]);
+        rule->edit_function(k, 1, per_output[o][r].width[k]);
       }
     }
   return system;

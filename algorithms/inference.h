@@ -52,19 +52,19 @@ class WorkArray {
 // nothing else. The rules of a grid share a few functions per input among
 // them all, so that most of them compute no degree of their own. Each degree
 // has an entry of the table, found by hashing input and parameters; a degree
-// whose entry another holds is computed again.
+// whose entry another holds is computed again. The table is cleared when
+// its first degree is kept: a walk that keeps none pays nothing for it.
 template <int P>
 class Degrees {
  public:
-  Degrees() {
-    for (int& k : input_of) k = -1;
-  }
+  Degrees() = default;
   Degrees(Degrees const&) = delete;
   Degrees& operator=(Degrees const&) = delete;
 
   // True, with its degree, when the function of parameters p at input k is
   // in the table.
   bool find(int k, double const* p, double& degree) const {
+    if (!cleared) return false;
     std::uint64_t key[P];
     std::size_t const at = slot(k, p, key);
     if (input_of[at] != k) return false;
@@ -74,6 +74,10 @@ class Degrees {
     return true;
   }
   void keep(int k, double const* p, double degree) {
+    if (!cleared) {
+      for (int& input : input_of) input = -1;
+      cleared = true;
+    }
     std::uint64_t key[P];
     std::size_t const at = slot(k, p, key);
     input_of[at] = k;
@@ -99,60 +103,139 @@ class Degrees {
     std::uint64_t key[P];
     double degree;
   };
-  // The input of each entry's degree, -1 for an entry not taken yet.
+  // Whether input_of has been cleared; then the input of each entry's
+  // degree, -1 for an entry not taken yet.
+  bool cleared = false;
   int input_of[1 << kSlotBits];
   Entry entries[1 << kSlotBits];
 };
 
+// The degree of the function that each input had in the last rule that
+// looked one up, for the next rule to take when its own function at that
+// input is the same, bit for bit. The rules of a grid run through the
+// combinations with the last input fastest, so that the function of every
+// other input is mostly the last rule's, and comparing with it costs less
+// than a search of the tables.
+class RecentDegrees {
+ public:
+  RecentDegrees() = default;
+  RecentDegrees(RecentDegrees const&) = delete;
+  RecentDegrees& operator=(RecentDegrees const&) = delete;
+
+  // True, with its degree, when input k's last function had type t and the
+  // P parameters p.
+  template <int P>
+  bool find(int k, TYPE_MF t, double const* p, double& degree) const {
+    if (k >= ready) return false;
+    Entry const& e = entries[k];
+    if (e.type != t) return false;
+    for (int i = 0; i < P; ++i) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &p[i], sizeof bits);
+      if (e.key[i] != bits) return false;
+    }
+    degree = e.degree;
+    return true;
+  }
+  template <int P>
+  void keep(int k, TYPE_MF t, double const* p, double degree) {
+    if (k >= kInputs) return;
+    for (; ready <= k; ++ready) entries[ready].type = -1;
+    Entry& e = entries[k];
+    e.type = t;
+    std::memcpy(e.key, p, P * sizeof(double));
+    e.degree = degree;
+  }
+
+ private:
+  static constexpr int kInputs = 16;
+  struct Entry {
+    std::uint64_t key[3];
+    double degree;
+    int type;
+  };
+  // The entries from ready on are not set yet: those of inputs no degree
+  // was kept for.
+  int ready = 0;
+  Entry entries[kInputs];
+};
+
 // The degrees computed so far at x: Gaussians (centre, width) and triangles
-// (feet and peak).
+// (feet and peak), and the last rule's.
 struct DegreesAtX {
   Degrees<2> gaussians;
   Degrees<3> triangles;
+  RecentDegrees recent;
 };
+
+// The degree of the function of type t and parameters p at v, as
+// shapes::value gives it, with the degrees computed so far at x; d is the
+// rule's degree so far. The shapes of grid models are computed here; the
+// others go through shapes::value's switch. The last rule's function is
+// looked at first for an input other than the last one (recent), whose
+// function in a grid changes from each rule to the next. Inlined into the
+// walks' loops, where the call alone would cost as much as the search.
+template <Conjunction C>
+[[gnu::always_inline]] inline double conjoin_function(double d, TYPE_MF t, double const* p, int k,
+                                                      double v, bool recent, DegreesAtX& known) {
+  if (t == GAUSSMF) {
+    double g;
+    if (recent && known.recent.find<2>(k, t, p, g)) return conjoin<C>(d, g);
+    if (known.gaussians.find(k, p, g)) {
+      if (recent) known.recent.keep<2>(k, t, p, g);
+      return conjoin<C>(d, g);
+    }
+    // Once the product is 0, a Gaussian factor leaves it exactly as it is,
+    // sign included, unless the factor is NaN: exp(-u*u) is a finite value
+    // of at least +0 for every u that is not NaN. That spares the exp of most
+    // rules of a grid of triangles and Gaussians. The least of 0 and such a
+    // factor is that 0 too.
+    double const u = shapes::detail::gauss_distance(p, v);
+    if (d == 0.0 && !std::isnan(u)) return d;
+    g = std::isnan(v) ? v : shapes::detail::gauss_of(u);
+    known.gaussians.keep(k, p, g);
+    if (recent) known.recent.keep<2>(k, t, p, g);
+    return conjoin<C>(d, g);
+  }
+  if (t == TRIMF) {
+    double g;
+    if (recent && known.recent.find<3>(k, t, p, g)) return conjoin<C>(d, g);
+    if (!known.triangles.find(k, p, g)) {
+      g = std::isnan(v) ? v : shapes::detail::tri_value(p, v);
+      known.triangles.keep(k, p, g);
+    }
+    if (recent) known.recent.keep<3>(k, t, p, g);
+    return conjoin<C>(d, g);
+  }
+  if (t != NOMF) return conjoin<C>(d, shapes::value(t, p, v));
+  return d;
+}
 
 // The firing degree w of the rule at the n values x: the conjunction (the
 // product, or the least), from 1.0 and in input order, of its functions'
 // degrees, NOMF skipped. False, with w unset, for an empty slot or a rule of
-// fewer than n inputs.
+// fewer than n inputs. The types and parameters come from the rule's copy of
+// them while it is current, and from its functions otherwise.
 template <Conjunction C = Conjunction::Product>
 inline bool firing_degree(Rule const& rule, int n, double const* x, DegreesAtX& known, double& w) {
   if (rule.n_inputs() < n) return false;
+  bool const copied = rule.copy_current();
+  unsigned char const* types = copied ? rule.types_copied() : nullptr;
+  double const* copied_params = copied ? rule.parameters_copied() : nullptr;
   double d = 1.0;
   for (int k = 0; k < n; ++k) {
-    Membership const* mf = rule.function(k);
-    if (mf == nullptr) return false;
-    TYPE_MF const t = mf->type();
-    double const* p = mf->parameters();
-    double const v = x[k];
-    // The shapes of grid models are computed here, as shapes::value does;
-    // the others go through its switch.
-    if (t == GAUSSMF) {
-      double g;
-      if (known.gaussians.find(k, p, g)) {
-        d = conjoin<C>(d, g);
-        continue;
-      }
-      // Once the product is 0, a Gaussian factor leaves it exactly as it
-      // is, sign included, unless the factor is NaN: exp(-u*u) is a finite
-      // value of at least +0 for every u that is not NaN. That spares the
-      // exp of most rules of a grid of triangles and Gaussians. The least
-      // of 0 and such a factor is that 0 too.
-      double const u = shapes::detail::gauss_distance(p, v);
-      if (d == 0.0 && !std::isnan(u)) continue;
-      g = std::isnan(v) ? v : shapes::detail::gauss_of(u);
-      known.gaussians.keep(k, p, g);
-      d = conjoin<C>(d, g);
-    } else if (t == TRIMF) {
-      double g;
-      if (!known.triangles.find(k, p, g)) {
-        g = std::isnan(v) ? v : shapes::detail::tri_value(p, v);
-        known.triangles.keep(k, p, g);
-      }
-      d = conjoin<C>(d, g);
-    } else if (t != NOMF) {
-      d = conjoin<C>(d, shapes::value(t, p, v));
+    TYPE_MF t;
+    double const* p;
+    if (copied && types[k] < Rule::kOwnParameters) {
+      t = static_cast<TYPE_MF>(types[k]);
+      p = copied_params + static_cast<std::size_t>(k) * Rule::kCopiedParams;
+    } else {
+      Membership const* mf = rule.function(k);
+      if (mf == nullptr) return false;
+      t = mf->type();
+      p = mf->parameters();
     }
+    d = conjoin_function<C>(d, t, p, k, x[k], k + 1 < n, known);
   }
   w = d;
   return true;

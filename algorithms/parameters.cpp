@@ -5,7 +5,7 @@
 
 namespace {
 
-int antecedent_count(Rule& rule, int n_in) {
+int antecedent_count(Rule const& rule, int n_in) {
   int count = 0;
   for (int k = 0; k < n_in; ++k) {
     Membership const* mf = rule.read_function(k);
@@ -15,7 +15,7 @@ int antecedent_count(Rule& rule, int n_in) {
 }
 
 // Copies the rule's parameters to values[pos...]; false at an empty slot.
-bool read_antecedents(Rule& rule, int n_in, double* values, int& pos) {
+bool read_antecedents(Rule const& rule, int n_in, double* values, int& pos) {
   for (int k = 0; k < n_in; ++k) {
     Membership const* mf = rule.read_function(k);
     if (mf == nullptr || !mf->test()) return false;
@@ -26,9 +26,9 @@ bool read_antecedents(Rule& rule, int n_in, double* values, int& pos) {
 
 bool write_antecedents(Rule& rule, int n_in, double const* values, int& pos) {
   for (int k = 0; k < n_in; ++k) {
-    Membership* mf = rule.read_function(k);
+    Membership const* mf = static_cast<Rule const&>(rule).read_function(k);
     if (mf == nullptr) return false;
-    for (int p = 0; p < mf->n_param(); ++p) mf->edit(p, values[pos++]);
+    for (int p = 0; p < mf->n_param(); ++p) rule.edit_function(k, p, values[pos++]);
     if (!mf->test()) return false;
   }
   return true;

@@ -34,8 +34,8 @@ std::vector<std::string> labels(int count, char const* const* names, char const*
 }
 
 // The two lines of one rule; false when the rule lacks a function for an input.
-bool list_rule(std::string& text, Rule& rule, int n_in, std::vector<std::string> const& inputs,
-               std::string const& output, int precision) {
+bool list_rule(std::string& text, Rule const& rule, int n_in,
+               std::vector<std::string> const& inputs, std::string const& output, int precision) {
   text += U_If;
   for (int i = 0; i < n_in; ++i) {
     Membership const* mf = rule.read_function(i);

@@ -314,10 +314,8 @@ bool build_model(TxtContent& c, System& model) {
         TYPE_MF type = static_cast<TYPE_MF>(take_front(c.types));
         // A new object of the type's own class, then its parameters.
         if (!rule->change_function(type, i)) return false;
-        Membership* mf = rule->read_function(i);
-        if (!mf) return false;
         for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k)
-          if (!mf->edit(k, take_front(c.parameters))) return false;
+          if (!rule->edit_function(i, k, take_front(c.parameters))) return false;
       }
       for (long long j = 0; j <= c.n_in; ++j)
         if (!rule->write_TSK(take_front(c.consequents), static_cast<int>(j))) return false;

@@ -706,7 +706,7 @@ Model build(const std::string& path, const EngineText& e, std::vector<std::strin
     for (int k = 0; k < n; ++k) {
       if (k == weight_slot) {
         rule.change_function(CONSTMF, k);
-        rule.read_function(k)->edit(0, p.weight);
+        rule.edit_function(k, 0, p.weight);
         continue;
       }
       if (p.antecedent[k] == nullptr) {
@@ -715,8 +715,8 @@ Model build(const std::string& path, const EngineText& e, std::vector<std::strin
       }
       const Shape& s = shapes[p.antecedent[k]];
       rule.change_function(s.type, k);
-      Membership* mf = rule.read_function(k);
-      for (std::size_t q = 0; q < s.params.size(); ++q) mf->edit(static_cast<int>(q), s.params[q]);
+      for (std::size_t q = 0; q < s.params.size(); ++q)
+        rule.edit_function(k, static_cast<int>(q), s.params[q]);
     }
     const std::vector<double> a = consequent_of(path, *p.consequent, e.outputs[p.output], n);
     for (int q = 0; q <= n; ++q) rule.write_TSK(a[q], q);

@@ -765,7 +765,7 @@ Model untested_as_constant(const Model& model) {
     for (int r = 0; r < system.rules(o); ++r) {
       Rule* rule = system.read_Rule(r, o);
       for (int i = 0; rule != nullptr && i < system.inputs(); ++i) {
-        const Membership* mf = rule->read_function(i);
+        const Membership* mf = static_cast<const Rule*>(rule)->read_function(i);
         if (mf != nullptr && mf->type() == NOMF && rule->change_function(CONSTMF, i))
           rule->write_function(*one, i);
       }

@@ -187,8 +187,7 @@ Model from_bytes(std::string_view bytes) {
         if (type >= MF_TYPE_COUNT)
           refuse("a rule has a function of the unknown type " + std::to_string(type));
         rule->change_function(static_cast<TYPE_MF>(type), i);
-        Membership* f = rule->read_function(i);
-        for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k) f->edit(k, in.f64("a rule"));
+        for (int k = 0; k < MF_PARAM_NUMBER[type]; ++k) rule->edit_function(i, k, in.f64("a rule"));
       }
       for (int k = 0; k <= inputs; ++k) rule->write_TSK(in.f64("a rule"), k);
     }

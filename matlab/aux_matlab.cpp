@@ -410,7 +410,7 @@ int write_lists(System& model, size_t total, bool release, void (*freed)(), MxAr
       Rule* rule = model.read_Rule(r, o);
       if (rule == nullptr) return 0;
       for (int m = 0; m < n_in; ++m) {
-        Membership* mf = rule->read_function(m);
+        const Membership* mf = static_cast<const Rule*>(rule)->read_function(m);
         if (mf == nullptr || !mf->test() || mf->type() < 0 || mf->type() >= MF_TYPE_COUNT) return 0;
         std::snprintf(buffer, sizeof buffer, "%s%d%s%d%s%d", U_RuleAbbreviation, r + 1,
                       U_InputAbbreviation, m + 1, U_OutputAbreviation, o + 1);

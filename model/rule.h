@@ -27,11 +27,18 @@ class Rule {
   int write_function(Membership const& mf, int i);
   int read_function(Membership& mf, int i) const;
   // The function in slot i itself, still owned by the rule; null for an
-  // empty slot or (with a printed line) an index out of range.
-  Membership* read_function(int i) {
+  // empty slot or (with a printed line) an index out of range. A function
+  // given away may change through the pointer at any time later, so from
+  // then on the walks read the rule's functions themselves (copy_current).
+  Membership* read_function(int i);
+  Membership const* read_function(int i) const {
     if (i < 0 || i >= num_inputs) return function_out_of_range();
-    return antecedent[i];
+    return function(i);
   }
+  // As read_function(i)->edit(index, value) for a function in slot i, and
+  // the walks' copy follows: 1 when stored; 0 for an index out of range or
+  // an empty slot, nothing stored and nothing printed.
+  int edit_function(int i, int index, double value);
   // tsk[0] is the constant term, tsk[i+1] the coefficient of input i.
   int write_TSK(double value, int index);
   double read_TSK(int index) const {
@@ -43,14 +50,36 @@ class Rule {
 
   // For loops that have checked their indices; these print nothing. The
   // function in slot i (0 <= i < n_inputs()), null for an empty slot:
-  Membership const* function(int i) const { return antecedent[i]; }
+  Membership const* function(int i) const { return antecedent ? antecedent[i] : nullptr; }
   // The n_inputs() + 1 coefficients, tsk[0] first:
   double const* coefficients() const { return tsk; }
-  // The one block that holds all of the above, for a walk that fetches the
-  // rules ahead of their use (null for a rule without a block), and the size
-  // in bytes of the block of a rule of n inputs.
+  // The block that holds the coefficients and the copy below, for a walk
+  // that fetches the rules ahead of their use (null for a rule without a
+  // block).
   void const* data() const { return block.get(); }
-  static std::size_t data_bytes(int n);
+
+  // What an evaluation walk reads of the functions, laid out in the block
+  // right after the coefficients so that a walk over many rules touches a
+  // few cache lines of each instead of its whole function objects: the type
+  // of each slot (kEmptySlot for an empty one; with kOwnParameters added for
+  // a shape of more than kCopiedParams parameters, which the walk reads from
+  // the function) and the first kCopiedParams parameters.
+  // Every change made through the rule keeps the copy in step; once
+  // read_function(i) has given a function away, copy_current() is false
+  // until the rule is laid out or assigned again.
+  static constexpr int kCopiedParams = 3;
+  static constexpr unsigned char kEmptySlot = 0xFF;
+  static constexpr unsigned char kOwnParameters = 0x80;
+  bool copy_current() const { return block && types_copied()[num_inputs] == kCopyCurrent; }
+  // The n_inputs() slots' types, and their kCopiedParams parameters each:
+  unsigned char const* types_copied() const {
+    return reinterpret_cast<unsigned char const*>(tsk + num_inputs + 1);
+  }
+  double const* parameters_copied() const { return tsk + parameters_at(num_inputs); }
+  // The bytes from data() to the end of the copy, for a rule of n inputs.
+  static std::size_t copy_bytes(int n) {
+    return (parameters_at(n) + static_cast<std::size_t>(n) * kCopiedParams) * sizeof(double);
+  }
 
  private:
   void copy_from(Rule const& other);
@@ -62,23 +91,42 @@ class Rule {
   // The number of coefficients: n_inputs() + 1, or 0 for a rule without
   // a block (made by Rule() or moved from).
   int coefficient_count() const { return block ? num_inputs + 1 : 0; }
+  // Where the copied parameters start in the block of a rule of n inputs, in
+  // doubles: after the n + 1 coefficients and the n + 1 bytes of the types.
+  static std::size_t parameters_at(int n) {
+    std::size_t const count = static_cast<std::size_t>(n) + 1;
+    return count + (count + sizeof(double) - 1) / sizeof(double);
+  }
+  unsigned char* types_copied() { return reinterpret_cast<unsigned char*>(tsk + num_inputs + 1); }
   // Gives the rule a block for n inputs, or keeps the one it has when it is
   // already of that size, so that a model's rules stay where they were laid
   // out; the slots are empty and the coefficients 0.0.
   void lay_out(int n);
+  // The place of the function in slot i, with the places and the slots of
+  // all inputs made on the first call after the rule is laid out for a new
+  // size.
+  FunctionPlace* place_of(int i);
+  // Brings the copy of slot i in step with its function.
+  void copy_slot(int i);
+  static constexpr unsigned char kCopyCurrent = 1;
 
   // The declared fields, in their order: tsk[0] is the constant term;
-  // antecedent[i] is the function in place i, null for an empty slot. Both
-  // are null for a rule without a block.
+  // antecedent[i] is the function in place i, null for an empty slot, and
+  // antecedent itself is null while no function has been set (every slot
+  // empty). Both are null for a rule without a block.
   int num_inputs;
   double* tsk = nullptr;
   Membership** antecedent = nullptr;
-  // One allocation, the block, holds all of the rule's data side by side, so
-  // that a walk over a model's rules reads one block per rule: the n + 1
-  // coefficients, then the places of the n functions, then the n function
-  // pointers.
-  FunctionPlace* places = nullptr;
+  // The block holds what a walk reads, side by side: the n + 1 coefficients
+  // (tsk), the n + 1 bytes of the copied types (the last one kCopyCurrent
+  // while the copy is current) and the n times kCopiedParams copied
+  // parameters. The functions sit in a second allocation, with the slots,
+  // made when the first function is set: a model sized before its functions
+  // are set (as every reader does) has its rules' blocks side by side, and a
+  // walk over them reads memory in order, about as many bytes per rule as
+  // the rule's numbers take.
   std::unique_ptr<double[]> block;
+  std::unique_ptr<double[]> functions;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // A TSK model: counts, ranges and the rules of every output.
 #include "system.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "constants.h"
@@ -64,13 +65,30 @@ void System::size(int inputs, int outputs, int const* rules) {
   }
 }
 
+namespace {
+
+// A copy of the rules whose blocks are all made before any of their
+// functions, so that they lie side by side as a sized model's do.
+std::vector<std::vector<Rule>> laid_out_copy(std::vector<std::vector<Rule>> const& sets) {
+  std::vector<std::vector<Rule>> copy(sets.size());
+  for (std::size_t o = 0; o < sets.size(); ++o) {
+    copy[o].resize(sets[o].size());
+    for (std::size_t r = 0; r < sets[o].size(); ++r) copy[o][r].initialize(sets[o][r].n_inputs());
+  }
+  for (std::size_t o = 0; o < sets.size(); ++o)
+    for (std::size_t r = 0; r < sets[o].size(); ++r) copy[o][r] = sets[o][r];
+  return copy;
+}
+
+}  // namespace
+
 // Everything is copied before anything is replaced, so a failed allocation
 // leaves this model as it was.
 void System::copy_from(System const& other) {
   std::vector<int> rules_copy = other.num_rules;
   std::vector<double> in_mins_copy = other.in_mins, in_maxs_copy = other.in_maxs;
   std::vector<double> out_mins_copy = other.out_mins, out_maxs_copy = other.out_maxs;
-  std::vector<std::vector<Rule>> rule_sets_copy = other.rule_sets;
+  std::vector<std::vector<Rule>> rule_sets_copy = laid_out_copy(other.rule_sets);
   num_inputs = other.num_inputs;
   num_outputs = other.num_outputs;
   num_rules.swap(rules_copy);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -33,10 +34,10 @@ std::vector<double> random_point(std::mt19937& rng, int n) {
 double reference_output(System& model, int o, std::vector<double> const& x, double& bound) {
   double num = 0.0, den = 0.0, mag = 0.0;
   for (int r = 0; r < model.rules(o); ++r) {
-    Rule& rule = *model.read_Rule(r, o);
+    Rule const& rule = *model.read_Rule(r, o);
     double w = 1.0, y = rule.read_TSK(0);
     for (int k = 0; k < model.inputs(); ++k) {
-      Membership* mf = rule.read_function(k);
+      Membership const* mf = rule.read_function(k);
       if (mf->type() != NOMF) w *= mf->eval(x[k]);
       y += rule.read_TSK(k + 1) * x[k];
     }
@@ -222,6 +223,78 @@ TEST(Evaluate, ManyFunctionsDifferingInOneParameterKeepTheirOwnDegrees) {
     ASSERT_EQ(Evaluate(x.data(), &y, model), 1);
     double const expected = reference_output(model, 0, x, bound);
     EXPECT_NEAR(y, expected, 1e-14 * (1.0 + bound));
+  }
+}
+
+// Each way of changing a model's functions, made between two evaluations:
+// the second evaluation sees the change, as the definition does. Pointers
+// given away before the first evaluation are used after it, as a user who
+// keeps them may.
+TEST(Evaluate, FollowsEveryChangeToTheFunctions) {
+  struct Change {
+    char const* what;
+    std::function<void(System&, std::vector<Membership*> const&)> make;
+  };
+  std::vector<Change> const changes = {
+      {"a parameter through a kept pointer",
+       [](System&, std::vector<Membership*> const& kept) { kept[0]->edit(0, 0.37); }},
+      {"the type through a kept pointer",
+       [](System&, std::vector<Membership*> const& kept) {
+         kept[1]->type(TRIMF);
+         kept[1]->edit(0, -0.9);
+         kept[1]->edit(1, 0.1);
+         kept[1]->edit(2, 0.8);
+       }},
+      {"an assignment through a kept pointer",
+       [](System&, std::vector<Membership*> const& kept) {
+         Trapmf trapezoid(-0.5, -0.1, 0.2, 0.9);
+         *kept[2] = trapezoid;
+       }},
+      {"edit_function",
+       [](System& model, std::vector<Membership*> const&) {
+         Rule& rule = *model.read_Rule(1, 0);
+         ASSERT_EQ(rule.edit_function(1, 0, -0.25), 1);
+       }},
+      {"write_function of another type",
+       [](System& model, std::vector<Membership*> const&) {
+         Gauss2mf shoulders(-0.3, 0.4, 0.2, 0.5);
+         ASSERT_EQ(model.read_Rule(2, 0)->write_function(shoulders, 0), 1);
+       }},
+      {"change_function",
+       [](System& model, std::vector<Membership*> const&) {
+         Rule& rule = *model.read_Rule(3, 0);
+         ASSERT_EQ(rule.change_function(TRAP2MF, 2), 1);
+         double const feet[] = {-1.0, -0.5, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0};
+         for (int p = 0; p < 8; ++p) ASSERT_EQ(rule.edit_function(2, p, feet[p]), 1);
+       }},
+      {"a rule written over another",
+       [](System& model, std::vector<Membership*> const&) {
+         Rule rule;
+         ASSERT_EQ(model.read_Rule(rule, 4, 0), 1);
+         ASSERT_EQ(rule.edit_function(0, 0, 0.61), 1);
+         ASSERT_EQ(model.write_Rule(rule, 0, 0), 1);
+       }},
+      {"a copy of the model, changed through a pointer before",
+       [](System& model, std::vector<Membership*> const& kept) {
+         kept[3]->edit(1, 0.7);
+         System copy = model;
+         model = std::move(copy);
+       }},
+  };
+  // Gaussians, every rule firing at x, so that each change moves the output.
+  std::mt19937 rng(17);
+  std::vector<double> const x = {0.05, -0.1, 0.2};
+  for (Change const& change : changes) {
+    System model = random_model(rng, 3, {6}, {GAUSSMF});
+    std::vector<Membership*> kept;
+    for (int r = 0; r < 4; ++r) kept.push_back(model.read_Rule(r, 0)->read_function(r % 3));
+    double before = 0.0, after = 0.0, bound;
+    ASSERT_EQ(Evaluate(x.data(), &before, model), 1);
+    change.make(model, kept);
+    ASSERT_EQ(Evaluate(x.data(), &after, model), 1) << change.what;
+    double const expected = reference_output(model, 0, x, bound);
+    EXPECT_NEAR(after, expected, 1e-14 * (1.0 + bound)) << change.what;
+    EXPECT_NE(after, before) << change.what;
   }
 }
 

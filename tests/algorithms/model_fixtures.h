@@ -13,13 +13,12 @@
 #include "mex_host.h"
 #include "model/system.h"
 
-// Puts a function of type t with the given parameters into slot i.
+// Puts a function of type t with the given parameters into slot i, as the
+// readers do (through the rule, which keeps its copy for the walks).
 inline void set_function(Rule& rule, int i, TYPE_MF t, std::vector<double> const& params) {
   ASSERT_EQ(rule.change_function(t, i), 1);
-  Membership* mf = rule.read_function(i);
-  ASSERT_NE(mf, nullptr);
-  ASSERT_EQ(mf->n_param(), static_cast<int>(params.size()));
-  for (int p = 0; p < mf->n_param(); ++p) mf->edit(p, params[p]);
+  ASSERT_EQ(MF_PARAM_NUMBER[t], static_cast<int>(params.size()));
+  for (int p = 0; p < MF_PARAM_NUMBER[t]; ++p) ASSERT_EQ(rule.edit_function(i, p, params[p]), 1);
 }
 
 // tsk[0], tsk[1], ... of the rule.

@@ -34,6 +34,24 @@ TEST(Rule, IsCompleteOnceEverySlotHoldsAFunction) {
   EXPECT_EQ(rule.read_function(1)->type(), NOMF);
 }
 
+TEST(Rule, EditFunctionStoresAParameterOrRefusesWithoutAWord) {
+  Rule rule(3);
+  ASSERT_EQ(rule.change_function(TRIMF, 0), 1);
+  ASSERT_EQ(rule.change_function(GAUSSMF, 2), 1);
+  mexhost::begin_capture();
+  EXPECT_EQ(rule.edit_function(0, 2, 4.5), 1);
+  EXPECT_EQ(rule.edit_function(1, 0, 1.0), 0);   // empty slot
+  EXPECT_EQ(rule.edit_function(3, 0, 1.0), 0);   // no such input
+  EXPECT_EQ(rule.edit_function(-1, 0, 1.0), 0);  // no such input
+  EXPECT_EQ(rule.edit_function(2, 2, 1.0), 0);   // a Gaussian has 2 parameters
+  EXPECT_EQ(rule.edit_function(2, -1, 1.0), 0);
+  EXPECT_EQ(mexhost::end_capture(), "");
+  EXPECT_EQ(rule.read_function(0)->read(2), 4.5);
+  EXPECT_EQ(rule.read_function(2)->read(0), 0.5);  // the defaults stay
+  EXPECT_EQ(rule.read_function(2)->read(1), 0.3);
+  EXPECT_EQ(rule.read_function(1), nullptr);
+}
+
 TEST(Rule, ChangeFunctionRefusesBadIndicesAndUnknownTypes) {
   Rule rule = complete_rule(3, TRIMF);
   Membership* before = rule.read_function(0);
