@@ -218,17 +218,16 @@ template <Conjunction C>
 // them while it is current, and from its functions otherwise.
 template <Conjunction C = Conjunction::Product>
 inline bool firing_degree(Rule const& rule, int n, double const* x, DegreesAtX& known, double& w) {
-  if (rule.n_inputs() < n) return false;
-  bool const copied = rule.copy_current();
-  unsigned char const* types = copied ? rule.types_copied() : nullptr;
-  double const* copied_params = copied ? rule.parameters_copied() : nullptr;
+  int const inputs = rule.n_inputs();
+  if (inputs < n) return false;
+  Rule::Copy const copy = inputs == n ? rule.copy_of_inputs(n) : rule.copy();
   double d = 1.0;
   for (int k = 0; k < n; ++k) {
     TYPE_MF t;
     double const* p;
-    if (copied && types[k] < Rule::kOwnParameters) {
-      t = static_cast<TYPE_MF>(types[k]);
-      p = copied_params + static_cast<std::size_t>(k) * Rule::kCopiedParams;
+    if (copy.types != nullptr && copy.types[k] < Rule::kOwnParameters) {
+      t = static_cast<TYPE_MF>(copy.types[k]);
+      p = copy.parameters + static_cast<std::size_t>(k) * Rule::kCopiedParams;
     } else {
       Membership const* mf = rule.function(k);
       if (mf == nullptr) return false;

@@ -29,7 +29,7 @@ class Rule {
   // The function in slot i itself, still owned by the rule; null for an
   // empty slot or (with a printed line) an index out of range. A function
   // given away may change through the pointer at any time later, so from
-  // then on the walks read the rule's functions themselves (copy_current).
+  // then on the walks read the rule's functions themselves (see copy()).
   Membership* read_function(int i);
   Membership const* read_function(int i) const {
     if (i < 0 || i >= num_inputs) return function_out_of_range();
@@ -65,17 +65,26 @@ class Rule {
   // a shape of more than kCopiedParams parameters, which the walk reads from
   // the function) and the first kCopiedParams parameters.
   // Every change made through the rule keeps the copy in step; once
-  // read_function(i) has given a function away, copy_current() is false
-  // until the rule is laid out or assigned again.
+  // read_function(i) has given a function away, the copy is no longer
+  // current, until the rule is laid out or assigned again.
   static constexpr int kCopiedParams = 3;
   static constexpr unsigned char kEmptySlot = 0xFF;
   static constexpr unsigned char kOwnParameters = 0x80;
-  bool copy_current() const { return block && types_copied()[num_inputs] == kCopyCurrent; }
-  // The n_inputs() slots' types, and their kCopiedParams parameters each:
-  unsigned char const* types_copied() const {
-    return reinterpret_cast<unsigned char const*>(tsk + num_inputs + 1);
+  // The n_inputs() slots' types, and their kCopiedParams parameters each;
+  // nulls when the copy is not current.
+  struct Copy {
+    unsigned char const* types = nullptr;
+    double const* parameters = nullptr;
+  };
+  Copy copy() const { return copy_of_inputs(num_inputs); }
+  // As copy(), for a walk that knows the rule to have n inputs (n equal to
+  // n_inputs()), and so finds the copy at offsets it can fold into constants.
+  Copy copy_of_inputs(int n) const {
+    if (!block) return {};
+    unsigned char const* types = reinterpret_cast<unsigned char const*>(tsk + n + 1);
+    if (types[n] != kCopyCurrent) return {};
+    return {types, tsk + parameters_at(n)};
   }
-  double const* parameters_copied() const { return tsk + parameters_at(num_inputs); }
   // The bytes from data() to the end of the copy, for a rule of n inputs.
   static std::size_t copy_bytes(int n) {
     return (parameters_at(n) + static_cast<std::size_t>(n) * kCopiedParams) * sizeof(double);
