@@ -222,6 +222,7 @@ inline bool firing_degree(Rule const& rule, int n, double const* x, DegreesAtX& 
   if (inputs < n) return false;
   Rule::Copy const copy = inputs == n ? rule.copy_of_inputs(n) : rule.copy();
   double d = 1.0;
+#pragma GCC unroll 8
   for (int k = 0; k < n; ++k) {
     TYPE_MF t;
     double const* p;
