@@ -523,7 +523,11 @@ TEST(TskFisObjects, AreReadAsTheStructuresTheyHold) {
 // Octave keeps every class name a MEX function asks for: a FIS structure, a
 // file name or a point is told by its class alone, so that a loop of calls
 // does not grow the process.
-TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
+// Calls the tsk functions that take a model, each once, on the FIS structure
+// tskread makes of a file and (tskeval) on the file's name: around gets the
+// calls, to count what the host is asked during them alone.
+void call_on_a_structure_and_a_name(
+    const std::function<void(const std::function<void()>&)>& around) {
   MxArrayPtr name = text(kTwo + ".fis");
   Result read = call(kTskread, "tskread", 1, {name.get()});
   ASSERT_EQ(read.status, 0) << read.printed;
@@ -531,34 +535,34 @@ TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
   MxArrayPtr point = row({0.3, 0.6});
   MxArrayPtr output = MxArrayPtr(mxCreateDoubleScalar(1));
   MxArrayPtr kind = text("consequents");
-  const unsigned long before = mexhost::class_name_queries();
-  EXPECT_EQ(call(kTskeval, "tskeval", 1, {fis, point.get()}).status, 0);
-  EXPECT_EQ(call(kTskeval, "tskeval", 1, {name.get(), point.get()}).status, 0);
-  EXPECT_EQ(call(kTsklist, "tsklist", 1, {fis}).status, 0);
-  EXPECT_EQ(call(kTskfiring, "tskfiring", 1, {fis, output.get(), point.get()}).status, 0);
-  EXPECT_EQ(call(kTskparams, "tskparams", 1, {fis, kind.get()}).status, 0);
-  EXPECT_EQ(mexhost::class_name_queries(), before);
+  around([&] {
+    EXPECT_EQ(call(kTskeval, "tskeval", 1, {fis, point.get()}).status, 0);
+    EXPECT_EQ(call(kTskeval, "tskeval", 1, {name.get(), point.get()}).status, 0);
+    EXPECT_EQ(call(kTsklist, "tsklist", 1, {fis}).status, 0);
+    EXPECT_EQ(call(kTskfiring, "tskfiring", 1, {fis, output.get(), point.get()}).status, 0);
+    EXPECT_EQ(call(kTskparams, "tskparams", 1, {fis, kind.get()}).status, 0);
+  });
+}
+
+TEST(TskModelArguments, AreToldWithoutAskingForAClassName) {
+  call_on_a_structure_and_a_name([](const std::function<void()>& calls) {
+    const unsigned long before = mexhost::class_name_queries();
+    calls();
+    EXPECT_EQ(mexhost::class_name_queries(), before);
+  });
 }
 
 // Octave leaks on every question of the dimensions of an array held in a
 // structure: the model argument and subsystem tell the shapes of a FIS
 // structure's arrays by their rows and element counts alone.
 TEST(TskModelArguments, AreReadWithoutAskingTheDimensionsOfTheirFields) {
-  MxArrayPtr name = text(kTwo + ".fis");
-  Result read = call(kTskread, "tskread", 1, {name.get()});
-  ASSERT_EQ(read.status, 0) << read.printed;
-  const mxArray* fis = read.values[0].get();
-  MxArrayPtr point = row({0.3, 0.6});
-  MxArrayPtr output = MxArrayPtr(mxCreateDoubleScalar(1));
-  MxArrayPtr kind = text("consequents");
-  mexhost::watch_field_dimensions(true);
-  EXPECT_EQ(call(kTskeval, "tskeval", 1, {fis, point.get()}).status, 0);
-  EXPECT_EQ(call(kTsklist, "tsklist", 1, {fis}).status, 0);
-  EXPECT_EQ(call(kTskfiring, "tskfiring", 1, {fis, output.get(), point.get()}).status, 0);
-  EXPECT_EQ(call(kTskparams, "tskparams", 1, {fis, kind.get()}).status, 0);
-  const unsigned long asked = mexhost::field_dimension_queries();
-  mexhost::watch_field_dimensions(false);
-  EXPECT_EQ(asked, 0u);
+  call_on_a_structure_and_a_name([](const std::function<void()>& calls) {
+    mexhost::watch_field_dimensions(true);
+    calls();
+    const unsigned long asked = mexhost::field_dimension_queries();
+    mexhost::watch_field_dimensions(false);
+    EXPECT_EQ(asked, 0u);
+  });
 }
 
 // What the system says when the file cannot be opened (a name too long for
