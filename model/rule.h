@@ -81,7 +81,7 @@ class Rule {
   // n_inputs()), and so finds the copy at offsets it can fold into constants.
   Copy copy_of_inputs(int n) const {
     if (!block) return {};
-    unsigned char const* types = reinterpret_cast<unsigned char const*>(tsk + n + 1);
+    unsigned char const* types = reinterpret_cast<unsigned char const*>(tsk + types_at(n));
     if (types[n] != kCopyCurrent) return {};
     return {types, tsk + parameters_at(n)};
   }
@@ -100,13 +100,16 @@ class Rule {
   // The number of coefficients: n_inputs() + 1, or 0 for a rule without
   // a block (made by Rule() or moved from).
   int coefficient_count() const { return block ? num_inputs + 1 : 0; }
-  // Where the copied parameters start in the block of a rule of n inputs, in
-  // doubles: after the n + 1 coefficients and the n + 1 bytes of the types.
+  // Where the copied types and the copied parameters start in the block of a
+  // rule of n inputs, in doubles: after the n + 1 coefficients, and after the
+  // n + 1 bytes of the types.
+  static std::size_t types_at(int n) { return static_cast<std::size_t>(n) + 1; }
   static std::size_t parameters_at(int n) {
-    std::size_t const count = static_cast<std::size_t>(n) + 1;
-    return count + (count + sizeof(double) - 1) / sizeof(double);
+    return types_at(n) + (static_cast<std::size_t>(n) + 1 + sizeof(double) - 1) / sizeof(double);
   }
-  unsigned char* types_copied() { return reinterpret_cast<unsigned char*>(tsk + num_inputs + 1); }
+  unsigned char* types_copied() {
+    return reinterpret_cast<unsigned char*>(tsk + types_at(num_inputs));
+  }
   // Gives the rule a block for n inputs, or keeps the one it has when it is
   // already of that size, so that a model's rules stay where they were laid
   // out; the slots are empty and the coefficients 0.0.
